@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// Front ends show the shared machine and feed it input. The program runs on a second thread while
+// the front end keeps the main thread, and the front end ends when the program has ended.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "platform/machine/options.h"
+
+namespace pc {
+
+// The program's side: runs it and returns its exit code.
+using ProgramRun = std::function<int()>;
+
+// Runs `program` under the chosen front end and returns its exit code.
+int run_with_frontend(DisplayKind display, const ProgramRun& program);
+
+// Each front end: runs until `finished` becomes true (set when the program has ended).
+void run_none_frontend(const std::atomic<bool>& finished);
+void run_tty_frontend(const std::atomic<bool>& finished);
+void run_sdl_frontend(const std::atomic<bool>& finished);
+
+// Whether an SDL display / a terminal can be used, for `auto`.
+bool sdl_display_available();
+bool tty_available();
+
+// Called by a front end that must stop the program (window closed, Ctrl+F9): the machine quits.
+void request_machine_quit(int exit_code);
+
+}  // namespace pc

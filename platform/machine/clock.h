@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// The machine clock in PIT input clocks, shared by all processes: host time in real mode, or time
+// that passes only when the machine says so in virtual mode.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+inline constexpr uint64_t kPitHz = 1193182;
+inline constexpr uint64_t kNever = UINT64_MAX;
+
+// What every poll of time-dependent state adds in virtual mode, so busy loops make progress.
+inline constexpr uint64_t kPollQuantum = 12;  // about 10 microseconds
+
+uint64_t clock_now();
+bool clock_is_virtual();
+constexpr uint64_t clocks_from_ms(double ms) { return static_cast<uint64_t>(ms * kPitHz / 1000.0 + 0.5); }
+constexpr uint64_t clocks_from_us(double us) { return static_cast<uint64_t>(us * kPitHz / 1e6 + 0.5); }
+constexpr uint64_t ms_from_clocks(uint64_t clocks) { return clocks * 1000 / kPitHz; }
+
+// Virtual mode: moves time forward (never back). Real mode: does nothing.
+void clock_advance_to(uint64_t target);
+void clock_poll_quantum();
+
+}  // namespace pc

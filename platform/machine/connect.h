@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// What each layer provides to make and run a machine. Called by machine.cpp and program_main.cpp.
+#pragma once
+
+#include "platform/machine/machine_state.h"
+
+namespace pc {
+
+// At machine creation, in the first process: power-on state of each layer.
+void init_video(MachineState& m);
+void init_devices(MachineState& m);
+void init_dos(MachineState& m, const MachineOptions& options);
+
+// In every process: connect ports, services and the video window.
+void connect_video();
+void connect_devices();
+void connect_dos();
+
+// A program starts and ends in this process (its PSP, image and near heap; its open files).
+void dos_enter_program(int argc, char** argv);
+void dos_leave_program(int exit_code);
+
+// The timer and interrupt controller, as the safe point needs them.
+uint64_t pit_next_irq_clock();   // machine clock of the next IRQ 0, or kNever
+void pit_update(uint64_t now);   // raises IRQ 0 at the PIC for the periods that have passed
+int pic_take_irq();              // an IRQ ready for delivery (now in service), or -1
+bool take_break_request();       // Ctrl+Break was pressed since the last call
+
+}  // namespace pc

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// Waiting without burning the host CPU, and the idle rule of the key tape.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// Interrupts, the key tape, the break key and the time limit are served here. Every call into the
+// machine passes through it.
+void safe_point();
+
+// Any machine call other than an empty keyboard poll: the program is doing something.
+inline void note_activity();
+
+// Lets time pass until `deadline` or the next scheduled event (timer interrupt, key tape, input
+// from the front end, the time limit), whichever comes first: sleeping in real mode, jumping in
+// virtual mode. A safe point follows.
+void wait_until(uint64_t deadline);
+
+// A delay of the program (busy-wait counts become these): time passes, interrupts are delivered.
+void machine_delay(uint64_t clocks);
+
+// The keyboard buffer was polled and found empty. Counts towards idle; a second empty poll with
+// nothing done in between sleeps until the next event.
+void note_empty_key_poll();
+
+// The program has polled an empty keyboard for 50 ms of machine time.
+bool program_idle();
+
+// The earliest scheduled event on the machine clock.
+uint64_t next_scheduled_event();
+
+}  // namespace pc
+
+#include "platform/machine/machine_state.h"
+namespace pc {
+MachineState& machine();
+inline void note_activity() { ++machine().idle.activity; }
+}  // namespace pc

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// The process's tables of port handlers, interrupt vectors and the video memory window. Devices
+// connect their handlers here; program calls in pc.h are dispatched through them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc.h"
+
+namespace pc {
+
+using PortReader = uint8_t (*)(uint16_t port);
+using PortWriter = void (*)(uint16_t port, uint8_t value);
+void connect_ports(uint16_t first, uint16_t last, PortReader reader, PortWriter writer);
+
+// The default handler of a vector: a BIOS or DOS service (getvect returns it until replaced).
+void connect_service(uint8_t vector, InterruptHandler handler);
+
+// The part of A0000h-BFFFFh that the video adapter decodes now, as [first, end) linear addresses.
+// Outside it that range is ordinary memory (text memory at B8000h lives there).
+using MemoryReader = uint8_t (*)(uint32_t linear);
+using MemoryWriter = void (*)(uint32_t linear, uint8_t value);
+void connect_video_memory(MemoryReader reader, MemoryWriter writer);
+void set_video_window(uint32_t first, uint32_t end);
+
+// Unchecked access to ordinary memory for platform code that has checked the range itself.
+uint8_t* memory_at(uint32_t linear);
+
+// Ends the program with a message naming the address: the one way a stray access ends.
+[[noreturn]] void stray_access(uint32_t linear, const char* what);
+
+}  // namespace pc

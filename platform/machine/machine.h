@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// Creating, joining and reaching the shared machine of this process.
+#pragma once
+
+#include "platform/machine/machine_state.h"
+#include "platform/machine/options.h"
+
+namespace pc {
+
+// The environment variable that hands the machine's memfd to child programs.
+inline constexpr const char* kMachineFdVariable = "PC_MACHINE_FD";
+
+MachineState& machine();
+bool machine_attached();
+
+// Makes a new machine from the options (the first process of a session). Returns an error text.
+std::optional<std::string> create_machine(const MachineOptions& options);
+
+// Joins the machine named by PC_MACHINE_FD; false when there is none.
+bool attach_inherited_machine();
+
+int machine_fd();
+
+// Connects every device's ports and services in this process (each process has its own tables).
+void connect_machine();
+
+// Detaches and, in the process that created it, releases the region.
+void release_machine();
+
+}  // namespace pc

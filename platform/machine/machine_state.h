@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// The one machine all processes of a session share: a fixed, versioned layout in a memfd region.
+// Every device keeps its state here, so a child program sees exactly what its parent left.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/devices/devices_state.h"
+#include "platform/dos/dos_state.h"
+#include "platform/frontend/tape_state.h"
+#include "platform/machine/options.h"
+#include "platform/video/video_state.h"
+
+namespace pc {
+
+constexpr uint32_t kMachineMagic = 0x43504842;  // "BHPC"
+constexpr uint32_t kMachineVersion = 1;
+constexpr uint32_t kMemorySize = 0x100000;  // the first megabyte
+
+struct ClockState {
+  ClockMode mode = ClockMode::real;
+  int64_t real_base_ns = 0;                 // host monotonic time of clock 0
+  std::atomic<uint64_t> virtual_now{0};     // PIT clocks, virtual mode only
+  uint64_t timeout_clock = 0;               // 0: no machine-time limit
+};
+
+// Things the front end and the running program tell each other, whatever process that is.
+struct SharedFlags {
+  std::atomic<uint32_t> input_seq{0};      // futex word: bumped on every key or mouse event
+  std::atomic<uint32_t> quit_requested{0}; // set: every program ends with quit_code
+  std::atomic<int32_t> quit_code{0};
+  std::atomic<uint32_t> beep_count{0};     // beeps so far, for the front ends to sound
+  std::atomic<uint32_t> program_depth{0};  // programs running (nested by exec)
+  uint8_t frontend_is_tty = 0;             // standard output is the front end's terminal
+};
+
+struct HostLinks {
+  int log_fd = -1;      // event log, O_APPEND, inherited by children
+  int printer_fd = -1;  // LPT1 output file, or -1 to drop
+};
+
+// Idle tracking for the key tape and for sleeping (see machine/idle.h).
+struct IdleState {
+  uint64_t activity = 0;            // bumped by every machine call other than an empty key poll
+  uint64_t activity_at_poll = 0;    // activity seen at the last empty key poll
+  uint64_t idle_since = 0;          // clock of the first of a run of empty key polls
+  uint8_t idle_run = 0;             // a run of empty key polls is under way
+};
+
+struct MachineState {
+  uint32_t magic = kMachineMagic;
+  uint32_t version = kMachineVersion;
+  uint64_t size = sizeof(MachineState);
+  MachineOptions* unused_options_pointer = nullptr;  // never shared; keeps the header 8-aligned
+
+  AdapterKind adapter = AdapterKind::svga;
+  DisplayKind display = DisplayKind::none;
+  ClockState clock;
+  SharedFlags flags;
+  HostLinks host;
+  IdleState idle;
+
+  alignas(16) uint8_t memory[kMemorySize];
+  VideoState video;
+  DevicesState devices;
+  DosState dos;
+  TapeState tape;
+};
+
+}  // namespace pc

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// The adapter state as an RGB picture, for front ends and snapshots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/machine/machine_state.h"
+
+namespace pc {
+
+struct Picture {
+  int width = 0, height = 0;     // the active display area at the mode's native resolution
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB, row by row
+  uint32_t border = 0xFF000000;  // the overscan colour
+  bool text_mode = false;
+};
+
+// Renders the display as it is now. `blink_on` is the phase of the cursor and blink attribute.
+void render_display(const MachineState& m, Picture& out, bool blink_on = true);
+
+// One text-mode cell's colours as the adapter shows them (palette registers and DAC applied).
+uint32_t text_colour_rgb(const MachineState& m, uint8_t colour_index);
+
+// Writes the picture as a PNG file. Returns false with errno set on failure.
+bool write_png(const Picture& picture, const std::string& path);
+
+}  // namespace pc
