@@ -9,4 +9,5 @@ uint64_t pit_next_irq_clock() { return kNever; }
 void pit_update(uint64_t) {}
 int pic_take_irq() { return -1; }
 bool take_break_request() { return false; }
+void flush_devices() {}
 }  // namespace pc

@@ -29,4 +29,14 @@ uint8_t* memory_at(uint32_t linear);
 // Ends the program with a message naming the address: the one way a stray access ends.
 [[noreturn]] void stray_access(uint32_t linear, const char* what);
 
+// Clears every table of this process (done once before the layers connect).
+void reset_io_bus();
+
+// The interrupt flag as the safe point and the handlers' return see it.
+bool interrupts_enabled();
+void set_interrupt_flag(bool on);
+
+// The exit code of a program ended by a stray memory access.
+inline constexpr int kStrayAccessExitCode = 250;
+
 }  // namespace pc

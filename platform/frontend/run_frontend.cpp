@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <thread>
+
+#include "platform/frontend/frontend.h"
+#include "platform/machine/machine.h"
+
+namespace pc {
+
+void request_machine_quit(int exit_code) {
+  MachineState& m = machine();
+  uint32_t expected = 0;
+  if (m.flags.quit_requested.compare_exchange_strong(expected, 1)) m.flags.quit_code.store(exit_code);
+  m.flags.input_seq.fetch_add(1);  // wakes a program that sleeps waiting for a key
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// Headless: nothing to show; the program thread does all the work.
+void run_none_frontend(const std::atomic<bool>& finished) { finished.wait(false); }
+
+int run_with_frontend(DisplayKind display, const ProgramRun& program) {
+  std::atomic<bool> finished{false};
+  int code = 0;
+  std::thread runner([&] {
+    code = program();
+    finished.store(true);
+    finished.notify_all();
+  });
+  switch (display) {
+    case DisplayKind::sdl:
+      run_sdl_frontend(finished);
+      break;
+    case DisplayKind::tty:
+      run_tty_frontend(finished);
+      break;
+    default:
+      run_none_frontend(finished);
+      break;
+  }
+  // A front end that returned early (window closed) has asked the machine to quit.
+  runner.join();
+  return code;
+}
+
+}  // namespace pc

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "platform/machine/clock.h"
+
+#include <ctime>
+
+#include "platform/machine/machine.h"
+
+namespace pc {
+
+uint64_t clock_now() {
+  MachineState& m = machine();
+  if (m.clock.mode == ClockMode::virtual_time) return m.clock.virtual_now.load(std::memory_order_relaxed);
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  const int64_t ns = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec - m.clock.real_base_ns;
+  if (ns <= 0) return 0;
+  // 128-bit to keep precision for sessions of any length.
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * kPitHz / 1000000000u);
+}
+
+bool clock_is_virtual() { return machine().clock.mode == ClockMode::virtual_time; }
+
+void clock_advance_to(uint64_t target) {
+  MachineState& m = machine();
+  if (m.clock.mode != ClockMode::virtual_time) return;
+  uint64_t now = m.clock.virtual_now.load(std::memory_order_relaxed);
+  while (now < target && !m.clock.virtual_now.compare_exchange_weak(now, target)) {
+  }
+}
+
+void clock_poll_quantum() {
+  MachineState& m = machine();
+  if (m.clock.mode == ClockMode::virtual_time) m.clock.virtual_now.fetch_add(kPollQuantum);
+}
+
+}  // namespace pc

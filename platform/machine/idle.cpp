@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+// Safe points and waiting. Interrupts, the key tape, the break key and the machine's end are all
+// served from inside the running program's own calls into the machine, so the same key tape gives
+// the same run every time in virtual mode.
+#include "platform/machine/idle.h"
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/frontend/tape.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/connect.h"
+#include "platform/machine/io_bus.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program.h"
+
+namespace pc {
+namespace {
+
+constexpr uint64_t kIdleClocks = clocks_from_ms(50);
+// Machine calls a key-polling loop makes besides its polls (the int 16h call itself, a tick read).
+constexpr uint64_t kIdleSlack = 4;
+// With no front end and an ended tape, a program that does nothing but wait for a key is ended.
+constexpr uint64_t kStuckClocks = clocks_from_ms(1000);
+
+uint64_t g_next_check = 0;
+uint32_t g_seen_input = 0;
+bool g_in_safe_point = false;
+
+bool no_input_source(const MachineState& m) {
+  return m.display == DisplayKind::none && tape_finished();
+}
+
+void end_machine(int code, const char* why) {
+  MachineState& m = machine();
+  uint32_t expected = 0;
+  if (m.flags.quit_requested.compare_exchange_strong(expected, 1)) {
+    m.flags.quit_code.store(code);
+    if (why != nullptr) std::fprintf(stderr, "pc: %s\n", why);
+  }
+}
+
+void deliver_interrupts(uint64_t now) {
+  pit_update(now);
+  while (interrupts_enabled()) {
+    const int irq = pic_take_irq();
+    if (irq < 0) break;
+    Registers scratch;
+    set_interrupt_flag(false);  // the handler runs with interrupts off until it enables them
+    getvect(static_cast<uint8_t>(irq < 8 ? 8 + irq : 0x70 + irq - 8))(scratch);
+    set_interrupt_flag(true);  // IRET restores the flag
+  }
+}
+
+void full_safe_point(uint64_t now) {
+  MachineState& m = machine();
+  g_in_safe_point = true;
+  struct Leave {
+    ~Leave() { g_in_safe_point = false; }
+  } leave;
+  g_seen_input = m.flags.input_seq.load(std::memory_order_acquire);
+
+  if (m.clock.timeout_clock != 0 && now >= m.clock.timeout_clock) end_machine(124, nullptr);
+  if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
+
+  tape_step(now);
+  if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
+
+  if (take_break_request()) {
+    Registers regs;
+    int86(0x1B, regs);
+    Registers dos_regs;
+    int86(0x23, dos_regs);
+  }
+  deliver_interrupts(now);
+  g_next_check = std::min(next_scheduled_event(), tape_next_deadline(now));
+}
+
+void futex_wait_for_input(uint32_t seen, uint64_t clocks) {
+  MachineState& m = machine();
+  timespec timeout{};
+  timespec* tp = nullptr;
+  if (clocks != kNever) {
+    const uint64_t ns = clocks * 1000000000ull / kPitHz;
+    timeout.tv_sec = static_cast<time_t>(ns / 1000000000ull);
+    timeout.tv_nsec = static_cast<long>(ns % 1000000000ull);
+    tp = &timeout;
+  }
+  // Shared futex (no private flag): the front end may be in another process.
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAIT, seen, tp, nullptr, 0);
+}
+
+}  // namespace
+
+void safe_point() {
+  if (g_in_safe_point || program_ending()) return;
+  MachineState& m = machine();
+  const uint64_t now = clock_now();
+  if (now < g_next_check && m.flags.input_seq.load(std::memory_order_relaxed) == g_seen_input &&
+      !m.flags.quit_requested.load(std::memory_order_relaxed)) {
+    return;
+  }
+  full_safe_point(now);
+}
+
+uint64_t next_scheduled_event() {
+  MachineState& m = machine();
+  uint64_t next = pit_next_irq_clock();
+  if (m.clock.timeout_clock != 0) next = std::min(next, m.clock.timeout_clock);
+  return next;
+}
+
+void wait_until(uint64_t deadline) {
+  MachineState& m = machine();
+  const uint64_t now = clock_now();
+  const uint64_t target = std::min({deadline, next_scheduled_event(), tape_next_deadline(now)});
+  const uint32_t seen = m.flags.input_seq.load(std::memory_order_acquire);
+  if (target > now) {
+    if (m.clock.mode == ClockMode::virtual_time) {
+      if (target == kNever) {
+        if (m.display == DisplayKind::none) {
+          end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
+        } else {
+          futex_wait_for_input(seen, kNever);  // only the front end can wake it
+        }
+      } else {
+        clock_advance_to(target);
+      }
+    } else {
+      futex_wait_for_input(seen, target == kNever ? kNever : target - now);
+    }
+  }
+  g_next_check = 0;
+  safe_point();
+}
+
+void machine_delay(uint64_t clocks) {
+  note_activity();
+  const uint64_t end = clock_now() + clocks;
+  while (clock_now() < end) {
+    if (machine().flags.quit_requested.load()) {
+      safe_point();
+      return;
+    }
+    wait_until(end);
+  }
+  g_next_check = 0;
+  safe_point();
+}
+
+void note_empty_key_poll() {
+  MachineState& m = machine();
+  IdleState& idle = m.idle;
+  const uint64_t now = clock_now();
+  const bool same_run = idle.idle_run && idle.activity - idle.activity_at_poll <= kIdleSlack;
+  if (!same_run) {
+    idle.idle_run = 1;
+    idle.idle_since = now;
+    idle.activity_at_poll = idle.activity;
+    clock_poll_quantum();
+    g_next_check = 0;
+    safe_point();
+    return;
+  }
+  idle.activity_at_poll = idle.activity;
+  if (no_input_source(m) && now - idle.idle_since >= kStuckClocks) {
+    end_machine(124, "the key tape has ended while the program waits for a key");
+  }
+  // Nothing happened since the last poll: sleep (or jump) to whatever comes next.
+  uint64_t deadline = kNever;
+  if (no_input_source(m)) deadline = idle.idle_since + kStuckClocks;
+  if (!tape_finished()) deadline = std::min(deadline, std::max(now + kPollQuantum, idle.idle_since + kIdleClocks));
+  wait_until(deadline);
+  idle.activity_at_poll = idle.activity;
+}
+
+bool program_idle() {
+  const MachineState& m = machine();
+  return m.idle.idle_run && m.idle.activity - m.idle.activity_at_poll <= kIdleSlack &&
+         clock_now() - m.idle.idle_since >= kIdleClocks;
+}
+
+}  // namespace pc

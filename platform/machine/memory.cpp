@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+// Memory by linear address: ordinary RAM and ROM, and the video window the adapter decodes.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/machine/idle.h"
+#include "platform/machine/io_bus.h"
+#include "platform/machine/machine.h"
+
+namespace pc {
+namespace {
+
+uint8_t no_video_read(uint32_t) { return 0xFF; }
+void no_video_write(uint32_t, uint8_t) {}
+
+MemoryReader g_video_read = no_video_read;
+MemoryWriter g_video_write = no_video_write;
+uint32_t g_window_first = 0, g_window_end = 0;
+
+constexpr uint32_t kRomStart = 0xC0000;
+
+inline bool in_window(uint32_t linear) { return linear >= g_window_first && linear < g_window_end; }
+
+inline void check(uint32_t linear, std::size_t length, const char* what) {
+  if (linear >= kMemorySize || length > kMemorySize - linear) stray_access(linear, what);
+}
+
+}  // namespace
+
+void connect_video_memory(MemoryReader reader, MemoryWriter writer) {
+  g_video_read = reader ? reader : no_video_read;
+  g_video_write = writer ? writer : no_video_write;
+}
+
+void set_video_window(uint32_t first, uint32_t end) {
+  g_window_first = first;
+  g_window_end = end;
+}
+
+uint8_t* memory_at(uint32_t linear) { return machine().memory + linear; }
+
+void stray_access(uint32_t linear, const char* what) {
+  char text[160];
+  const int n = std::snprintf(text, sizeof text,
+                              "pc: stray %s at linear address %05Xh (%04X:%04X): the program is ended\n", what,
+                              static_cast<unsigned>(linear), static_cast<unsigned>((linear >> 4) & 0xFFFF),
+                              static_cast<unsigned>(linear & 0xF));
+  (void)!write(2, text, static_cast<std::size_t>(n));
+  terminate_program(kStrayAccessExitCode);
+}
+
+uint8_t FarPtr::read(uint32_t index) const {
+  const uint32_t a = linear + index;
+  check(a, 1, "memory read");
+  if (in_window(a)) return g_video_read(a);
+  return machine().memory[a];
+}
+
+void FarPtr::write(uint32_t index, uint8_t value) const {
+  const uint32_t a = linear + index;
+  check(a, 1, "memory write");
+  if (in_window(a)) {
+    g_video_write(a, value);
+    return;
+  }
+  if (a >= kRomStart) return;  // ROM ignores writes
+  machine().memory[a] = value;
+}
+
+uint8_t* FarPtr::host(std::size_t length) const {
+  check(linear, length, "host pointer");
+  if (length > 0 && linear < g_window_end && linear + length > g_window_first) {
+    stray_access(linear, "host pointer into video memory");
+  }
+  return machine().memory + linear;
+}
+
+uint8_t peekb(uint16_t segment, uint16_t offset) { return MK_FP(segment, offset).read(); }
+uint16_t peek(uint16_t segment, uint16_t offset) {
+  const FarPtr p = MK_FP(segment, offset);
+  return static_cast<uint16_t>(p.read(0) | (p.read(1) << 8));
+}
+void pokeb(uint16_t segment, uint16_t offset, uint8_t value) { MK_FP(segment, offset).write(0, value); }
+void poke(uint16_t segment, uint16_t offset, uint16_t value) {
+  const FarPtr p = MK_FP(segment, offset);
+  p.write(0, value & 0xFF);
+  p.write(1, value >> 8);
+}
+
+void copy_to_far(FarPtr destination, const uint8_t* source, std::size_t length) {
+  check(destination.linear, length, "block write");
+  const uint32_t a = destination.linear;
+  if (length > 0 && a < g_window_end && a + length > g_window_first) {
+    for (std::size_t i = 0; i < length; ++i) destination.write(static_cast<uint32_t>(i), source[i]);
+    return;
+  }
+  if (a >= kRomStart) return;
+  const std::size_t ram = a + length <= kRomStart ? length : kRomStart - a;
+  std::memcpy(machine().memory + a, source, ram);
+}
+
+void copy_from_far(uint8_t* destination, FarPtr source, std::size_t length) {
+  check(source.linear, length, "block read");
+  const uint32_t a = source.linear;
+  if (length > 0 && a < g_window_end && a + length > g_window_first) {
+    for (std::size_t i = 0; i < length; ++i) destination[i] = source.read(static_cast<uint32_t>(i));
+    return;
+  }
+  std::memcpy(destination, machine().memory + a, length);
+}
+
+void movedata(uint16_t source_segment, uint16_t source_offset, uint16_t destination_segment,
+              uint16_t destination_offset, std::size_t length) {
+  const FarPtr from = MK_FP(source_segment, source_offset);
+  const FarPtr to = MK_FP(destination_segment, destination_offset);
+  check(from.linear, length, "block read");
+  check(to.linear, length, "block write");
+  for (std::size_t i = 0; i < length; ++i) to.write(static_cast<uint32_t>(i), from.read(static_cast<uint32_t>(i)));
+}
+
+}  // namespace pc

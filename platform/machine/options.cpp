@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+#include "platform/machine/options.h"
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+namespace pc {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, AdapterKind>, 9> kAdapters = {{
+    {"svga", AdapterKind::svga},
+    {"svga-paradise", AdapterKind::svga_paradise},
+    {"vga", AdapterKind::vga},
+    {"mcga", AdapterKind::mcga},
+    {"ega", AdapterKind::ega},
+    {"ega128", AdapterKind::ega128},
+    {"ega64", AdapterKind::ega64},
+    {"cga", AdapterKind::cga},
+    {"hercules", AdapterKind::hercules},
+}};
+
+bool parse_number(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return *end == '\0' && std::isfinite(out) && out >= 0;
+}
+
+}  // namespace
+
+std::optional<AdapterKind> adapter_from_name(std::string_view name) {
+  for (const auto& [n, kind] : kAdapters) {
+    if (n == name) return kind;
+  }
+  return std::nullopt;
+}
+
+std::string_view adapter_name(AdapterKind kind) {
+  for (const auto& [n, k] : kAdapters) {
+    if (k == kind) return n;
+  }
+  return "svga";
+}
+
+std::string_view options_usage() {
+  return "usage: pc [OPTIONS] [PROGRAM [ARGS...]]\n"
+         "  PROGRAM: a host path, a name of a built program, or a DOS command of the current drive;\n"
+         "           none gives the DOS prompt\n"
+         "  --display=auto|sdl|tty|none   front end (auto: sdl with a display, else tty, else none)\n"
+         "  --clock=real|virtual          machine clock (virtual: time passes only as the machine says)\n"
+         "  --adapter=KIND                svga svga-paradise vga mcga ega ega128 ega64 cga hercules\n"
+         "  --memory=KB                   free conventional memory for the first program (default 560)\n"
+         "  --drive=L:DIR                 map drive L to a host folder (C: is the current folder)\n"
+         "  --printer=FILE|none           LPT1 output (default none: dropped)\n"
+         "  --keys=FILE                   key tape\n"
+         "  --log=FILE                    event log\n"
+         "  --text-on-exit=FILE --attr-on-exit=FILE --shot-on-exit=FILE   snapshots at the end\n"
+         "  --timeout=SECONDS             machine-time limit (exit code 124)\n"
+         "  --fail-disk=RULE              injected disk errors: read:N, write:N or write:NAME\n";
+}
+
+std::vector<std::string> split_option_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string current;
+  bool in_word = false, quoted = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\n')) {
+      if (in_word) words.push_back(current);
+      current.clear();
+      in_word = false;
+    } else {
+      current += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(current);
+  return words;
+}
+
+std::optional<std::string> parse_options(const std::vector<std::string>& words, MachineOptions& options,
+                                         std::size_t& first_operand) {
+  std::size_t i = 0;
+  for (; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w == "--") {
+      ++i;
+      break;
+    }
+    if (!w.starts_with("--")) break;
+    const std::size_t eq = w.find('=');
+    const std::string name = w.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    if (eq == std::string::npos) return "option --" + name + " needs a value (--" + name + "=...)";
+    const std::string value = w.substr(eq + 1);
+    double number = 0;
+    if (name == "display") {
+      if (value == "auto") {
+        options.display = DisplayKind::automatic;
+      } else if (value == "sdl") {
+        options.display = DisplayKind::sdl;
+      } else if (value == "tty") {
+        options.display = DisplayKind::tty;
+      } else if (value == "none") {
+        options.display = DisplayKind::none;
+      } else {
+        return "unknown display '" + value + "' (auto, sdl, tty or none)";
+      }
+    } else if (name == "clock") {
+      if (value == "real") {
+        options.clock = ClockMode::real;
+      } else if (value == "virtual") {
+        options.clock = ClockMode::virtual_time;
+      } else {
+        return "unknown clock '" + value + "' (real or virtual)";
+      }
+    } else if (name == "adapter") {
+      const auto kind = adapter_from_name(value);
+      if (!kind) return "unknown adapter '" + value + "'";
+      options.adapter = *kind;
+    } else if (name == "memory") {
+      if (!parse_number(value, number) || number < 64 || number > 620 || number != std::floor(number)) {
+        return "--memory takes whole kilobytes from 64 to 620, not '" + value + "'";
+      }
+      options.memory_kb = static_cast<unsigned>(number);
+    } else if (name == "drive") {
+      if (value.size() < 3 || value[1] != ':' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+        return "--drive takes L:DIR, not '" + value + "'";
+      }
+      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+      const std::string dir = value.substr(2);
+      std::error_code ec;
+      if (!std::filesystem::is_directory(dir, ec)) return "the folder for drive " + std::string(1, letter) + ": does not exist: " + dir;
+      for (auto& d : options.drives) {
+        if (d.letter == letter) return "drive " + std::string(1, letter) + ": is mapped twice";
+      }
+      options.drives.push_back({letter, std::filesystem::absolute(dir, ec).lexically_normal().string()});
+    } else if (name == "printer") {
+      options.printer = value;
+    } else if (name == "keys") {
+      options.keys_file = value;
+    } else if (name == "log") {
+      options.log_file = value;
+    } else if (name == "text-on-exit") {
+      options.text_on_exit = value;
+    } else if (name == "attr-on-exit") {
+      options.attr_on_exit = value;
+    } else if (name == "shot-on-exit") {
+      options.shot_on_exit = value;
+    } else if (name == "timeout") {
+      if (!parse_number(value, number) || number <= 0) return "--timeout takes seconds, not '" + value + "'";
+      options.timeout_seconds = number;
+    } else if (name == "fail-disk") {
+      options.fail_disk = value;
+    } else {
+      return "unknown option --" + name;
+    }
+  }
+  first_operand = i;
+  return std::nullopt;
+}
+
+}  // namespace pc

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "platform/machine/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/machine/machine.h"
+
+extern char** environ;
+
+namespace pc {
+
+int run_child_process(const std::string& host_path, const std::vector<std::string>& argv) {
+  std::vector<std::string> env_strings;
+  const std::string fd_entry = std::string(kMachineFdVariable) + "=" + std::to_string(machine_fd());
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, kMachineFdVariable, std::strlen(kMachineFdVariable)) == 0 &&
+        (*e)[std::strlen(kMachineFdVariable)] == '=') {
+      continue;
+    }
+    env_strings.emplace_back(*e);
+  }
+  env_strings.push_back(fd_entry);
+
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = 0;
+  if (posix_spawn(&pid, host_path.c_str(), nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 255;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 255;  // crashed or killed: the parent goes on as after any program
+}
+
+std::string program_folder() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return ".";
+  return self.parent_path().string();
+}
+
+}  // namespace pc
