@@ -40,28 +40,6 @@ bool program_ending() { return g_ending; }
 
 void terminate_program(int exit_code) { throw ProgramEnded{exit_code & 0xFF}; }
 
-int run_program_here(int argc, char** argv) {
-  MachineState& m = machine();
-  m.flags.program_depth.fetch_add(1);
-  int code = 0;
-  try {
-    dos_enter_program(argc, argv);
-    code = dos_main(argc, argv) & 0xFF;
-  } catch (const ProgramEnded& ended) {
-    code = ended.exit_code;
-  }
-  g_ending = true;
-  set_interrupt_flag(false);
-  try {
-    flush_devices();
-    dos_leave_program(code);
-  } catch (const ProgramEnded&) {
-    // Ending twice (a stray access while closing files) keeps the first exit code.
-  }
-  g_ending = false;
-  set_interrupt_flag(true);
-  m.flags.program_depth.fetch_sub(1);
-  return code;
-}
+void set_program_ending(bool ending) { g_ending = ending; }
 
 }  // namespace pc

@@ -7,6 +7,36 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/machine/session.h"
+#include "platform/machine/connect.h"
+#include "platform/machine/io_bus.h"
+
+namespace pc {
+
+int run_program_here(int argc, char** argv) {
+  MachineState& m = machine();
+  m.flags.program_depth.fetch_add(1);
+  int code = 0;
+  try {
+    dos_enter_program(argc, argv);
+    code = dos_main(argc, argv) & 0xFF;
+  } catch (const ProgramEnded& ended) {
+    code = ended.exit_code;
+  }
+  set_program_ending(true);
+  set_interrupt_flag(false);
+  try {
+    flush_devices();
+    dos_leave_program(code);
+  } catch (const ProgramEnded&) {
+    // Ending twice (a stray access while closing files) keeps the first exit code.
+  }
+  set_program_ending(false);
+  set_interrupt_flag(true);
+  m.flags.program_depth.fetch_sub(1);
+  return code;
+}
+
+}  // namespace pc
 
 int main(int argc, char** argv) {
   if (pc::attach_inherited_machine()) {

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/frontend/tape.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/idle.h"
+#include "platform/machine/io_bus.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program.h"
+
+namespace pc {
+namespace {
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MachineOptions options;
+    options.display = DisplayKind::none;
+    options.clock = ClockMode::virtual_time;
+    ASSERT_FALSE(create_machine(options).has_value());
+    connect_machine();
+  }
+  void TearDown() override { release_machine(); }
+};
+
+struct OptionCase {
+  std::vector<std::string> words;
+  const char* error_part;  // nullptr: accepted
+};
+
+TEST(Options, AcceptsAndRejects) {
+  const std::string dir = std::filesystem::temp_directory_path().string();
+  const OptionCase cases[] = {
+      {{"--display=none", "--clock=virtual", "--adapter=ega", "prog"}, nullptr},
+      {{"--memory=300", "--timeout=2.5", "--printer=none", "--drive=D:" + dir}, nullptr},
+      {{"--display=vt100"}, "unknown display"},
+      {{"--frobnicate=1"}, "unknown option"},
+      {{"--memory=9000"}, "--memory"},
+      {{"--drive=D:/no/such/folder/here"}, "does not exist"},
+      {{"--adapter=tseng"}, "unknown adapter"},
+      {{"--timeout"}, "needs a value"},
+  };
+  for (const auto& c : cases) {
+    MachineOptions options;
+    std::size_t first = 0;
+    const auto error = parse_options(c.words, options, first);
+    if (c.error_part == nullptr) {
+      EXPECT_FALSE(error.has_value()) << *error;
+    } else {
+      ASSERT_TRUE(error.has_value()) << c.words[0];
+      EXPECT_NE(error->find(c.error_part), std::string::npos) << *error;
+    }
+  }
+  MachineOptions options;
+  std::size_t first = 0;
+  ASSERT_FALSE(parse_options({"--clock=virtual", "prog", "--display=none"}, options, first));
+  EXPECT_EQ(first, 1u);  // options end at the program; what follows is its own
+  EXPECT_EQ(options.display, DisplayKind::automatic);
+}
+
+TEST(Options, SplitsQuotedWords) {
+  EXPECT_EQ(split_option_words(" --keys=\"a b.tape\"  --clock=virtual "),
+            (std::vector<std::string>{"--keys=a b.tape", "--clock=virtual"}));
+}
+
+TEST_F(MachineTest, TapeGrammar) {
+  MachineState& m = machine();
+  const char* tape =
+      "# a comment\n"
+      "q Q 5 + ? Enter Esc Space Shift+Tab Ctrl+Home Alt+F10 Ctrl+Break Ctrl+C Alt+X\n"
+      "\"hé\" { Down Down } idle wait:500ms wait:1.5s text:t.txt attr:/tmp/a.txt shot:s.png\n"
+      "printer:off printer:on printer:paperout mouse:left mouse:right quit\n";
+  ASSERT_FALSE(load_tape(m, tape, "/base").has_value());
+  std::vector<TapeOp> ops;
+  for (uint32_t i = 0; i < m.tape.count; ++i) ops.push_back(m.tape.tokens[i].op);
+  using enum TapeOp;
+  const std::vector<TapeOp> expected = {key, key, key, key, key, key, key, key, key, key, key, ctrl_break,
+                                        key, key, key, key, burst_begin, key, key, burst_end, idle, wait,
+                                        wait, text_shot, attr_shot, png_shot, printer, printer, printer,
+                                        mouse, mouse, quit};
+  EXPECT_EQ(ops, expected);
+  EXPECT_EQ(m.tape.tokens[0].a, 0x1071u);   // q
+  EXPECT_EQ(m.tape.tokens[8].a, 0x0F00u);   // Shift+Tab
+  EXPECT_EQ(m.tape.tokens[9].a, 0x7700u);   // Ctrl+Home
+  EXPECT_EQ(m.tape.tokens[10].a, 0x7100u);  // Alt+F10
+  EXPECT_EQ(m.tape.tokens[15].a & 0xFF, 0x82u);  // é typed as code page 437
+  EXPECT_EQ(m.tape.tokens[21].a, clocks_from_ms(500));
+  EXPECT_EQ(m.tape.tokens[22].a, clocks_from_ms(1500));
+  EXPECT_STREQ(m.tape.strings + m.tape.tokens[23].text, "/base/t.txt");
+  EXPECT_STREQ(m.tape.strings + m.tape.tokens[24].text, "/tmp/a.txt");
+}
+
+TEST_F(MachineTest, MalformedTapesNameTheirLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Enter\nFrob", "line 2"},       {"\"open", "unclosed"},        {"wait:5 q", "bad duration"},
+      {"{ q { w } }", "nested"},       {"{ q", "not closed"},         {"}", "no type-ahead"},
+      {"printer:maybe", "printer"},    {"mouse:middle", "mouse"},     {"Hyper+F1", "unknown key"},
+      {"{ wait:1s }", "only keys"},    {"text:", "no file"},
+  };
+  for (const auto& [text, part] : cases) {
+    const auto error = load_tape(machine(), text, "/");
+    ASSERT_TRUE(error.has_value()) << text;
+    EXPECT_NE(error->find(part), std::string::npos) << text << " -> " << *error;
+  }
+}
+
+TEST_F(MachineTest, MemoryIsCheckedAtEveryAccess) {
+  const FarPtr p = MK_FP(0x1000, 0x0010);
+  p.write(0, 0xAB);
+  EXPECT_EQ(peekb(0x1001, 0), 0xAB);  // same linear address, other segment:offset
+  poke(0x2000, 0, 0x1234);
+  EXPECT_EQ(peekb(0x2000, 0), 0x34);
+  EXPECT_EQ(peekb(0x2000, 1), 0x12);
+  EXPECT_EQ(MK_FP(0x2000, 0).host(2)[1], 0x12);
+  try {
+    (void)MK_FP(0xFFFF, 0x0010).read();  // the first byte past the megabyte
+    FAIL() << "a stray read was allowed";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, kStrayAccessExitCode);
+  }
+  EXPECT_THROW((void)MK_FP(0xF000, 0xFFF0).host(32), ProgramEnded);
+  pokeb(0xF000, 0, 0x55);  // ROM ignores writes
+  EXPECT_NE(peekb(0xF000, 0), 0x55);
+}
+
+TEST_F(MachineTest, VirtualDelaysPassExactly) {
+  const uint64_t start = clock_now();
+  machine_delay(clocks_from_ms(250));
+  EXPECT_GE(clock_now(), start + clocks_from_ms(250));
+  EXPECT_LT(clock_now(), start + clocks_from_ms(250) + kPitHz / 18);  // at most up to the next event
+}
+
+TEST_F(MachineTest, QuitEndsTheProgramAtItsNextSafePoint) {
+  ASSERT_FALSE(load_tape(machine(), "quit", "/").has_value());
+  EXPECT_THROW(machine_delay(clocks_from_ms(1)), ProgramEnded);
+  EXPECT_EQ(machine().flags.quit_code.load(), 130);
+}
+
+}  // namespace
+}  // namespace pc

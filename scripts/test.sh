@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs every test: the default build, then the AddressSanitizer/UBSan build, then the fuzz targets
+# briefly. Installs what it needs first.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+scripts/setup.sh
+jobs="$(nproc)"
+
+for preset in default asan; do
+  echo "== build $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+  echo "== test $preset"
+  ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" -j"$jobs"
+done
+
+echo "== fuzz (brief)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$jobs" --target fuzz_targets
+for target in build/fuzz/bin/fuzz_*; do
+  [ -x "$target" ] || continue
+  corpus="build/fuzz/corpus/$(basename "$target")"
+  mkdir -p "$corpus"
+  seeds="$here/fuzz/$(basename "$target" | sed 's/^fuzz_//')/seeds"
+  [ -d "$seeds" ] || seeds=""
+  "$target" -max_total_time=30 -rss_limit_mb=2048 "$corpus" $seeds
+done
+echo "all tests passed"
