@@ -37,8 +37,12 @@ enum DosError : uint16_t {
 enum : uint8_t { kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2 };
 enum : uint8_t { kSeekSet = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 enum : uint8_t {
-  kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04, kAttrVolume = 0x08,
-  kAttrDirectory = 0x10, kAttrArchive = 0x20
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20
 };
 inline constexpr uint16_t kStdin = 0, kStdout = 1, kStderr = 2, kStdaux = 3, kStdprn = 4;
 
@@ -77,13 +81,18 @@ uint16_t dos_resize(uint16_t segment, uint16_t paragraphs, uint16_t& largest);
 // Runs a program (int 21h 4B00h) with a command tail and waits; `exit_code` from 4Dh.
 uint16_t dos_exec(std::string_view program, std::string_view command_tail, int& exit_code);
 
-void dos_put_char(uint8_t c);                 // 02h: console output (BEL beeps)
-void dos_put_string(std::string_view text);   // 40h to standard output
-uint8_t dos_read_key();                       // 08h: console input without echo (waits)
+void dos_put_char(uint8_t c);                // 02h: console output (BEL beeps)
+void dos_put_string(std::string_view text);  // 40h to standard output
+uint8_t dos_read_key();                      // 08h: console input without echo (waits)
 std::optional<std::string> dos_getenv(std::string_view name);
 
-struct DosDate { uint16_t year; uint8_t month, day, weekday; };
-struct DosTime { uint8_t hour, minute, second, hundredths; };
+struct DosDate {
+  uint16_t year;
+  uint8_t month, day, weekday;
+};
+struct DosTime {
+  uint8_t hour, minute, second, hundredths;
+};
 DosDate dos_get_date();
 DosTime dos_get_time();
 

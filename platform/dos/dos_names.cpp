@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+#include "platform/dos/dos_names.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <set>
+
+namespace pc {
+namespace {
+
+// The characters a FAT directory entry may hold besides letters and digits.
+bool is_name_char(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return true;
+  if (c >= 'a' && c <= 'z') return true;
+  if (c >= '0' && c <= '9') return true;
+  if (c >= 0x80) return true;  // code page 437 letters
+  return std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string upper_string(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+bool all_name_chars(std::string_view text, bool wildcards) {
+  for (unsigned char c : text) {
+    if (wildcards && (c == '*' || c == '?')) continue;
+    if (!is_name_char(c)) return false;
+  }
+  return true;
+}
+
+// The basis of a generated name: upper case, valid characters only (others become "_"), blanks
+// and leading dots dropped; the extension is what follows the last dot.
+void generated_basis(std::string_view host_name, std::string& base, std::string& ext) {
+  while (!host_name.empty() && host_name.front() == '.') host_name.remove_prefix(1);
+  const std::size_t dot = host_name.rfind('.');
+  std::string_view base_part = host_name.substr(0, dot);
+  std::string_view ext_part = dot == std::string_view::npos ? std::string_view() : host_name.substr(dot + 1);
+  const auto clean = [](std::string_view part, std::size_t limit) {
+    std::string out;
+    for (std::size_t i = 0; i < part.size() && out.size() < limit; ++i) {
+      const unsigned char c = static_cast<unsigned char>(part[i]);
+      if (c == ' ' || c == '.') continue;
+      if (c >= 0x80) {
+        // One "_" for a whole UTF-8 sequence.
+        while (i + 1 < part.size() && (static_cast<unsigned char>(part[i + 1]) & 0xC0) == 0x80) ++i;
+        out += '_';
+      } else {
+        out += is_name_char(c) ? upper(static_cast<char>(c)) : '_';
+      }
+    }
+    return out;
+  };
+  base = clean(base_part, 8);
+  ext = clean(ext_part, 3);
+  if (base.empty()) base = "_";
+}
+
+}  // namespace
+
+std::optional<std::string> normalize_dos_name(std::string_view component, bool wildcards) {
+  if (component.empty()) return std::nullopt;
+  if (component == "." || component == "..") return std::string(component);
+  std::string_view base = component, ext;
+  const std::size_t dot = component.find('.');
+  if (dot != std::string_view::npos) {
+    base = component.substr(0, dot);
+    ext = component.substr(dot + 1);
+    if (ext.find('.') != std::string_view::npos) return std::nullopt;
+  }
+  if (base.empty()) return std::nullopt;
+  if (!all_name_chars(base, wildcards) || !all_name_chars(ext, wildcards)) return std::nullopt;
+  std::string out = upper_string(base.substr(0, 8));
+  if (!ext.empty()) out += "." + upper_string(ext.substr(0, 3));
+  return out;
+}
+
+bool is_valid_83(std::string_view host_name) {
+  if (host_name == "." || host_name == "..") return false;
+  const std::size_t dot = host_name.find('.');
+  std::string_view base = host_name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : host_name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string_view::npos && ext.empty()) return false;  // "NAME." is no host 8.3 name
+  for (unsigned char c : host_name.substr(0, dot)) {
+    if (c >= 0x80 || !is_name_char(c)) return false;
+  }
+  for (unsigned char c : ext) {
+    if (c >= 0x80 || !is_name_char(c)) return false;
+  }
+  return true;
+}
+
+std::string fcb_form(std::string_view name83) {
+  std::string out(11, ' ');
+  const std::size_t dot = name83.find('.');
+  const auto fill = [&](std::string_view part, std::size_t at, std::size_t width) {
+    for (std::size_t i = 0; i < part.size() && i < width; ++i) {
+      if (part[i] == '*') {
+        for (std::size_t j = i; j < width; ++j) out[at + j] = '?';
+        return;
+      }
+      out[at + i] = upper(part[i]);
+    }
+  };
+  if (name83 == "." || name83 == "..") {
+    fill(name83, 0, 8);
+    return out;
+  }
+  fill(name83.substr(0, dot), 0, 8);
+  if (dot != std::string_view::npos) fill(name83.substr(dot + 1), 8, 3);
+  return out;
+}
+
+bool fcb_match(std::string_view fcb_pattern, std::string_view fcb_name) {
+  if (fcb_pattern.size() != 11 || fcb_name.size() != 11) return false;
+  for (std::size_t i = 0; i < 11; ++i) {
+    if (fcb_pattern[i] != '?' && fcb_pattern[i] != fcb_name[i]) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> short_names_for(const std::vector<std::string>& host_names) {
+  std::vector<std::string> names(host_names.size());
+  std::set<std::string> taken;
+  // Valid 8.3 names first, so a generated name never takes the name of a real file.
+  for (std::size_t i = 0; i < host_names.size(); ++i) {
+    if (!is_valid_83(host_names[i])) continue;
+    std::string name = upper_string(host_names[i]);
+    if (taken.insert(name).second) names[i] = name;
+  }
+  for (std::size_t i = 0; i < host_names.size(); ++i) {
+    if (!names[i].empty()) continue;
+    std::string base, ext;
+    generated_basis(host_names[i], base, ext);
+    for (int n = 1;; ++n) {
+      const std::string tail = "~" + std::to_string(n);
+      std::string name = base.substr(0, 8 - tail.size()) + tail;
+      if (!ext.empty()) name += "." + ext;
+      if (taken.insert(name).second) {
+        names[i] = name;
+        break;
+      }
+    }
+  }
+  return names;
+}
+
+std::vector<FolderEntry> list_folder(const std::string& host_dir) {
+  std::vector<std::string> host_names;
+  if (DIR* dir = opendir(host_dir.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") host_names.emplace_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(host_names.begin(), host_names.end());
+  const std::vector<std::string> shorts = short_names_for(host_names);
+  std::vector<FolderEntry> entries(host_names.size());
+  for (std::size_t i = 0; i < host_names.size(); ++i) entries[i] = {host_names[i], shorts[i]};
+  return entries;
+}
+
+}  // namespace pc

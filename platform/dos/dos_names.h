@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// DOS 8.3 names: checking and normalising what a program writes, the short names under which host
+// files appear, and the wildcard patterns of find first/next.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// A name component as DOS takes it: upper case, the base cut to 8 and the extension to 3
+// characters ("readme.text" -> "README.TEX", "NAME." -> "NAME"). Empty for a name DOS refuses
+// (a character outside the 8.3 set, two dots, no base). With `wildcards`, "*" and "?" pass.
+std::optional<std::string> normalize_dos_name(std::string_view component, bool wildcards = false);
+
+// A host name that DOS could show as it is (any case): "Readme.txt" yes, "long name.html" no.
+bool is_valid_83(std::string_view host_name);
+
+// The 11-character directory form, "NAME    EXT"; "*" fills the rest of its field with "?".
+std::string fcb_form(std::string_view name83);
+// "?" in the pattern matches any character, the blank padding included.
+bool fcb_match(std::string_view fcb_pattern, std::string_view fcb_name);
+
+// One entry of a host folder with the name DOS shows for it.
+struct FolderEntry {
+  std::string host_name;
+  std::string short_name;  // "NAME.EXT", upper case
+};
+
+// The entries of a host folder in a stable order (host names sorted bytewise), "." and ".."
+// left out. Host names that are valid 8.3 names keep them (upper-cased) unless an earlier entry
+// took that name; every other entry gets a generated "BASE~N.EXT" that no other entry has.
+std::vector<FolderEntry> list_folder(const std::string& host_dir);
+
+// Short names for a given list of host names (the pure part of list_folder), in the given order.
+std::vector<std::string> short_names_for(const std::vector<std::string>& sorted_host_names);
+
+}  // namespace pc
