@@ -26,15 +26,17 @@ namespace {
 constexpr uint64_t kIdleClocks = clocks_from_ms(50);
 // Machine calls a key-polling loop makes besides its polls (the int 16h call itself, a tick read).
 constexpr uint64_t kIdleSlack = 4;
-// With no front end and an ended tape, a program that does nothing but wait for a key is ended.
+// In virtual time with no front end and an ended tape, a program that does nothing but wait for a key is ended.
 constexpr uint64_t kStuckClocks = clocks_from_ms(1000);
 
 uint64_t g_next_check = 0;
 uint32_t g_seen_input = 0;
 bool g_in_safe_point = false;
 
+// Virtual time with no front end and the tape played out: no key can ever come. (In real time a
+// headless program may wait for its time limit.)
 bool no_input_source(const MachineState& m) {
-  return m.display == DisplayKind::none && tape_finished();
+  return m.display == DisplayKind::none && m.clock.mode == ClockMode::virtual_time && tape_finished();
 }
 
 void end_machine(int code, const char* why) {

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// The platform as a person meets it: the demonstration program under the launcher with a key tape.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support/run_pc.h"
+
+namespace {
+
+using bh_test::PcRun;
+using bh_test::ScratchDir;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool has_event(const std::vector<std::string>& events, const std::string& event) {
+  return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+std::vector<std::string> headless(const ScratchDir& dir, std::vector<std::string> more) {
+  std::vector<std::string> args = {"--display=none", "--clock=virtual", "--keys=" + dir.file("tape"),
+                                   "--log=" + dir.file("log")};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+TEST(PlatformDemo, KeysChildPrinterAndExitCode) {
+  ScratchDir dir("demo");
+  dir.link_program("demo.exe", "demo");
+  dir.write("tape",
+            "x Up F1 Alt+F10 Ctrl+Home text:keys.txt attr:keys_attr.txt\n"
+            "{ t a b c } d text:discard.txt\n"
+            "c text:child.txt k text:back.txt\n"
+            "m text:missing.txt\n"
+            "p printer:off p text:printer.txt printer:on\n"
+            "Esc\n");
+  const PcRun run = bh_test::run_pc(
+      headless(dir, {"--printer=" + dir.file("lpt1"), "--text-on-exit=" + dir.file("end.txt"), "demo"}),
+      dir.path());
+  ASSERT_EQ(run.exit_code, 3) << run.err;
+
+  const auto keys = lines_of(dir.read("keys.txt"));
+  ASSERT_EQ(keys.size(), 25u);
+  EXPECT_EQ(keys[0].substr(0, 9), "╔══ Byte");  // code page 437 shown as Unicode
+  EXPECT_EQ(keys[4].substr(0, 24), "key word 7700 (extended)");
+  const auto attrs = lines_of(dir.read("keys_attr.txt"));
+  ASSERT_EQ(attrs.size(), 25u);
+  EXPECT_EQ(attrs[4].size(), 160u);
+  EXPECT_EQ(attrs[4].substr(0, 4), "0B0B");
+  EXPECT_EQ(attrs[0].substr(0, 2), "1E");
+
+  // Type-ahead: a, b and c were discarded; d was the next key.
+  EXPECT_EQ(lines_of(dir.read("discard.txt"))[22].substr(0, 31), "After the discard came key 2064");
+
+  // The child draws over the parent's screen, and the parent sees what it left.
+  const auto child = lines_of(dir.read("child.txt"));
+  EXPECT_NE(child[10].find("A child program"), std::string::npos);
+  EXPECT_EQ(child[0].substr(0, 9), "╔══ Byte");
+  const auto back = lines_of(dir.read("back.txt"));
+  EXPECT_NE(back[11].find("exit code 7"), std::string::npos);
+  EXPECT_NE(back[20].find("Back from: demo child"), std::string::npos);
+
+  const std::string missing = dir.read("missing.txt");
+  EXPECT_NE(missing.find("Bad command or file name"), std::string::npos);
+  EXPECT_NE(missing.find("Back from: nosuchprogram"), std::string::npos);
+
+  EXPECT_EQ(dir.read("lpt1"), "Byte Herald demo: a line for the printer\r\n");
+  EXPECT_NE(lines_of(dir.read("printer.txt"))[21].find("Device fault"), std::string::npos);
+  EXPECT_NE(dir.read("end.txt").find("Goodbye after"), std::string::npos);
+
+  const auto events = bh_test::log_events(dir.read("log"));
+  EXPECT_TRUE(has_event(events, "key Alt+F10"));
+  EXPECT_TRUE(has_event(events, "command demo child"));
+  EXPECT_TRUE(has_event(events, "command nosuchprogram"));
+  EXPECT_TRUE(has_event(events, "exit 7"));
+  EXPECT_TRUE(has_event(events, "printer Byte Herald demo: a line for the printer\\x0D\\x0A"));
+  EXPECT_TRUE(has_event(events, "exit 3"));
+}
+
+TEST(PlatformDemo, TheSameTapeGivesTheSameRun) {
+  ScratchDir dir("demo-repeat");
+  dir.link_program("demo.exe", "demo");
+  dir.write("tape", "x c k m Esc\n");
+  std::string logs[2];
+  for (auto& log : logs) {
+    ASSERT_EQ(bh_test::run_pc(headless(dir, {"demo"}), dir.path()).exit_code, 3);
+    log = dir.read("log");
+  }
+  EXPECT_EQ(logs[0], logs[1]);  // time stamps included
+}
+
+TEST(PlatformDemo, QuitAndTimeLimit) {
+  ScratchDir dir("demo-quit");
+  dir.write("tape", "x quit\n");
+  EXPECT_EQ(bh_test::run_pc(headless(dir, {"demo"}), dir.path()).exit_code, 130);
+  dir.write("tape", "");
+  const PcRun limited = bh_test::run_pc(headless(dir, {"--timeout=0.5", "demo"}), dir.path());
+  EXPECT_EQ(limited.exit_code, 124);
+  // A tape that ends while the program waits for a key ends the run instead of hanging.
+  dir.write("tape", "x\n");
+  const PcRun stuck = bh_test::run_pc(headless(dir, {"demo"}), dir.path());
+  EXPECT_EQ(stuck.exit_code, 124);
+  EXPECT_NE(stuck.err.find("key tape has ended"), std::string::npos);
+}
+
+TEST(Launcher, BadInputStartsNothing) {
+  ScratchDir dir("launcher");
+  dir.write("bad.tape", "Enter Frobnicate\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--keys=" + dir.file("bad.tape"), "demo"},
+      {"--keys=" + dir.file("no-such.tape"), "demo"},
+      {"--colour=pink", "demo"},
+      {"--drive=D:" + dir.file("no-such-folder"), "demo"},
+  };
+  for (const auto& args : cases) {
+    std::vector<std::string> full = {"--display=none", "--clock=virtual", "--log=" + dir.file("log")};
+    full.insert(full.end(), args.begin(), args.end());
+    const PcRun run = bh_test::run_pc(full, dir.path());
+    EXPECT_EQ(run.exit_code, 2) << args[0];
+    EXPECT_FALSE(run.err.empty()) << args[0];
+    EXPECT_EQ(dir.read("log"), "") << args[0];  // nothing was started
+  }
+  const PcRun bad_tape = bh_test::run_pc({"--display=none", "--keys=" + dir.file("bad.tape"), "demo"}, dir.path());
+  EXPECT_NE(bad_tape.err.find("line 1"), std::string::npos) << bad_tape.err;
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// Running the launcher from tests: a scratch folder as drive C:, a key tape, and what came out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bh_test {
+
+struct PcRun {
+  int exit_code = -1;
+  std::string out, err;  // the launcher's standard output and error
+};
+
+// A fresh folder under the system's temporary folder, removed by the destructor.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name);
+  ~ScratchDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  // A link in the folder to a built program, under a DOS name (e.g. "demo.exe" -> bin/demo).
+  void link_program(const std::string& dos_name, const std::string& built) const;
+
+ private:
+  std::string path_;
+};
+
+// The built programs' folder, the assembled disk and the source root (from the test environment).
+std::string bin_dir();
+std::string disk_dir();
+std::string source_dir();
+
+// Runs `pc ARGS...` in `cwd` with standard input closed; waits at most `seconds` of host time.
+PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int seconds = 120);
+
+// The lines of an event log with their time stamps removed ("command dir c:").
+std::vector<std::string> log_events(const std::string& log_text);
+
+}  // namespace bh_test
