@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// Screen 1: the title, the author and the greetings in two columns.
+#include <array>
+#include <string_view>
+
+#include "console/console.h"
+#include "startup/boot.h"
+
+namespace boot {
+namespace {
+
+using namespace console;
+
+// Left column, rows 8 to 21: the entries a to n.
+constexpr std::array<std::string_view, 14> kLeftGreetings = {
+    "a - Aranyhal Crew & Alma Team",
+    "b - Borostyán Bunch",
+    "c - Csillagpor Design",
+    "d - Délibáb Demos",
+    "e - Egérlyuk Soft",
+    "f - Fénysugár Gang",
+    "g - Gombafej Group",
+    "h - Hajnalpír Studio",
+    "i - Iránytü Crew",
+    "j - Jégvirág Coders",
+    "k - Kalapács & Kasza",
+    "l - Lámpás Team",
+    "m - Mákvirág Hackers",
+    "n - Napraforgó Bros",
+};
+
+// Right column, rows 8 to 19: the entries o to z (t twice, no u).
+constexpr std::array<std::string_view, 12> kRightGreetings = {
+    "o - Ordasok",      "p - Pipacs Crew",  "q - Quasar Kölykök", "r - Ropogós Team",
+    "s - Szélkakas",    "t - Tücsök Tribe", "t - Tulipán Soft",   "v - Vakond Brigád",
+    "w - Wombat Works", "x - Xilofon Crew", "y - Yeti Group",     "z - Zúzmara Zone",
+};
+
+}  // namespace
+
+void show_credits() {
+  set_colour(7);
+  clear_screen();
+  put_line(cp437("                                   BYTE HERALD #05"));
+  put_line();
+  put_line(cp437("                     Written by Csillagszemü of Stargazers crew"));
+  locate(6, 1);
+  put_line(cp437(" Csillagszemü greets, in alphabetical order:"));
+  put_line();
+  for (std::size_t i = 0; i < kLeftGreetings.size(); ++i) {
+    const int row = 8 + static_cast<int>(i);
+    locate(row, 2);
+    put_text(cp437(kLeftGreetings[i]));
+    if (i < kRightGreetings.size()) {
+      locate(row, 42);
+      put_text(cp437(kRightGreetings[i]));
+    }
+    put_line();
+  }
+  put_line();
+  put_line(cp437("                         SPACE Stargazers módra! (aggyad neki!)"));
+  wait_for_space();
+}
+
+}  // namespace boot
