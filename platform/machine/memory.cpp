@@ -43,10 +43,15 @@ uint8_t* memory_at(uint32_t linear) { return machine().memory + linear; }
 
 void stray_access(uint32_t linear, const char* what) {
   char text[160];
-  const int n = std::snprintf(text, sizeof text,
-                              "pc: stray %s at linear address %05Xh (%04X:%04X): the program is ended\n", what,
-                              static_cast<unsigned>(linear), static_cast<unsigned>((linear >> 4) & 0xFFFF),
-                              static_cast<unsigned>(linear & 0xF));
+  const int n = linear < kMemorySize
+                    ? std::snprintf(text, sizeof text,
+                                    "pc: stray %s at linear address %05Xh (%04X:%04X): the program is ended\n", what,
+                                    static_cast<unsigned>(linear), static_cast<unsigned>(linear >> 4),
+                                    static_cast<unsigned>(linear & 0xF))
+                    : std::snprintf(text, sizeof text,
+                                    "pc: stray %s at linear address %Xh, past the first megabyte: the program is "
+                                    "ended\n",
+                                    what, static_cast<unsigned>(linear));
   (void)!write(2, text, static_cast<std::size_t>(n));
   terminate_program(kStrayAccessExitCode);
 }
