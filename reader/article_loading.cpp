@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include "reader/article_loading.h"
+
+#include "console/console.h"
+#include "reader/cp437_text.h"
+#include "reader/line_table.h"
+
+namespace reader {
+namespace {
+
+constexpr int kTableFull = 9;
+constexpr int kFileNotFound = 53;
+
+console::FailureAnswer loading_failed(int failure) {
+  console::set_colour(15);
+  if (failure == kTableFull) {
+    console::clear_screen();
+    console::put_line("Túl hosszú a szöveg !"_cp437);
+  } else if (failure == kFileNotFound) {
+    console::clear_screen();
+    console::put_line("A szoveg file nincs a könyvtárban !"_cp437);
+  } else {
+    console::put_line(console::number_text(failure));
+  }
+  console::end_program();
+}
+
+}  // namespace
+
+int load_article(std::string_view file_name) {
+  console::arm_failure_handler(loading_failed);
+  console::open_text(file_name);
+  int next = 0;
+  while (!console::at_end()) {
+    if (!store_source_line(line_table, console::read_line(), next)) console::raise_failure(kTableFull);
+  }
+  console::close_text();
+  return next;
+}
+
+}  // namespace reader
