@@ -73,7 +73,7 @@ struct DevicesState {
   std::atomic<uint8_t> last_scan_code{0};  // what port 60h shows
   uint8_t port61 = 0;                      // speaker gate and data bits
   // int 1Ah: what the last tick read saw, to sleep through a loop that only polls the tick count.
-  uint32_t last_tick_read = 0;
+  uint32_t last_tick_read = UINT32_MAX;  // no count ever has this value
   uint64_t last_tick_read_clock = 0;
   uint64_t activity_at_tick_read = 0;
 };

@@ -9,6 +9,17 @@
 namespace pc {
 namespace {
 
+bool deliverable(const PicState& pic) {
+  PicState copy = pic;
+  return pic_acknowledge(copy) >= 0;
+}
+
+// The safe point looks for requests only when something is due; a request that an EOI or an
+// unmasking lets through is due now.
+void note_released_request(const PicState& pic) {
+  if (deliverable(pic)) machine().flags.input_seq.fetch_add(1, std::memory_order_release);
+}
+
 void end_of_interrupt(PicState& pic) {
   for (int i = 0; i < 8; ++i) {
     if (pic.isr & (1 << i)) {
@@ -70,7 +81,10 @@ uint8_t pic_port_read(uint16_t port) {
   return pic_read(machine().devices.pic, port);
 }
 void pic_port_write(uint16_t port, uint8_t value) {
-  pic_write(machine().devices.pic, port, value);
+  PicState& pic = machine().devices.pic;
+  const bool was_deliverable = deliverable(pic);
+  pic_write(pic, port, value);
+  if (!was_deliverable) note_released_request(pic);
 }
 
 }  // namespace
