@@ -109,13 +109,13 @@ bool find_block(const uint8_t* memory, const DosState& dos, uint16_t segment, ui
 
 }  // namespace
 
-void arena_init(uint8_t* memory, DosState& dos, unsigned memory_kb) {
+void arena_init(uint8_t* memory, DosState& dos, unsigned memory_kb, unsigned extra_paragraphs) {
   // Room below the free block: the system area of at least 16 paragraphs and the master
   // environment, each with its MCB.
   constexpr unsigned kBelow = 1 + 0x10 + 1 + kEnvironmentParagraphs + 1;
-  const unsigned most_kb = (kArenaEndSegment - kArenaSystemSegment - kBelow) / 64;
-  memory_kb = std::clamp(memory_kb, 16u, most_kb);
-  const uint16_t free_paragraphs = static_cast<uint16_t>(memory_kb * 64);
+  const unsigned most = kArenaEndSegment - kArenaSystemSegment - kBelow;
+  const uint16_t free_paragraphs =
+      static_cast<uint16_t>(std::clamp(memory_kb * 64 + extra_paragraphs, 16u * 64, most));
   const uint16_t free_mcb = static_cast<uint16_t>(kArenaEndSegment - free_paragraphs - 1);
   const uint16_t env_mcb = static_cast<uint16_t>(free_mcb - 1 - kEnvironmentParagraphs);
   const uint16_t system_mcb = kArenaSystemSegment;

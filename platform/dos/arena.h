@@ -12,9 +12,9 @@
 
 namespace pc {
 
-// Lays out the system area, the master environment and one free block of `memory_kb` KiB (within
-// what 640 KiB leave; see arena.cpp).
-void arena_init(uint8_t* memory, DosState& dos, unsigned memory_kb);
+// Lays out the system area, the master environment and one free block of `memory_kb` KiB and
+// `extra_paragraphs` more (within what 640 KiB leave: 16 KiB to about 636 KiB).
+void arena_init(uint8_t* memory, DosState& dos, unsigned memory_kb, unsigned extra_paragraphs = 0);
 
 // 48h: a block of `paragraphs` for `owner`. On error 8, `largest` is the largest free block.
 uint16_t arena_allocate(uint8_t* memory, const DosState& dos, uint16_t owner, uint16_t paragraphs,

@@ -101,6 +101,8 @@ DosTime dos_get_time();
 // The program's near heap (at most 64 KiB, inside its own image). Null when it is full.
 void* near_malloc(std::size_t size);
 void near_free(void* block);
+// The largest block near_malloc can give now (the programs' "largest free block of the heap").
+std::size_t near_largest_free();
 // The far pointer of a near-heap block, for DOS calls that take DS:DX.
 FarPtr far_of(const void* block);
 

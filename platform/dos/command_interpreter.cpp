@@ -1,0 +1,354 @@
+// SPDX-License-Identifier: MIT
+#include "platform/dos/command_interpreter.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos_api.h"
+#include "platform/dos/dos_internal.h"
+#include "platform/dos/drives.h"
+#include "platform/machine/events.h"
+#include "platform/machine/machine.h"
+
+namespace pc {
+namespace {
+
+void say(std::string_view text) {
+  console_write(kStdout, text);
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  return out;
+}
+
+std::string_view trim_left(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view trim(std::string_view text) {
+  text = trim_left(text);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The words of a built-in's arguments; options (/W, /P) are dropped.
+std::vector<std::string> argument_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '/') {
+      if (!word.empty() && word.front() != '/') words.push_back(word);
+      word.clear();
+      if (c == '/') word = "/";
+      continue;
+    }
+    word += c;
+  }
+  if (!word.empty() && word.front() != '/') words.push_back(word);
+  return words;
+}
+
+std::string current_directory_text(uint8_t drive) {
+  std::string cwd;
+  dos_get_cwd(static_cast<uint8_t>(drive + 1), cwd);
+  return std::string(1, static_cast<char>('A' + drive)) + ":\\" + cwd;
+}
+
+// ---- dir ----------------------------------------------------------------------------------
+
+std::string date_text(uint16_t date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u-%02u-%02u", (date >> 5) & 0x0F, date & 0x1F,
+                ((date >> 9) + 80) % 100);
+  return text;
+}
+
+std::string time_text(uint16_t time) {
+  const unsigned hour = time >> 11, minute = (time >> 5) & 0x3F;
+  const unsigned twelve = hour % 12 == 0 ? 12 : hour % 12;
+  char text[16];
+  std::snprintf(text, sizeof text, "%2u:%02u%c", twelve, minute, hour < 12 ? 'a' : 'p');
+  return text;
+}
+
+std::string dir_line(const FindData& found) {
+  const std::string name = found.name;
+  const std::size_t dot = name.find('.');
+  std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (name == "." || name == "..") {
+    base = name;
+    ext.clear();
+  }
+  char size[16];
+  if (found.attributes & kAttrDirectory) {
+    std::snprintf(size, sizeof size, "%-10s", " <DIR>");
+  } else {
+    std::snprintf(size, sizeof size, "%10lu", static_cast<unsigned long>(found.size));
+  }
+  char line[80];
+  std::snprintf(line, sizeof line, "%-8s %-3s%s %s  %s\r\n", base.c_str(), ext.c_str(), size,
+                date_text(found.date).c_str(), time_text(found.time).c_str());
+  return line;
+}
+
+unsigned long bytes_free(uint8_t drive) {
+  Registers r;
+  r.ax = 0x3600;
+  r.set_dl(static_cast<uint8_t>(drive + 1));
+  int86(0x21, r);
+  if (r.ax == 0xFFFF) return 0;
+  const unsigned long long total = static_cast<unsigned long long>(r.ax) * r.bx * r.cx;
+  return static_cast<unsigned long>(std::min<unsigned long long>(total, 2147483647ull));
+}
+
+// What dir lists: a folder (all its entries) or a pattern; "dir NAME" means NAME.*.
+void run_dir(std::string_view arguments) {
+  const std::vector<std::string> words = argument_words(arguments);
+  std::string target = words.empty() ? "" : words[0];
+  DosState& dos = machine().dos;
+  uint8_t drive = dos.current_drive;
+  if (target.size() >= 2 && target[1] == ':') {
+    const char letter = static_cast<char>(target[0] & ~0x20);
+    drive = static_cast<uint8_t>(letter - 'A');
+    if (letter < 'A' || letter > 'Z' || !drive_mapped(dos, drive)) {
+      say("Invalid drive specification\r\n");
+      return;
+    }
+  }
+  DosPath folder;
+  std::string pattern;
+  const std::string_view after_drive =
+      target.size() >= 2 && target[1] == ':' ? std::string_view(target).substr(2) : target;
+  if (after_drive.empty() || after_drive.back() == '\\' || after_drive.back() == '/') {
+    pattern = target + "*.*";
+  } else {
+    std::string host_dir;
+    DosPath as_folder;
+    if (parse_dos_path(dos, target, as_folder) == kDosOk &&
+        resolve_dos_directory(dos, as_folder, host_dir) == kDosOk) {
+      pattern = target + "\\*.*";
+    } else {
+      const std::size_t slash = target.find_last_of("\\/:");
+      const std::string last = slash == std::string::npos ? target : target.substr(slash + 1);
+      pattern = last.find('.') == std::string::npos ? target + ".*" : target;
+    }
+  }
+  if (parse_dos_path(dos, pattern, folder, true) != kDosOk || folder.parts.empty()) {
+    say("Path not found\r\n");
+    return;
+  }
+  folder.parts.pop_back();
+  say("\r\n Volume in drive ");
+  say(std::string(1, static_cast<char>('A' + drive)));
+  say(" has no label\r\n Directory of ");
+  say(dos_path_text(folder));
+  say("\r\n\r\n");
+  FindData found;
+  unsigned count = 0;
+  unsigned long total = 0;
+  uint16_t error = dos_find_first(pattern, kAttrDirectory, found);
+  if (error == kDosPathNotFound) {
+    say("Path not found\r\n");
+    return;
+  }
+  for (; error == kDosOk; error = dos_find_next(found)) {
+    say(dir_line(found));
+    ++count;
+    if (!(found.attributes & kAttrDirectory)) total += found.size;
+  }
+  if (count == 0) {
+    say("File not found\r\n");
+    return;
+  }
+  char line[80];
+  std::snprintf(line, sizeof line, "%9u file(s)%11lu bytes\r\n", count, total);
+  say(line);
+  std::snprintf(line, sizeof line, "%28lu bytes free\r\n", bytes_free(folder.drive));
+  say(line);
+}
+
+// ---- other built-ins ----------------------------------------------------------------------
+
+void run_cls() {
+  const uint8_t columns = machine().memory[0x44A] ? machine().memory[0x44A] : 80;
+  const uint8_t rows = machine().memory[0x484] ? machine().memory[0x484] : 24;
+  Registers r;
+  r.ax = 0x0600;  // scroll the whole window: a blank screen
+  r.bx = 0x0700;
+  r.cx = 0;
+  r.dx = static_cast<uint16_t>((rows << 8) | (columns - 1));
+  int86(0x10, r);
+  r.ax = 0x0200;
+  r.bx = 0;
+  r.dx = 0;
+  int86(0x10, r);
+}
+
+void run_echo(std::string_view rest) {
+  if (rest.empty()) {
+    say("ECHO is on\r\n");
+    return;
+  }
+  // "echo." and "echo text": the character after ECHO only separates.
+  say(rest.substr(1));
+  say("\r\n");
+}
+
+void run_cd(std::string_view arguments) {
+  const std::vector<std::string> words = argument_words(arguments);
+  if (words.empty()) {
+    say(current_directory_text(machine().dos.current_drive) + "\r\n");
+    return;
+  }
+  const std::string& target = words[0];
+  if (target.size() == 2 && target[1] == ':') {
+    const uint8_t drive = static_cast<uint8_t>((target[0] & ~0x20) - 'A');
+    if (!drive_mapped(machine().dos, drive)) {
+      say("Invalid drive specification\r\n");
+      return;
+    }
+    say(current_directory_text(drive) + "\r\n");
+    return;
+  }
+  if (dos_chdir(target) != kDosOk) say("Invalid directory\r\n");
+}
+
+// ---- programs -----------------------------------------------------------------------------
+
+bool is_program_file(const std::string& dos_name) {
+  HostPath found;
+  if (resolve_dos_path(machine().dos, dos_name, found) != kDosOk) return false;
+  return found.exists && !found.is_dir && access(found.host.c_str(), X_OK) == 0;
+}
+
+// The program a command names: as typed (with the extension found appended), in the current
+// directory and then in each PATH folder; empty when there is none.
+std::string find_program(const std::string& name) {
+  const std::size_t slash = name.find_last_of("\\/:");
+  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = last.find('.');
+  std::vector<std::string> candidates;
+  if (dot != std::string::npos) {
+    const std::string ext = upper(last.substr(dot));
+    if (ext == ".COM" || ext == ".EXE" || ext == ".BAT") candidates.push_back(name);
+  } else {
+    for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(name + ext);
+  }
+  for (const std::string& c : candidates) {
+    if (is_program_file(c)) return c;
+  }
+  if (slash != std::string::npos) return "";
+  const std::optional<std::string> path = dos_getenv("PATH");
+  if (!path) return "";
+  std::string_view entries = *path;
+  while (!entries.empty()) {
+    const std::size_t semicolon = entries.find(';');
+    std::string entry(trim(entries.substr(0, semicolon)));
+    entries = semicolon == std::string_view::npos ? std::string_view() : entries.substr(semicolon + 1);
+    if (entry.empty()) continue;
+    if (entry.back() != '\\' && entry.back() != '/') entry += '\\';
+    for (const std::string& c : candidates) {
+      if (is_program_file(entry + c)) return entry + c;
+    }
+  }
+  return "";
+}
+
+int run_program(const std::string& name, std::string_view tail) {
+  const std::string program = find_program(name);
+  if (program.empty()) {
+    say("Bad command or file name\r\n");
+    return 0;
+  }
+  int code = 0;
+  const uint16_t error = dos_exec(program, tail, code);
+  if (error == kDosNoMemory) {
+    say("Program too big to fit in memory\r\n");
+    return 0;
+  }
+  if (error) {
+    say("Bad command or file name\r\n");
+    return 0;
+  }
+  return code;
+}
+
+bool is_name_end(char c) {
+  return c == ' ' || c == '\t' || c == '/' || c == ';' || c == '=' || c == ',' || c == '+' || c == '<' ||
+         c == '>' || c == '|';
+}
+
+int run_line(std::string_view line, bool& exit_requested) {
+  line = trim(line);
+  if (line.empty()) return 0;
+  std::size_t end = 0;
+  while (end < line.size() && !is_name_end(line[end])) ++end;
+  std::string name = upper(line.substr(0, end));
+  std::string_view rest = line.substr(end);
+  // "cd\" and "cd.." need no blank; neither does "dir\pics" or "echo.".
+  for (const char* builtin : {"CD", "CHDIR", "DIR", "ECHO"}) {
+    const std::string b = builtin;
+    if (name.size() > b.size() && name.compare(0, b.size(), b) == 0 &&
+        (name[b.size()] == '\\' || name[b.size()] == '.')) {
+      rest = line.substr(b.size());
+      name = b;
+    }
+  }
+  if (name.size() == 2 && name[1] == ':' && rest.empty()) {
+    const uint8_t drive = static_cast<uint8_t>(name[0] - 'A');
+    if (name[0] < 'A' || name[0] > 'Z' || !drive_mapped(machine().dos, drive)) {
+      say("Invalid drive specification\r\n");
+    } else {
+      dos_set_drive(drive);
+    }
+    return 0;
+  }
+  if (name == "DIR") {
+    run_dir(rest);
+    return 0;
+  }
+  if (name == "CLS") {
+    run_cls();
+    return 0;
+  }
+  if (name == "ECHO") {
+    run_echo(rest);
+    return 0;
+  }
+  if (name == "CD" || name == "CHDIR") {
+    run_cd(rest);
+    return 0;
+  }
+  if (name == "EXIT") {
+    exit_requested = true;
+    return 0;
+  }
+  return run_program(std::string(line.substr(0, end)), rest);
+}
+
+}  // namespace
+
+int run_interpreter_line(std::string_view line) {
+  log_event("command", line);
+  bool exit_requested = false;
+  return run_line(line, exit_requested);
+}
+
+int run_interactive_interpreter() {
+  for (;;) {
+    say("\r\n" + current_directory_text(machine().dos.current_drive) + ">");
+    const std::string line = console_read_line(127);
+    log_event("command", line);
+    bool exit_requested = false;
+    run_line(line, exit_requested);
+    if (exit_requested) return 0;
+  }
+}
+
+}  // namespace pc

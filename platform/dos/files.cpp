@@ -1,0 +1,428 @@
+// SPDX-License-Identifier: MIT
+// File handles and the file services of int 21h. Handles 0-4 are the console, AUX and PRN;
+// 5-19 are host files opened through the drive mapping. A failing host read or write (or one the
+// --fail-disk rule fails) is a critical error for the program's int 24h handler; a full disk gives
+// a short write, as DOS reports it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/dos/disk_faults.h"
+#include "platform/dos/dos_api.h"
+#include "platform/dos/dos_internal.h"
+#include "platform/dos/drives.h"
+#include "platform/machine/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr int kMaxHandles = 20;
+constexpr int kFirstFileHandle = 5;
+
+struct OpenFile {
+  int fd = -1;
+  uint16_t owner = 0;
+  uint8_t access = 0;  // kOpenRead, kOpenWrite, kOpenReadWrite
+  uint8_t drive = 0;
+  bool written = false;
+  std::string name;  // the DOS name, for the fault rule
+};
+
+OpenFile g_files[kMaxHandles];
+
+DosState& dos() {
+  return machine().dos;
+}
+
+OpenFile* file_of(uint16_t handle) {
+  if (handle < kFirstFileHandle || handle >= kMaxHandles || g_files[handle].fd < 0) return nullptr;
+  return &g_files[handle];
+}
+
+bool is_device(uint16_t handle) {
+  return handle < kFirstFileHandle;
+}
+
+uint8_t attributes_of(const struct stat& st, const std::string& host_name) {
+  uint8_t attributes = 0;
+  if (S_ISDIR(st.st_mode)) {
+    attributes |= kAttrDirectory;
+  } else {
+    attributes |= kAttrArchive;
+  }
+  if (!(st.st_mode & S_IWUSR)) attributes |= kAttrReadOnly;
+  if (!host_name.empty() && host_name[0] == '.') attributes |= kAttrHidden;
+  return attributes;
+}
+
+std::string base_name(const std::string& host) {
+  const std::size_t slash = host.rfind('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+// A free handle for `fd`, or error 4.
+uint16_t take_handle(int fd, uint8_t access, uint8_t drive, const std::string& name, uint16_t& handle) {
+  for (int h = kFirstFileHandle; h < kMaxHandles; ++h) {
+    if (g_files[h].fd >= 0) continue;
+    g_files[h] = OpenFile{fd, current_program().psp, access, drive, false, name};
+    handle = static_cast<uint16_t>(h);
+    return kDosOk;
+  }
+  close(fd);
+  return kDosTooManyFiles;
+}
+
+uint16_t error_of_errno(int error, uint16_t otherwise) {
+  switch (error) {
+    case ENOENT:
+      return kDosFileNotFound;
+    case ENOTDIR:
+      return kDosPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+    case EROFS:
+      return kDosAccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyFiles;
+    default:
+      return otherwise;
+  }
+}
+
+// The path of DS:DX (or another pointer) found on the host.
+uint16_t path_at(FarPtr at, HostPath& found, DosPath* parsed = nullptr) {
+  return resolve_dos_path(dos(), read_asciz(at), found, parsed);
+}
+
+void open_file(Registers& r, bool create, bool only_new) {
+  HostPath found;
+  DosPath parsed;
+  if (const uint16_t error = path_at(MK_FP(r.ds, r.dx), found, &parsed)) return set_result(r, error);
+  if (found.exists && found.is_dir) return set_result(r, kDosAccessDenied);
+  int fd = -1;
+  uint8_t access = kOpenReadWrite;
+  if (create) {
+    if (found.exists && only_new) return set_result(r, 80);  // file exists
+    if (parsed.parts.empty()) return set_result(r, kDosPathNotFound);
+    const mode_t mode = (r.cx & kAttrReadOnly) ? 0444 : 0644;
+    fd = open(found.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return set_result(r, error_of_errno(errno, kDosAccessDenied));
+  } else {
+    if (!found.exists) return set_result(r, kDosFileNotFound);
+    access = r.al() & 0x07;
+    if (access > kOpenReadWrite) return set_result(r, 12);  // invalid access code
+    const int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
+    fd = open(found.host.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return set_result(r, error_of_errno(errno, kDosAccessDenied));
+  }
+  uint16_t handle = 0;
+  if (const uint16_t error = take_handle(fd, access, parsed.drive, found.name, handle))
+    return set_result(r, error);
+  r.ax = handle;
+  r.set_carry(false);
+}
+
+void close_handle(Registers& r) {
+  if (is_device(r.bx)) return set_result(r, kDosOk);
+  OpenFile* f = file_of(r.bx);
+  if (!f) return set_result(r, kDosInvalidHandle);
+  close(f->fd);
+  *f = OpenFile{};
+  set_result(r, kDosOk);
+}
+
+void read_device(Registers& r) {
+  const FarPtr buffer = MK_FP(r.ds, r.dx);
+  if (r.bx != kStdin) {
+    r.ax = 0;  // AUX and PRN give nothing; output handles read as empty
+    r.set_carry(false);
+    return;
+  }
+  // The console reads a whole line, as DOS's cooked mode does, ending it with CR LF.
+  std::string line = console_read_line(126);
+  line += "\r\n";
+  const std::size_t n = std::min<std::size_t>(line.size(), r.cx);
+  copy_to_far(buffer, reinterpret_cast<const uint8_t*>(line.data()), n);
+  r.ax = static_cast<uint16_t>(n);
+  r.set_carry(false);
+}
+
+void read_file(Registers& r) {
+  if (is_device(r.bx)) return read_device(r);
+  OpenFile* f = file_of(r.bx);
+  if (!f) return set_result(r, kDosInvalidHandle);
+  if (f->access == kOpenWrite) return set_result(r, kDosAccessDenied);
+  std::vector<uint8_t> data(r.cx);
+  for (;;) {
+    const bool injected = disk_fault_on_read(dos(), f->name);
+    ssize_t n = -1;
+    if (!injected) {
+      do {
+        n = read(f->fd, data.data(), data.size());
+      } while (n < 0 && errno == EINTR);
+      if (n >= 0) {
+        copy_to_far(MK_FP(r.ds, r.dx), data.data(), static_cast<std::size_t>(n));
+        r.ax = static_cast<uint16_t>(n);
+        r.set_carry(false);
+        return;
+      }
+      if (errno == EISDIR || errno == EBADF) return set_result(r, kDosAccessDenied);
+    }
+    const uint8_t answer = critical_error(false, f->drive, 0x0B);  // read fault
+    if (answer == 1) continue;
+    if (answer == 0) {
+      r.ax = 0;
+      r.set_carry(false);
+      return;
+    }
+    return set_result(r, kDosFailOnInt24);
+  }
+}
+
+void write_device(Registers& r) {
+  std::vector<uint8_t> data(r.cx);
+  copy_from_far(data.data(), MK_FP(r.ds, r.dx), data.size());
+  if (r.bx != kStdin) console_write(r.bx, data.data(), data.size());
+  r.ax = r.cx;
+  r.set_carry(false);
+}
+
+void write_file(Registers& r) {
+  if (is_device(r.bx)) return write_device(r);
+  OpenFile* f = file_of(r.bx);
+  if (!f) return set_result(r, kDosInvalidHandle);
+  if (f->access == kOpenRead) return set_result(r, kDosAccessDenied);
+  f->written = true;
+  if (r.cx == 0) {
+    // A write of nothing sets the file's end at the file pointer.
+    const off_t at = lseek(f->fd, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(f->fd, at) != 0) return set_result(r, kDosAccessDenied);
+    r.ax = 0;
+    r.set_carry(false);
+    return;
+  }
+  std::vector<uint8_t> data(r.cx);
+  copy_from_far(data.data(), MK_FP(r.ds, r.dx), data.size());
+  for (;;) {
+    const bool injected = disk_fault_on_write(dos(), f->name);
+    uint8_t fault = 0x0A;  // write fault
+    if (!injected) {
+      const std::size_t room = disk_room(dos(), static_cast<uint32_t>(data.size()));
+      std::size_t done = 0;
+      int error = 0;
+      while (done < room) {
+        const ssize_t n = write(f->fd, data.data() + done, room - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          error = n < 0 ? errno : ENOSPC;
+          break;
+        }
+        done += static_cast<std::size_t>(n);
+      }
+      note_bytes_written(dos(), static_cast<uint32_t>(done));
+      if (error == 0 || error == ENOSPC || error == EDQUOT || error == EFBIG || done > 0) {
+        r.ax = static_cast<uint16_t>(done);  // a full disk: fewer bytes than asked, no error
+        r.set_carry(false);
+        return;
+      }
+      if (error == EBADF) return set_result(r, kDosAccessDenied);
+      if (error == EROFS) fault = 0x00;  // write protected
+    }
+    const uint8_t answer = critical_error(true, f->drive, fault);
+    if (answer == 1) continue;
+    if (answer == 0) {
+      r.ax = 0;
+      r.set_carry(false);
+      return;
+    }
+    return set_result(r, kDosFailOnInt24);
+  }
+}
+
+void seek_file(Registers& r) {
+  if (is_device(r.bx)) {
+    r.ax = r.dx = 0;
+    r.set_carry(false);
+    return;
+  }
+  OpenFile* f = file_of(r.bx);
+  if (!f) return set_result(r, kDosInvalidHandle);
+  if (r.al() > kSeekEnd) return set_result(r, kDosInvalidFunction);
+  const int32_t offset = static_cast<int32_t>((static_cast<uint32_t>(r.cx) << 16) | r.dx);
+  const int whence = r.al() == kSeekSet ? SEEK_SET : r.al() == kSeekCurrent ? SEEK_CUR : SEEK_END;
+  const off_t at =
+      lseek(f->fd, r.al() == kSeekSet ? static_cast<off_t>(static_cast<uint32_t>(offset)) : offset, whence);
+  if (at < 0) return set_result(r, 25);  // seek error
+  r.ax = static_cast<uint16_t>(at & 0xFFFF);
+  r.dx = static_cast<uint16_t>((at >> 16) & 0xFFFF);
+  r.set_carry(false);
+}
+
+void delete_file(Registers& r) {
+  HostPath found;
+  if (const uint16_t error = path_at(MK_FP(r.ds, r.dx), found)) return set_result(r, error);
+  if (!found.exists) return set_result(r, kDosFileNotFound);
+  if (found.is_dir) return set_result(r, kDosAccessDenied);
+  struct stat st;
+  if (stat(found.host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return set_result(r, kDosAccessDenied);
+  if (unlink(found.host.c_str()) != 0) return set_result(r, error_of_errno(errno, kDosAccessDenied));
+  set_result(r, kDosOk);
+}
+
+void file_attributes(Registers& r) {
+  HostPath found;
+  if (const uint16_t error = path_at(MK_FP(r.ds, r.dx), found)) return set_result(r, error);
+  if (!found.exists) return set_result(r, kDosFileNotFound);
+  struct stat st;
+  if (stat(found.host.c_str(), &st) != 0) return set_result(r, kDosFileNotFound);
+  if (r.al() == 0) {
+    r.cx = attributes_of(st, base_name(found.host));
+    r.ax = r.cx;
+    r.set_carry(false);
+    return;
+  }
+  if (r.al() != 1) return set_result(r, kDosInvalidFunction);
+  if (r.cx & (kAttrVolume | kAttrDirectory)) return set_result(r, kDosAccessDenied);
+  // Only read-only has a host meaning; hidden, system and archive are accepted and forgotten.
+  if (!found.is_dir) {
+    const mode_t mode = (r.cx & kAttrReadOnly) ? (st.st_mode & ~0222) : (st.st_mode | S_IWUSR);
+    if (chmod(found.host.c_str(), mode & 07777) != 0) return set_result(r, kDosAccessDenied);
+  }
+  set_result(r, kDosOk);
+}
+
+void device_control(Registers& r) {
+  if (r.al() == 0x00 || r.al() == 0x01) {
+    if (is_device(r.bx)) {
+      static constexpr uint16_t kInfo[] = {0x80D3, 0x80D3, 0x80D3, 0x80C0, 0xA0C0};
+      if (r.al() == 0) r.dx = kInfo[r.bx];
+      r.ax = r.dx;
+      r.set_carry(false);
+      return;
+    }
+    OpenFile* f = file_of(r.bx);
+    if (!f) return set_result(r, kDosInvalidHandle);
+    if (r.al() == 0) r.dx = static_cast<uint16_t>(f->drive | (f->written ? 0 : 0x40));
+    r.ax = r.dx;
+    r.set_carry(false);
+    return;
+  }
+  if (r.al() == 0x08) {  // removable media: A: and B: are
+    if (r.bl() > kDriveCount) return set_result(r, kDosInvalidDrive);
+    const uint8_t drive = r.bl() == 0 ? dos().current_drive : static_cast<uint8_t>(r.bl() - 1);
+    if (!drive_mapped(dos(), drive)) return set_result(r, kDosInvalidDrive);
+    r.ax = drive < 2 ? 0 : 1;
+    r.set_carry(false);
+    return;
+  }
+  set_result(r, kDosInvalidFunction);
+}
+
+void rename_file(Registers& r) {
+  HostPath from, to;
+  DosPath from_parsed, to_parsed;
+  if (const uint16_t error = path_at(MK_FP(r.ds, r.dx), from, &from_parsed)) return set_result(r, error);
+  if (!from.exists) return set_result(r, kDosFileNotFound);
+  if (const uint16_t error = path_at(MK_FP(r.es, r.di), to, &to_parsed)) return set_result(r, error);
+  if (from_parsed.drive != to_parsed.drive) return set_result(r, 17);  // not the same device
+  if (to.exists || to_parsed.parts.empty()) return set_result(r, kDosAccessDenied);
+  if (std::rename(from.host.c_str(), to.host.c_str()) != 0)
+    return set_result(r, error_of_errno(errno, kDosAccessDenied));
+  set_result(r, kDosOk);
+}
+
+void file_date(Registers& r) {
+  OpenFile* f = file_of(r.bx);
+  if (!f) return set_result(r, kDosInvalidHandle);
+  if (r.al() == 0) {
+    struct stat st;
+    if (fstat(f->fd, &st) != 0) return set_result(r, kDosInvalidHandle);
+    r.cx = dos_time_word(st.st_mtime);
+    r.dx = dos_date_word(st.st_mtime);
+    r.set_carry(false);
+    return;
+  }
+  if (r.al() != 1) return set_result(r, kDosInvalidFunction);
+  std::tm t{};
+  t.tm_year = 80 + (r.dx >> 9);
+  t.tm_mon = ((r.dx >> 5) & 0x0F) - 1;
+  t.tm_mday = r.dx & 0x1F;
+  t.tm_hour = r.cx >> 11;
+  t.tm_min = (r.cx >> 5) & 0x3F;
+  t.tm_sec = (r.cx & 0x1F) * 2;
+  t.tm_isdst = -1;
+  const time_t when = mktime(&t);
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  if (futimens(f->fd, times) != 0) return set_result(r, kDosAccessDenied);
+  set_result(r, kDosOk);
+}
+
+}  // namespace
+
+uint16_t dos_time_word(int64_t seconds) {
+  const time_t t = static_cast<time_t>(seconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  if (local.tm_year < 80) return 0;
+  return static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+}
+
+uint16_t dos_date_word(int64_t seconds) {
+  const time_t t = static_cast<time_t>(seconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  if (local.tm_year < 80) return (1 << 5) | 1;  // 1-1-1980, the earliest date DOS has
+  if (local.tm_year > 80 + 127) local.tm_year = 80 + 127;
+  return static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+}
+
+void close_files_of(uint16_t psp) {
+  for (OpenFile& f : g_files) {
+    if (f.fd >= 0 && f.owner == psp) {
+      close(f.fd);
+      f = OpenFile{};
+    }
+  }
+}
+
+void file_service(Registers& r) {
+  switch (r.ah()) {
+    case 0x3C:
+      return open_file(r, true, false);
+    case 0x3D:
+      return open_file(r, false, false);
+    case 0x3E:
+      return close_handle(r);
+    case 0x3F:
+      return read_file(r);
+    case 0x40:
+      return write_file(r);
+    case 0x41:
+      return delete_file(r);
+    case 0x42:
+      return seek_file(r);
+    case 0x43:
+      return file_attributes(r);
+    case 0x44:
+      return device_control(r);
+    case 0x56:
+      return rename_file(r);
+    case 0x57:
+      return file_date(r);
+    case 0x5B:
+      return open_file(r, true, true);
+    default:
+      return set_result(r, kDosInvalidFunction);
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "platform/dos/near_heap.h"
+
+#include <algorithm>
+
+#include "platform/dos/dos_api.h"
+#include "platform/machine/io_bus.h"
+#include "platform/machine/machine_state.h"
+
+namespace pc {
+namespace {
+
+constexpr uint16_t kUsed = 0x5548;  // "HU"
+constexpr uint16_t kFree = 0x4648;  // "HF"
+constexpr uint32_t kHeader = 4;
+
+uint32_t g_base = 0, g_size = 0;
+
+uint16_t word(uint32_t at) {
+  return static_cast<uint16_t>(memory_at(at)[0] | (memory_at(at)[1] << 8));
+}
+void set_word(uint32_t at, uint16_t v) {
+  memory_at(at)[0] = v & 0xFF;
+  memory_at(at)[1] = v >> 8;
+}
+uint32_t block_size(uint32_t at) {
+  return word(at) == 0 ? 0x10000 : word(at);
+}
+void set_block(uint32_t at, uint32_t size, uint16_t mark) {
+  set_word(at, static_cast<uint16_t>(size));
+  set_word(at + 2, mark);
+}
+
+// Merges the free block at `at` with the free blocks after it.
+void merge_following(uint32_t at) {
+  const uint32_t end = g_base + g_size;
+  uint32_t size = block_size(at);
+  while (at + size < end && word(at + size + 2) == kFree) size += block_size(at + size);
+  set_block(at, size, kFree);
+}
+
+}  // namespace
+
+void near_heap_init(uint32_t linear, uint32_t size) {
+  g_base = linear;
+  g_size = size & ~3u;
+  if (g_size >= kHeader) set_block(g_base, g_size, kFree);
+}
+
+void* near_malloc(std::size_t size) {
+  if (g_size == 0 || size == 0 || size > g_size) return nullptr;
+  const uint32_t need = static_cast<uint32_t>((size + 3) & ~std::size_t{3}) + kHeader;
+  for (uint32_t at = g_base; at < g_base + g_size; at += block_size(at)) {
+    if (word(at + 2) != kFree) continue;
+    merge_following(at);
+    const uint32_t have = block_size(at);
+    if (have < need) continue;
+    if (have - need >= kHeader + 4) {
+      set_block(at + need, have - need, kFree);
+      set_block(at, need, kUsed);
+    } else {
+      set_block(at, have, kUsed);
+    }
+    return memory_at(at + kHeader);
+  }
+  return nullptr;
+}
+
+void near_free(void* block) {
+  if (block == nullptr) return;
+  const uint8_t* p = static_cast<const uint8_t*>(block);
+  const uint8_t* memory = memory_at(0);
+  const uint32_t linear = static_cast<uint32_t>(p - memory);
+  if (p < memory || linear < g_base + kHeader || linear >= g_base + g_size ||
+      word(linear - kHeader + 2) != kUsed) {
+    stray_access(linear, "near_free of a block the near heap did not give");
+  }
+  set_block(linear - kHeader, block_size(linear - kHeader), kFree);
+  merge_following(linear - kHeader);
+}
+
+std::size_t near_largest_free() {
+  std::size_t largest = 0;
+  for (uint32_t at = g_base; g_size > 0 && at < g_base + g_size; at += block_size(at)) {
+    if (word(at + 2) != kFree) continue;
+    merge_following(at);
+    largest = std::max<std::size_t>(largest, block_size(at) - kHeader);
+  }
+  return largest;
+}
+
+FarPtr far_of(const void* block) {
+  const uint8_t* p = static_cast<const uint8_t*>(block);
+  const uint8_t* memory = memory_at(0);
+  if (p < memory || p >= memory + kMemorySize)
+    stray_access(0xFFFFFFFF, "far_of a host pointer outside the machine");
+  return FarPtr{static_cast<uint32_t>(p - memory)};
+}
+
+}  // namespace pc
