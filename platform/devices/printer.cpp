@@ -69,7 +69,13 @@ uint8_t print_character(MachineState& m, uint8_t character) {
   if (current_status(m) != PrinterStatus::online && !wait_for_printer(m)) {
     return printer_status_byte(current_status(m), true);
   }
-  if (!print_byte(m, character)) return kSelected | kIoError;
+  if (!print_byte(m, character)) {
+    // The host file would not take it (a full disk): a printer that faults answers slowly, which
+    // keeps a program that retries from spinning.
+    const uint64_t deadline = clock_now() + kPrintTimeOut;
+    while (clock_now() < deadline) wait_until(deadline);
+    return kSelected | kIoError;
+  }
   return printer_status_byte(PrinterStatus::online, false);
 }
 

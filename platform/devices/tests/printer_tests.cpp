@@ -138,7 +138,9 @@ class FullDiskPrinterTest : public PrinterTest {
 };
 
 TEST_F(FullDiskPrinterTest, FailedWriteIsAnIoError) {
+  const uint64_t start = clock_now();
   EXPECT_EQ(call17(0x00, 'A'), 0x18);
+  EXPECT_GE(clock_now() - start, kPitHz);  // a program that retries does not spin
   flush_devices();
   EXPECT_TRUE(printer_events().empty());  // nothing was printed
 }
