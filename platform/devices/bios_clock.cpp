@@ -53,9 +53,12 @@ void timer_tick(MachineState& m) {
 }
 
 void timer_interrupt(Registers& r) {
-  timer_tick(machine());
-  int86(0x1C, r);  // the user tick hook, before the EOI as the BIOS does it
-  outportb(0x20, 0x20);
+  MachineState& m = machine();
+  timer_tick(m);
+  // The user tick hook, then the EOI, as the BIOS does it; called directly rather than through
+  // int86 and outportb, so that the clock's own work does not count as the program being busy.
+  getvect(0x1C)(r);
+  pic_end_of_interrupt(m.devices.pic);
 }
 
 void clock_service(Registers& r) {

@@ -36,6 +36,7 @@ void reset_pit(DevicesState& d);
 // Interrupt controller (ports 20h-21h).
 void pic_raise(PicState& pic, int irq);
 int pic_acknowledge(PicState& pic);
+void pic_end_of_interrupt(PicState& pic);  // a non-specific EOI, as 20h to port 20h
 uint8_t pic_read(const PicState& pic, uint16_t port);
 void pic_write(PicState& pic, uint16_t port, uint8_t value);
 

@@ -89,6 +89,12 @@ void pic_port_write(uint16_t port, uint8_t value) {
 
 }  // namespace
 
+void pic_end_of_interrupt(PicState& pic) {
+  const bool was_deliverable = deliverable(pic);
+  end_of_interrupt(pic);
+  if (!was_deliverable) note_released_request(pic);
+}
+
 void pic_raise(PicState& pic, int irq) {
   pic.irr = static_cast<uint8_t>(pic.irr | (1 << irq));
 }

@@ -5,13 +5,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace pc {
 
 class SpinLock {
  public:
   explicit SpinLock(std::atomic<uint32_t>& word) : word_(word) {
-    while (word_.exchange(1, std::memory_order_acquire) != 0) {
+    // A holder that never lets go can only be a process killed inside its few instructions:
+    // after a long while the lock is taken over, so the machine stays usable.
+    for (uint32_t tries = 0; word_.exchange(1, std::memory_order_acquire) != 0; ++tries) {
+      if (tries == kTakeOver) break;
+      if (tries > kSpins) std::this_thread::yield();
     }
   }
   ~SpinLock() { word_.store(0, std::memory_order_release); }
@@ -19,6 +24,8 @@ class SpinLock {
   SpinLock& operator=(const SpinLock&) = delete;
 
  private:
+  static constexpr uint32_t kSpins = 1000;
+  static constexpr uint32_t kTakeOver = 1000000;
   std::atomic<uint32_t>& word_;
 };
 

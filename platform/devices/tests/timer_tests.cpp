@@ -175,6 +175,13 @@ TEST_F(BiosClockTest, TickCountRunsAtEighteenPointTwoHertz) {
   EXPECT_EQ(r.dx, 182);
 }
 
+TEST_F(BiosClockTest, TheClocksOwnWorkIsNotProgramActivity) {
+  const uint64_t before = machine().idle.activity;
+  machine_delay(kPitHz);  // 18 timer interrupts with their hook and EOI
+  EXPECT_EQ(tick_count(), 18u);
+  EXPECT_LE(machine().idle.activity - before, 2u);  // what counts for the idle rule of the key tape
+}
+
 TEST_F(BiosClockTest, MidnightWrapsAndTheFlagIsClearedByReading) {
   Registers set;
   set.set_ah(0x01);
