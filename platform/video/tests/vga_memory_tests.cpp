@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+// Video memory at the register level: write modes, read modes, latches, chain-4, banks, windows.
+#include "platform/video/tests/video_fixture.h"
+
+namespace pc::video_test {
+namespace {
+
+class PlanarTest : public VideoTest {
+ protected:
+  void SetUp() override {
+    make_machine(AdapterKind::svga);
+    set_mode(0x12);
+    // Plane p of byte 0 holds kPlanes[p]: written one plane at a time through the map mask.
+    for (unsigned p = 0; p < 4; ++p) {
+      seq(2, static_cast<uint8_t>(1 << p));
+      pokeb(0xA000, 0, kPlanes[p]);
+    }
+    seq(2, 0x0F);
+  }
+  static constexpr uint8_t kPlanes[4] = {0xAA, 0x0F, 0xF0, 0x3C};
+
+  void expect_planes(uint16_t offset, const uint8_t (&want)[4]) {
+    for (unsigned p = 0; p < 4; ++p) EXPECT_EQ(plane_byte(p, offset), want[p]) << "plane " << p;
+  }
+};
+
+TEST_F(PlanarTest, WriteMode0SetResetUnderBitMaskKeepsLatchedBits) {
+  (void)peekb(0xA000, 0);  // loads the latches
+  gc(1, 0x0F);             // set/reset on every plane
+  gc(0, 0x05);             // planes 0 and 2 set, 1 and 3 cleared
+  gc(8, 0x0F);             // only the low nibble comes from set/reset
+  pokeb(0xA000, 0, 0x00);
+  gc(1, 0);
+  gc(8, 0xFF);
+  expect_planes(0, {0xAF, 0x00, 0xFF, 0x30});
+}
+
+TEST_F(PlanarTest, WriteMode0RotateAndLogicalFunctions) {
+  struct Case {
+    uint8_t rotate, value;
+    uint8_t want[4];
+  };
+  const Case cases[] = {
+      {0x01, 0x03, {0x81, 0x81, 0x81, 0x81}},  // rotate right by one, replace
+      {0x08, 0xF0, {0xA0, 0x00, 0xF0, 0x30}},  // AND with the latches
+      {0x10, 0x01, {0xAB, 0x0F, 0xF1, 0x3D}},  // OR
+      {0x18, 0xFF, {0x55, 0xF0, 0x0F, 0xC3}},  // XOR
+  };
+  for (const Case& c : cases) {
+    release_machine();
+    SetUp();
+    (void)peekb(0xA000, 0);
+    gc(3, c.rotate);
+    pokeb(0xA000, 0, c.value);
+    gc(3, 0);
+    expect_planes(0, c.want);
+  }
+}
+
+TEST_F(PlanarTest, WriteMode1CopiesTheLatches) {
+  (void)peekb(0xA000, 0);
+  gc(5, 0x01);
+  pokeb(0xA000, 7, 0x00);
+  expect_planes(7, {0xAA, 0x0F, 0xF0, 0x3C});
+}
+
+TEST_F(PlanarTest, WriteMode2SetsOnePixelInAllPlanes) {
+  // The viewer's planar line writer: bit mask for the pixel, read to latch, write the colour.
+  gc(5, 0x02);
+  gc(8, 0x80);
+  (void)peekb(0xA000, 0);
+  pokeb(0xA000, 0, 0x09);
+  gc(8, 0x01);
+  (void)peekb(0xA000, 0);
+  pokeb(0xA000, 0, 0x06);
+  gc(8, 0xFF);
+  expect_planes(0, {0xAA, 0x0F, 0x71, 0xBC});
+}
+
+TEST_F(PlanarTest, WriteMode3MasksSetResetWithTheRotatedData) {
+  (void)peekb(0xA000, 0);
+  gc(5, 0x03);
+  gc(0, 0x0C);  // colour 12: planes 2 and 3
+  gc(8, 0xF0);
+  pokeb(0xA000, 0, 0x3C);  // effective mask 0x3C & 0xF0 = 0x30
+  expect_planes(0, {0x8A, 0x0F, 0xF0, 0x3C});
+}
+
+TEST_F(PlanarTest, ReadMode1ComparesColours) {
+  // Pixel colours of byte 0, left to right: planes (AA,0F,F0,3C) give 5,5,D,D,E,E,A,A... compare.
+  gc(5, 0x08);
+  gc(2, 0x05);
+  gc(7, 0x0F);
+  const uint8_t five = peekb(0xA000, 0);
+  gc(7, 0x01);  // only plane 0 counts: every pixel with bit 0 set
+  const uint8_t odd = peekb(0xA000, 0);
+  gc(5, 0);
+  uint8_t want_five = 0, want_odd = 0;
+  for (unsigned x = 0; x < 8; ++x) {
+    unsigned colour = 0;
+    for (unsigned p = 0; p < 4; ++p) colour |= ((kPlanes[p] >> (7 - x)) & 1u) << p;
+    if (colour == 5) want_five |= static_cast<uint8_t>(0x80 >> x);
+    if (colour & 1) want_odd |= static_cast<uint8_t>(0x80 >> x);
+  }
+  EXPECT_EQ(five, want_five);
+  EXPECT_EQ(odd, want_odd);
+  EXPECT_NE(want_five, 0);
+}
+
+TEST_F(VideoTest, Chain4SpreadsBytesOverThePlanes) {
+  make_machine(AdapterKind::vga);
+  set_mode(0x13);
+  for (uint16_t i = 0; i < 8; ++i) pokeb(0xA000, i, static_cast<uint8_t>(0x10 + i));
+  EXPECT_EQ(peekb(0xA000, 5), 0x15);
+  EXPECT_EQ(machine().video.vram[5], 0x15);  // plane 1, byte 1
+  seq(2, 0x0D);                              // plane 1 write-protected
+  pokeb(0xA000, 5, 0x77);
+  pokeb(0xA000, 6, 0x66);
+  EXPECT_EQ(peekb(0xA000, 5), 0x15);
+  EXPECT_EQ(peekb(0xA000, 6), 0x66);
+  // Unchained (mode X) the same memory is planar: plane 1, byte 1 is pixel 5.
+  seq(4, 0x06);
+  seq(2, 0x0F);
+  gc(5, 0x00);
+  gc(4, 1);
+  EXPECT_EQ(peekb(0xA000, 1), 0x15);
+}
+
+struct BankCase {
+  AdapterKind adapter;
+  bool paradise_style;
+};
+
+class BankTest : public VideoTest, public ::testing::WithParamInterface<BankCase> {
+ protected:
+  void select_bank(uint8_t b) {
+    if (GetParam().paradise_style) {
+      gc(0x0F, 0x05);
+      gc(0x09, static_cast<uint8_t>(b * 16));
+    } else {
+      outportb(0x3CD, static_cast<uint8_t>(b | (b << 3) | 0x40));
+    }
+  }
+};
+
+TEST_P(BankTest, LineAcrossA64KBoundaryIsWholeOnTheScreen) {
+  make_machine(GetParam().adapter);
+  set_mode(0x2E);  // 640 x 480, 256 colours: line 102 spans 65280 to 65919
+  const uint32_t line = 102u * 640;
+  for (unsigned x = 0; x < 640; ++x) {
+    const uint32_t a = line + x;
+    select_bank(static_cast<uint8_t>(a >> 16));
+    pokeb(0xA000, static_cast<uint16_t>(a & 0xFFFF), static_cast<uint8_t>(x % 200 + 32));
+  }
+  const Picture p = render();
+  ASSERT_EQ(p.width, 640);
+  Picture reference = p;
+  for (unsigned x = 0; x < 640; ++x) {
+    const uint8_t* dac = machine().video.dac[x % 200 + 32];
+    const uint32_t want = 0xFF000000u | uint32_t((dac[0] << 2) | (dac[0] >> 4)) << 16 |
+                          uint32_t((dac[1] << 2) | (dac[1] >> 4)) << 8 |
+                          uint32_t((dac[2] << 2) | (dac[2] >> 4));
+    ASSERT_EQ(pixel(p, static_cast<int>(x), 102), want) << "x " << x;
+  }
+  // Reading back through the bank gives the same bytes.
+  select_bank(1);
+  EXPECT_EQ(peekb(0xA000, 0), (256 % 200) + 32);
+  // copy_to_far through a bank, like the 256-colour copy of a whole line.
+  std::vector<uint8_t> row(640, 7);
+  select_bank(2);
+  copy_to_far(MK_FP(0xA000, 0), row.data(), row.size());
+  EXPECT_EQ(machine().video.vram[2u << 16], 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, BankTest,
+                         ::testing::Values(BankCase{AdapterKind::svga, false},
+                                           BankCase{AdapterKind::svga_paradise, true}));
+
+TEST_F(VideoTest, EachSvgaHonoursOnlyItsOwnBankRegister) {
+  make_machine(AdapterKind::svga);
+  set_mode(0x2E);
+  gc(0x0F, 0x05);
+  gc(0x09, 0x10);  // Paradise bank 1: not this card's register
+  pokeb(0xA000, 0, 0x11);
+  EXPECT_EQ(machine().video.vram[0], 0x11);
+  release_machine();
+
+  make_machine(AdapterKind::svga_paradise);
+  set_mode(0x2E);
+  outportb(0x3CD, 0x49);  // Tseng bank 1: ignored
+  pokeb(0xA000, 0, 0x22);
+  EXPECT_EQ(machine().video.vram[0], 0x22);
+  gc(0x09, 0x10);  // still locked: ignored
+  pokeb(0xA000, 1, 0x33);
+  EXPECT_EQ(machine().video.vram[1], 0x33);
+  gc(0x0F, 0x05);
+  gc(0x09, 0x01);  // 4 KiB granularity
+  pokeb(0xA000, 0, 0x44);
+  EXPECT_EQ(machine().video.vram[0x1000], 0x44);
+}
+
+TEST_F(VideoTest, LargePlanarModesUseThe128KWindow) {
+  make_machine(AdapterKind::svga);
+  set_mode(0x37);  // 1024 x 768 x 16: 96 KiB a plane
+  gc(5, 0x02);
+  gc(8, 0x80);
+  (void)peekb(0xB000, 0);
+  pokeb(0xB000, 0, 0x0C);  // plane offset 65536: line 512, pixel 0
+  gc(8, 0xFF);
+  gc(5, 0x00);
+  const Picture p = render();
+  ASSERT_EQ(p.width, 1024);
+  ASSERT_EQ(p.height, 768);
+  // Mode 37h maps palette registers straight to the DAC: colour 12 is DAC entry 12 (light red).
+  EXPECT_EQ(pixel(p, 0, 512), 0xFFFF5555u);
+  EXPECT_EQ(pixel(p, 1, 512), 0xFF000000u);
+  EXPECT_EQ(pixel(p, 0, 511), 0xFF000000u);
+  // Text memory at B8000h is video memory in this mode, not ordinary memory.
+  (void)peekb(0xB800, 0);
+  pokeb(0xB800, 0, 0x55);
+  EXPECT_EQ(machine().memory[0xB8000], 0x20);  // left as the text mode's blank
+}
+
+TEST_F(VideoTest, SixteenColourAdaptersWithoutTheModeIgnoreIt) {
+  make_machine(AdapterKind::vga);
+  set_mode(0x12);
+  set_mode(0x37);  // not a plain VGA mode: nothing changes
+  EXPECT_EQ(machine().video.mode, 0x12);
+  EXPECT_EQ(peekb(0x40, 0x49), 0x12);
+}
+
+}  // namespace
+}  // namespace pc::video_test

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// Power-on of the adapter and its connection to this process's io bus: ports, int 10h and the
+// video memory window.
+#include <cstring>
+#include <new>
+
+#include "platform/machine/connect.h"
+#include "platform/machine/io_bus.h"
+#include "platform/machine/machine.h"
+#include "platform/video/adapter.h"
+#include "platform/video/vga_memory.h"
+#include "platform/video/video_internal.h"
+
+namespace pc {
+namespace {
+
+// The window this process's memory map knows; published again whenever the adapter's changes.
+uint32_t g_window_first = 0, g_window_end = 0;
+
+void publish_window() {
+  const VideoState& v = machine().video;
+  if (v.window_first == g_window_first && v.window_end == g_window_end) return;
+  g_window_first = v.window_first;
+  g_window_end = v.window_end;
+  set_video_window(g_window_first, g_window_end);
+}
+
+uint8_t read_port(uint16_t port) {
+  return vga_port_read(machine(), port);
+}
+
+void write_port(uint16_t port, uint8_t value) {
+  vga_port_write(machine(), port, value);
+  publish_window();
+}
+
+uint8_t read_memory(uint32_t linear) {
+  return vga_read(machine().video, linear);
+}
+void write_memory(uint32_t linear, uint8_t value) {
+  vga_write(machine().video, linear, value);
+}
+
+void int10(Registers& r) {
+  video_bios(machine(), r);
+  publish_window();
+}
+
+}  // namespace
+
+void init_video(MachineState& m) {
+  new (&m.video) VideoState{};  // in place: the state is large
+  build_rom_fonts(m);
+  uint8_t table[16];
+  static_functionality_table(m.adapter, table);
+  std::memcpy(&m.memory[video_rom::kBase + video_rom::kFunctionalityTable], table, sizeof table);
+  // The option ROM's signature: 55h AAh and its size in 512-byte blocks (32 KiB).
+  m.memory[video_rom::kBase] = 0x55;
+  m.memory[video_rom::kBase + 1] = 0xAA;
+  m.memory[video_rom::kBase + 2] = 0x40;
+  set_video_mode(m, adapter_is_mono(m.adapter) ? 0x07 : 0x03, 0);
+}
+
+void connect_video() {
+  connect_ports(0x3B0, 0x3DF, read_port, write_port);
+  connect_service(0x10, int10);
+  connect_video_memory(read_memory, write_memory);
+  g_window_first = g_window_end = 0;
+  set_video_window(0, 0);
+  publish_window();
+}
+
+}  // namespace pc
