@@ -10,6 +10,7 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/environment.h"
 #include "platform/machine/events.h"
 #include "platform/machine/machine.h"
 
@@ -219,6 +220,22 @@ void run_cd(std::string_view arguments) {
   if (dos_chdir(target) != kDosOk) say("Invalid directory\r\n");
 }
 
+void run_set(std::string_view arguments) {
+  arguments = trim(arguments);
+  if (arguments.empty()) {
+    for (const std::string& entry : environment_strings()) say(entry + "\r\n");
+    return;
+  }
+  const std::size_t equals = arguments.find('=');
+  if (equals == std::string_view::npos || equals == 0) {
+    say("Syntax error\r\n");
+    return;
+  }
+  if (!dos_set_environment(trim(arguments.substr(0, equals)), arguments.substr(equals + 1))) {
+    say("Out of environment space\r\n");
+  }
+}
+
 // ---- programs -----------------------------------------------------------------------------
 
 bool is_program_file(const std::string& dos_name) {
@@ -323,6 +340,10 @@ int run_line(std::string_view line, bool& exit_requested) {
   }
   if (name == "CD" || name == "CHDIR") {
     run_cd(rest);
+    return 0;
+  }
+  if (name == "SET") {
+    run_set(rest);
     return 0;
   }
   if (name == "EXIT") {

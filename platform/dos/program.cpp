@@ -9,6 +9,7 @@
 #include "platform/dos/arena.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/environment.h"
 #include "platform/dos/near_heap.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
@@ -80,12 +81,15 @@ bool is_interpreter_name(std::string_view dos_path) {
   return name.size() >= kName.size() && name.compare(name.size() - kName.size(), kName.size(), kName) == 0;
 }
 
+static uint16_t current_environment() {
+  const ProgramContext& p = current_program();
+  if (p.psp == 0) return machine().dos.master_environment;
+  return static_cast<uint16_t>(segment_bytes(p.psp)[0x2C] | (segment_bytes(p.psp)[0x2D] << 8));
+}
+
 std::vector<std::string> environment_strings() {
   std::vector<std::string> out;
-  const ProgramContext& p = current_program();
-  DosState& dos = machine().dos;
-  uint16_t env = dos.master_environment;
-  if (p.psp != 0) env = static_cast<uint16_t>(segment_bytes(p.psp)[0x2C] | (segment_bytes(p.psp)[0x2D] << 8));
+  const uint16_t env = current_environment();
   if (env == 0) return out;
   const uint8_t* block = segment_bytes(env);
   const std::size_t size = std::min<std::size_t>(arena_block_size(machine().memory, env) * 16u, 0x8000);
@@ -96,6 +100,37 @@ std::vector<std::string> environment_strings() {
     out.push_back(entry);
   }
   return out;
+}
+
+bool dos_set_environment(std::string_view name, std::string_view value) {
+  const uint16_t env = current_environment();
+  if (env == 0) return false;
+  uint8_t* block = segment_bytes(env);
+  const std::size_t size = arena_block_size(machine().memory, env) * 16u;
+  // The strings end with an empty one; a program's copy then has the word 1 and its path.
+  std::size_t end = 0;
+  while (end < size && block[end] != 0) {
+    while (end < size && block[end] != 0) ++end;
+    ++end;
+  }
+  ++end;
+  std::string trailer;
+  if (end + 2 < size && block[end] == 1 && block[end + 1] == 0) {
+    trailer.assign(reinterpret_cast<const char*>(block) + end,
+                   2 + strnlen(reinterpret_cast<const char*>(block) + end + 2, size - end - 2) + 1);
+  }
+  const std::string key = upper(name);
+  std::string strings;
+  for (const std::string& entry : environment_strings()) {
+    if (upper(entry.substr(0, entry.find('='))) != key) strings += entry + '\0';
+  }
+  if (!value.empty()) strings += key + "=" + std::string(value) + '\0';
+  if (strings.empty()) strings += '\0';
+  if (strings.size() + 1 + trailer.size() > size) return false;
+  std::memset(block, 0, size);
+  std::memcpy(block, strings.data(), strings.size());
+  std::memcpy(block + strings.size() + 1, trailer.data(), trailer.size());
+  return true;
 }
 
 uint16_t allocate_program_blocks(std::string_view dos_path, uint16_t paragraphs, ProgramBlocks& blocks) {

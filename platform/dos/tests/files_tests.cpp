@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: MIT
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "platform/devices/keys.h"
+#include "platform/dos/dos_api.h"
+#include "platform/dos/tests/dos_fixture.h"
+
+namespace pc {
+namespace {
+
+using testing::DosMachine;
+namespace fs = std::filesystem;
+
+TEST_F(DosMachine, CreateWriteSeekReadRenameDelete) {
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dos_create("c:\\Out.Dat", 0, handle), kDosOk);
+  EXPECT_GE(handle, 5);
+  ASSERT_EQ(dos_write(handle, "Hello, DOS!", 11, done), kDosOk);
+  EXPECT_EQ(done, 11);
+  uint32_t position = 0;
+  ASSERT_EQ(dos_seek(handle, 7, kSeekSet, position), kDosOk);
+  EXPECT_EQ(position, 7u);
+  ASSERT_EQ(dos_write(handle, "dos", 3, done), kDosOk);
+  ASSERT_EQ(dos_seek(handle, -4, kSeekEnd, position), kDosOk);
+  EXPECT_EQ(position, 7u);
+  ASSERT_EQ(dos_write(handle, "", 0, done), kDosOk);  // a write of nothing cuts the file here
+  ASSERT_EQ(dos_close(handle), kDosOk);
+  EXPECT_EQ(dos_close(handle), kDosInvalidHandle);
+  EXPECT_EQ(read_host("OUT.DAT"), "Hello, ");  // new files get upper-case host names
+
+  ASSERT_EQ(dos_open("out.dat", kOpenRead, handle), kDosOk);
+  char buffer[32] = {};
+  ASSERT_EQ(dos_read(handle, buffer, sizeof buffer, done), kDosOk);
+  EXPECT_EQ(std::string(buffer, done), "Hello, ");
+  ASSERT_EQ(dos_read(handle, buffer, sizeof buffer, done), kDosOk);
+  EXPECT_EQ(done, 0);                                            // end of file
+  EXPECT_EQ(dos_write(handle, "x", 1, done), kDosAccessDenied);  // opened for reading
+  ASSERT_EQ(dos_close(handle), kDosOk);
+
+  EXPECT_EQ(dos_rename("OUT.DAT", "\\renamed.txt"), kDosOk);
+  EXPECT_EQ(dos_rename("nothere.txt", "x.txt"), kDosFileNotFound);
+  write_file("Other.TXT", "o");
+  EXPECT_EQ(dos_rename("renamed.txt", "OTHER.TXT"), kDosAccessDenied);  // the target exists
+  EXPECT_EQ(read_host("RENAMED.TXT"), "Hello, ");
+  EXPECT_EQ(dos_delete("Renamed.Txt"), kDosOk);
+  EXPECT_EQ(dos_delete("renamed.txt"), kDosFileNotFound);
+  EXPECT_FALSE(fs::exists(root / "RENAMED.TXT"));
+}
+
+TEST_F(DosMachine, OpenFindsHostNamesOfAnyCase) {
+  write_file("Pics/Sunset.Gif", "GIF87a");
+  write_file("a picture.gif", "GIF89a");
+  const struct {
+    const char* path;
+    uint16_t error;
+    const char* content;
+  } cases[] = {
+      {"PICS\\SUNSET.GIF", kDosOk, "GIF87a"},
+      {"pics/sunset.gif", kDosOk, "GIF87a"},
+      {"APICTU~1.GIF", kDosOk, "GIF89a"},
+      {"a picture.gif", kDosPathNotFound, nullptr},
+      {"pics\\none.gif", kDosFileNotFound, nullptr},
+      {"none\\sunset.gif", kDosPathNotFound, nullptr},
+      {"pics", kDosAccessDenied, nullptr},
+      {"d:\\sunset.gif", kDosInvalidDrive, nullptr},
+  };
+  for (const auto& c : cases) {
+    uint16_t handle = 0;
+    EXPECT_EQ(dos_open(c.path, kOpenRead, handle), c.error) << c.path;
+    if (c.error != kDosOk) continue;
+    char buffer[8] = {};
+    uint16_t done = 0;
+    EXPECT_EQ(dos_read(handle, buffer, 6, done), kDosOk);
+    EXPECT_EQ(std::string(buffer, done), c.content) << c.path;
+    dos_close(handle);
+  }
+}
+
+TEST_F(DosMachine, TooManyOpenFiles) {
+  write_file("A.TXT", "a");
+  std::vector<uint16_t> handles;
+  uint16_t handle = 0, error = kDosOk;
+  while ((error = dos_open("a.txt", kOpenRead, handle)) == kDosOk && handles.size() < 40)
+    handles.push_back(handle);
+  EXPECT_EQ(error, kDosTooManyFiles);
+  EXPECT_EQ(handles.size(), 15u);  // handles 5 to 19
+  for (uint16_t h : handles) dos_close(h);
+}
+
+std::set<std::string> find_all(std::string_view pattern, uint8_t attributes) {
+  std::set<std::string> names;
+  FindData found;
+  for (uint16_t e = dos_find_first(pattern, attributes, found); e == kDosOk; e = dos_find_next(found)) {
+    names.insert(found.name);
+  }
+  return names;
+}
+
+TEST_F(DosMachine, FindFirstAndNextByPatternAndAttributes) {
+  write_file("SUN.GIF", "123456");
+  write_file("moon.gif", "");
+  write_file("Moon.pcx", "");
+  write_file("readme", "");
+  write_file(".hidden.gif", "");
+  write_file("Pics/deep.gif", "");
+  using Names = std::set<std::string>;
+  EXPECT_EQ(find_all("*.GIF", 0), (Names{"MOON.GIF", "SUN.GIF"}));
+  EXPECT_EQ(find_all("*.gif", kAttrHidden), (Names{"HIDDEN~1.GIF", "MOON.GIF", "SUN.GIF"}));
+  EXPECT_EQ(find_all("M*.*", 0), (Names{"MOON.GIF", "MOON.PCX"}));
+  EXPECT_EQ(find_all("????.*", 0), (Names{"MOON.GIF", "MOON.PCX", "SUN.GIF"}));  // ? matches the padding
+  EXPECT_EQ(find_all("*", 0), (Names{"README"}));
+  EXPECT_EQ(find_all("*.*", 0), (Names{"MOON.GIF", "MOON.PCX", "README", "SUN.GIF"}));
+  EXPECT_EQ(find_all("*.*", kAttrDirectory), (Names{"MOON.GIF", "MOON.PCX", "PICS", "README", "SUN.GIF"}));
+  EXPECT_EQ(find_all("pics\\*.*", kAttrDirectory), (Names{".", "..", "DEEP.GIF"}));
+  EXPECT_EQ(find_all("sun.gif", 0), (Names{"SUN.GIF"}));
+
+  FindData found;
+  ASSERT_EQ(dos_find_first("sun.gif", 0, found), kDosOk);
+  EXPECT_EQ(found.size, 6u);
+  EXPECT_EQ(found.attributes, kAttrArchive);
+  EXPECT_NE(found.date, 0);
+  EXPECT_EQ(dos_find_next(found), kDosNoMoreFiles);
+  EXPECT_EQ(dos_find_next(found), kDosNoMoreFiles);
+  EXPECT_EQ(dos_find_first("*.XYZ", 0, found), kDosNoMoreFiles);
+  EXPECT_EQ(dos_find_first("nodir\\*.*", 0, found), kDosPathNotFound);
+  EXPECT_EQ(dos_find_first("*.*", kAttrVolume, found), kDosNoMoreFiles);  // host folders have no label
+}
+
+TEST_F(DosMachine, TwoSearchesGoOnIndependently) {
+  for (const char* name : {"A1.GIF", "A2.GIF", "B1.PCX", "B2.PCX"}) write_file(name, "");
+  FindData gifs, pcxs;
+  ASSERT_EQ(dos_find_first("*.GIF", 0, gifs), kDosOk);
+  ASSERT_EQ(dos_find_first("*.PCX", 0, pcxs), kDosOk);
+  EXPECT_STREQ(gifs.name, "A1.GIF");
+  EXPECT_STREQ(pcxs.name, "B1.PCX");
+  ASSERT_EQ(dos_find_next(gifs), kDosOk);
+  ASSERT_EQ(dos_find_next(pcxs), kDosOk);
+  EXPECT_STREQ(gifs.name, "A2.GIF");
+  EXPECT_STREQ(pcxs.name, "B2.PCX");
+}
+
+TEST_F(DosMachine, ChdirAndCurrentDirectory) {
+  write_file("Pics/Deep/x.gif", "");
+  std::string cwd;
+  ASSERT_EQ(dos_get_cwd(0, cwd), kDosOk);
+  EXPECT_EQ(cwd, "");
+  ASSERT_EQ(dos_chdir("pics\\deep"), kDosOk);
+  ASSERT_EQ(dos_get_cwd(3, cwd), kDosOk);
+  EXPECT_EQ(cwd, "PICS\\DEEP");
+  uint16_t handle = 0;
+  ASSERT_EQ(dos_open("X.GIF", kOpenRead, handle), kDosOk);
+  dos_close(handle);
+  EXPECT_EQ(dos_chdir("..\\..\\.."), kDosPathNotFound);
+  EXPECT_EQ(dos_chdir("x.gif"), kDosPathNotFound);
+  ASSERT_EQ(dos_chdir("\\"), kDosOk);
+  ASSERT_EQ(dos_get_cwd(0, cwd), kDosOk);
+  EXPECT_EQ(cwd, "");
+  EXPECT_EQ(dos_get_drive(), 2);
+  dos_set_drive(0);  // A: is not mapped: the drive stays
+  EXPECT_EQ(dos_get_drive(), 2);
+  EXPECT_EQ(dos_get_cwd(1, cwd), kDosInvalidDrive);
+}
+
+TEST_F(DosMachine, MemoryBlocksThroughInt21) {
+  uint16_t segment = 0, largest = 0;
+  EXPECT_EQ(dos_allocate(0xFFFF, segment, largest), kDosNoMemory);
+  const uint16_t free_at_start = largest;
+  // The program's own image and environment came out of the 560 KiB the options gave (and the
+  // room of the launcher's command interpreter, which a program started directly does not have).
+  const uint16_t shell = kInterpreterParagraphs + 5;
+  EXPECT_LE(free_at_start, 560 * 64 + shell - kImageParagraphs - 2);
+  EXPECT_GT(free_at_start, 560 * 64 + shell - kImageParagraphs - 16);
+  ASSERT_EQ(dos_allocate(0x1000, segment, largest), kDosOk);
+  uint16_t second = 0;
+  ASSERT_EQ(dos_allocate(0x1000, second, largest), kDosOk);
+  EXPECT_EQ(dos_allocate(0xFFFF, second, largest), kDosNoMemory);
+  EXPECT_EQ(largest, free_at_start - 0x2002);
+  EXPECT_EQ(dos_resize(segment, 0x2000, largest), kDosNoMemory);
+  EXPECT_EQ(largest, 0x1000);
+  EXPECT_EQ(dos_resize(segment, 0x800, largest), kDosOk);
+  EXPECT_EQ(dos_free(segment), kDosOk);
+  EXPECT_EQ(dos_free(segment), kDosInvalidBlock);
+  EXPECT_EQ(dos_free(0x1234), kDosInvalidBlock);
+  // The block is machine memory the program may use.
+  ASSERT_EQ(dos_allocate(0x10, segment, largest), kDosOk);
+  std::memset(MK_FP(segment, 0).host(0x100), 0xAB, 0x100);
+  EXPECT_EQ(peekb(segment, 0xFF), 0xAB);
+}
+
+TEST_F(DosMachine, NearHeapLivesInMachineMemory) {
+  const std::size_t largest = near_largest_free();
+  EXPECT_GT(largest, 50000u);
+  EXPECT_LT(largest, 65536u);
+  char* a = static_cast<char*>(near_malloc(1000));
+  char* b = static_cast<char*>(near_malloc(2000));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(near_malloc(largest), nullptr);
+  std::strcpy(a, "near");
+  const FarPtr far = far_of(a);
+  EXPECT_EQ(far.read(0), 'n');
+  EXPECT_EQ(far.host(4), reinterpret_cast<uint8_t*>(a));
+  near_free(a);
+  near_free(b);
+  EXPECT_EQ(near_largest_free(), largest);
+  void* all = near_malloc(largest);
+  EXPECT_NE(all, nullptr);
+  near_free(all);
+  // A file read straight into a near-heap buffer (no host copy in between).
+  write_file("DATA.BIN", std::string(3000, 'z'));
+  uint16_t handle = 0, done = 0;
+  char* buffer = static_cast<char*>(near_malloc(4000));
+  ASSERT_EQ(dos_open("data.bin", kOpenRead, handle), kDosOk);
+  ASSERT_EQ(dos_read(handle, buffer, 4000, done), kDosOk);
+  EXPECT_EQ(done, 3000);
+  EXPECT_EQ(buffer[2999], 'z');
+  dos_close(handle);
+  near_free(buffer);
+}
+
+TEST_F(DosMachine, ConsoleOutputIsCopiedToTheHost) {
+  const std::string out = captured_output([] {
+    dos_put_string("text\r\n");
+    dos_put_char('!');
+    Registers r;
+    r.ax = 0x0900;
+    const FarPtr at = far_of(near_malloc(16));
+    const char dollar[] = "dollar$ignored";
+    copy_to_far(at, reinterpret_cast<const uint8_t*>(dollar), sizeof dollar);
+    r.ds = at.segment();
+    r.dx = at.offset();
+    int86(0x21, r);
+  });
+  EXPECT_EQ(out, "text\r\n!dollar");
+}
+
+TEST_F(DosMachine, ConsoleInputGivesExtendedKeysInTwoCalls) {
+  ASSERT_TRUE(keyboard_push(0x1E61));  // a
+  ASSERT_TRUE(keyboard_push(0x4800));  // Up
+  EXPECT_EQ(dos_read_key(), 'a');
+  EXPECT_EQ(dos_read_key(), 0);
+  EXPECT_EQ(dos_read_key(), 0x48);
+  Registers r;
+  r.ax = 0x0600;
+  r.dx = 0x00FF;
+  int86(0x21, r);
+  EXPECT_TRUE(r.zero());  // nothing waiting
+}
+
+TEST_F(DosMachine, EnvironmentAndVersion) {
+  EXPECT_EQ(dos_getenv("comspec").value_or(""), "\\COMMAND.COM");
+  EXPECT_FALSE(dos_getenv("PATH"));
+  Registers r;
+  r.ax = 0x3000;
+  int86(0x21, r);
+  EXPECT_EQ(r.al(), 5);
+  const DosDate date = dos_get_date();
+  EXPECT_GE(date.year, 2000);
+  EXPECT_GE(date.month, 1);
+}
+
+}  // namespace
+}  // namespace pc
