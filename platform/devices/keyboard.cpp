@@ -41,27 +41,27 @@ bool in_buffer(uint16_t at, BufferBounds b) {
   return at >= b.start && at < b.end && (at & 1) == 0;
 }
 
-// Functions 00h and 01h report only the keys of the original keyboard: the others are skipped.
-std::optional<uint16_t> peek_standard(MachineState& m) {
+// Functions 00h and 01h report only the keys of the original keyboard: the others are skipped,
+// and a grey cursor key shows character 0 as the keypad's does.
+uint16_t standard_form(uint16_t w) {
+  const bool grey_key = (w & 0xFF) == 0xE0 && (w >> 8) != 0;
+  return grey_key ? static_cast<uint16_t>(w & 0xFF00) : w;
+}
+
+std::optional<uint16_t> peek_key(MachineState& m, bool extended) {
   while (auto w = keyboard_buffer_peek(m)) {
-    if (!is_extended_only(*w)) {
-      const bool grey_key = (*w & 0xFF) == 0xE0 && (*w >> 8) != 0;
-      return grey_key ? static_cast<uint16_t>(*w & 0xFF00) : *w;
-    }
+    if (extended) return w;
+    if (!is_extended_only(*w)) return standard_form(*w);
     keyboard_buffer_take(m);
   }
   return std::nullopt;
 }
 
-std::optional<uint16_t> peek_key(MachineState& m, bool extended) {
-  return extended ? keyboard_buffer_peek(m) : peek_standard(m);
-}
-
 uint16_t read_key(MachineState& m, bool extended) {
   for (;;) {
-    if (auto w = peek_key(m, extended)) {
-      keyboard_buffer_take(m);
-      return *w;
+    while (auto w = keyboard_buffer_take(m)) {
+      if (extended) return *w;
+      if (!is_extended_only(*w)) return standard_form(*w);
     }
     note_empty_key_poll();
   }
