@@ -9,6 +9,7 @@
 
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_names.h"
+#include "platform/machine/process.h"
 
 namespace pc {
 namespace {
@@ -22,6 +23,15 @@ std::optional<std::string> real_path(const std::string& path) {
   char buffer[PATH_MAX];
   if (!realpath(path.c_str(), buffer)) return std::nullopt;
   return std::string(buffer);
+}
+
+// The built programs, where the disk links its program files to (sgz34.exe -> sgz34).
+bool is_built_program(const std::string& real) {
+  static const std::optional<std::string> folder = real_path(program_folder());
+  struct stat st;
+  return folder && real.size() > folder->size() && real.compare(0, folder->size(), *folder) == 0 &&
+         real[folder->size()] == '/' && real.find('/', folder->size() + 1) == std::string::npos &&
+         stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
 }
 
 bool inside_root(const std::string& root, const std::string& real) {
@@ -137,10 +147,11 @@ uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& o
       out.name = path.parts[i];
       return kDosOk;
     }
-    // Symbolic links are followed only while they stay inside the drive's folder; one that
-    // dangles is refused too, since writing through it would create its target.
+    // Symbolic links are followed only while they stay inside the drive's folder (or, for the
+    // last name, lead to one of the built programs); one that dangles is refused too, since
+    // writing through it would create its target.
     const std::optional<std::string> real = real_path(join_host(folder, *host_name));
-    if (!real || !inside_root(root, *real)) return kDosAccessDenied;
+    if (!real || !(inside_root(root, *real) || (last && is_built_program(*real)))) return kDosAccessDenied;
     struct stat st;
     if (stat(real->c_str(), &st) != 0) return last ? kDosFileNotFound : kDosPathNotFound;
     if (!last) {
