@@ -41,13 +41,11 @@ int16_t as_coordinate(uint16_t v) {
 // starts again from 0.
 void report_count(MouseState& mouse, Registers& r, uint16_t* counts, int16_t* xs, int16_t* ys) {
   const uint16_t button = r.bx;
-  const uint16_t state = mouse.buttons;
+  r.ax = mouse.buttons;
   if (button > 1) {
-    r.ax = state;
     r.bx = r.cx = r.dx = 0;
     return;
   }
-  r.ax = state;
   r.bx = counts[button];
   r.cx = static_cast<uint16_t>(xs[button]);
   r.dx = static_cast<uint16_t>(ys[button]);
