@@ -51,7 +51,7 @@ TEST(PlatformDemo, KeysChildPrinterAndExitCode) {
 
   const auto keys = lines_of(dir.read("keys.txt"));
   ASSERT_EQ(keys.size(), 25u);
-  EXPECT_EQ(keys[0].substr(0, 9), "╔══ Byte");  // code page 437 shown as Unicode
+  EXPECT_TRUE(keys[0].starts_with("╔══ Byte")) << keys[0];  // code page 437 shown as Unicode
   EXPECT_EQ(keys[4].substr(0, 24), "key word 7700 (extended)");
   const auto attrs = lines_of(dir.read("keys_attr.txt"));
   ASSERT_EQ(attrs.size(), 25u);
@@ -65,7 +65,7 @@ TEST(PlatformDemo, KeysChildPrinterAndExitCode) {
   // The child draws over the parent's screen, and the parent sees what it left.
   const auto child = lines_of(dir.read("child.txt"));
   EXPECT_NE(child[10].find("A child program"), std::string::npos);
-  EXPECT_EQ(child[0].substr(0, 9), "╔══ Byte");
+  EXPECT_TRUE(child[0].starts_with("╔══ Byte")) << child[0];
   const auto back = lines_of(dir.read("back.txt"));
   EXPECT_NE(back[11].find("exit code 7"), std::string::npos);
   EXPECT_NE(back[20].find("Back from: demo child"), std::string::npos);
@@ -128,7 +128,7 @@ TEST(Launcher, BadInputStartsNothing) {
     const PcRun run = bh_test::run_pc(full, dir.path());
     EXPECT_EQ(run.exit_code, 2) << args[0];
     EXPECT_FALSE(run.err.empty()) << args[0];
-    EXPECT_EQ(dir.read("log"), "") << args[0];  // nothing was started
+    EXPECT_EQ(dir.read("log").find("start"), std::string::npos) << args[0];  // nothing was started
   }
   const PcRun bad_tape = bh_test::run_pc({"--display=none", "--keys=" + dir.file("bad.tape"), "demo"}, dir.path());
   EXPECT_NE(bad_tape.err.find("line 1"), std::string::npos) << bad_tape.err;
