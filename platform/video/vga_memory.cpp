@@ -11,17 +11,6 @@ namespace pc {
 namespace {
 
 // Each of the four low bits becomes a byte of all ones: plane masks and set/reset values.
-constexpr uint32_t expand_bits(uint8_t bits) {
-  return ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) | ((bits & 4) ? 0x00FF0000u : 0) |
-         ((bits & 8) ? 0xFF000000u : 0);
-}
-
-constexpr uint32_t kExpand[16] = {
-    expand_bits(0),  expand_bits(1),  expand_bits(2),  expand_bits(3),  expand_bits(4),  expand_bits(5),
-    expand_bits(6),  expand_bits(7),  expand_bits(8),  expand_bits(9),  expand_bits(10), expand_bits(11),
-    expand_bits(12), expand_bits(13), expand_bits(14), expand_bits(15),
-};
-
 enum Gc : uint8_t {
   kSetReset = 0,
   kEnableSetReset = 1,
@@ -34,16 +23,6 @@ enum Gc : uint8_t {
   kBitMask = 8,
 };
 
-inline uint32_t load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-inline void store32(uint8_t* p, uint32_t v) {
-  std::memcpy(p, &v, 4);
-}
-
 inline uint8_t rotate_right(uint8_t value, unsigned count) {
   count &= 7;
   return static_cast<uint8_t>((value >> count) | (value << ((8 - count) & 7)));
@@ -51,6 +30,8 @@ inline uint8_t rotate_right(uint8_t value, unsigned count) {
 
 // The four plane bytes the graphics controller produces for a processor write of `value`, before
 // the map mask: write modes, set/reset, the logical function and the bit mask against the latches.
+}  // namespace
+
 uint32_t planar_write_data(const VideoState& v, uint8_t value) {
   const uint8_t* gc = v.gc;
   const uint32_t latch = v.latch;
@@ -101,47 +82,6 @@ uint8_t planar_read_result(const VideoState& v) {
   return static_cast<uint8_t>(v.latch >> (8 * (v.gc[kReadMap] & 3)));
 }
 
-}  // namespace
-
-uint8_t vga_read(VideoState& v, uint32_t linear) {
-  const uint32_t offset = linear - v.window_first;
-  if (v.path == MemoryPath::chain4) {
-    const uint32_t address = (offset + v.read_base) & (v.memory_size - 1);
-    v.latch = load32(&v.vram[address & ~3u]);
-    return v.vram[address];
-  }
-  if (v.path == MemoryPath::planar) {
-    const uint32_t plane_offset = (offset + v.read_base) & v.plane_mask;
-    v.latch = load32(&v.vram[plane_offset * 4]);
-    return planar_read_result(v);
-  }
-  return 0xFF;
-}
-
-void vga_write(VideoState& v, uint32_t linear, uint8_t value) {
-  ++v.generation;
-  const uint32_t offset = linear - v.window_first;
-  const uint8_t map_mask = v.seq[2] & 15;
-  if (v.path == MemoryPath::chain4) {
-    const uint32_t address = (offset + v.write_base) & (v.memory_size - 1);
-    if (!(map_mask & (1u << (address & 3)))) return;
-    if (v.plain_write) {
-      v.vram[address] = value;
-    } else {
-      const uint32_t data = planar_write_data(v, value);
-      v.vram[address] = static_cast<uint8_t>(data >> (8 * (address & 3)));
-    }
-    return;
-  }
-  if (v.path == MemoryPath::planar) {
-    const uint32_t plane_offset = (offset + v.write_base) & v.plane_mask;
-    uint8_t* cell = &v.vram[plane_offset * 4];
-    const uint32_t data = v.plain_write ? value * 0x01010101u : planar_write_data(v, value);
-    const uint32_t planes = kExpand[map_mask];
-    store32(cell, (load32(cell) & ~planes) | (data & planes));
-  }
-}
-
 void update_banks(MachineState& m) {
   VideoState& v = m.video;
   v.read_base = v.write_base = 0;
@@ -160,8 +100,7 @@ void update_banks(MachineState& m) {
 void update_memory_path(MachineState& m) {
   VideoState& v = m.video;
   const uint8_t* gc = v.gc;
-  v.plain_write = (gc[kGcMode] & 3) == 0 && gc[kEnableSetReset] == 0 && (gc[kDataRotate] & 0x1F) == 0 &&
-                  gc[kBitMask] == 0xFF;
+  v.plain_write = plain_write_of(gc);
   switch (v.kind) {
     case VideoKind::planar16:
     case VideoKind::packed256:

@@ -21,7 +21,7 @@ void write_gc(MachineState& m, uint8_t value) {
   if (index == 8) {
     // The bit mask changes with every pixel of a planar line writer: keep this short.
     v.gc[8] = value;
-    v.plain_write = (v.gc[5] & 3) == 0 && v.gc[1] == 0 && (v.gc[3] & 0x1F) == 0 && value == 0xFF;
+    v.plain_write = plain_write_of(v.gc);
     return;
   }
   if (index >= 0x09 && index <= 0x0E && !(m.adapter == AdapterKind::svga_paradise && paradise_unlocked(v)))

@@ -14,11 +14,13 @@
 namespace pc {
 namespace {
 
+// The machine this process connected to: the per-access handlers reach it without a call.
+MachineState* g_machine = nullptr;
+
 // The window this process's memory map knows; published again whenever the adapter's changes.
 uint32_t g_window_first = 0, g_window_end = 0;
 
-void publish_window() {
-  const VideoState& v = machine().video;
+void publish_window(const VideoState& v) {
   if (v.window_first == g_window_first && v.window_end == g_window_end) return;
   g_window_first = v.window_first;
   g_window_end = v.window_end;
@@ -26,24 +28,42 @@ void publish_window() {
 }
 
 uint8_t read_port(uint16_t port) {
-  return vga_port_read(machine(), port);
+  return vga_port_read(*g_machine, port);
 }
 
 void write_port(uint16_t port, uint8_t value) {
-  vga_port_write(machine(), port, value);
-  publish_window();
+  vga_port_write(*g_machine, port, value);
+  // Only the sequencer and graphics controller data ports can move the window.
+  if (port == 0x3C5 || port == 0x3CF) publish_window(g_machine->video);
+}
+
+// The graphics controller on its own handler: the planar line writer sets the bit mask for every
+// pixel, so that path is kept short.
+void write_gc_port(uint16_t port, uint8_t value) {
+  VideoState& v = g_machine->video;
+  if (port == 0x3CE) {
+    v.gc_index = value;
+    return;
+  }
+  if ((v.gc_index & 0x0F) == 8) {
+    v.gc[8] = value;
+    v.plain_write = plain_write_of(v.gc);
+    return;
+  }
+  vga_port_write(*g_machine, port, value);
+  publish_window(v);
 }
 
 uint8_t read_memory(uint32_t linear) {
-  return vga_read(machine().video, linear);
+  return vga_read(g_machine->video, linear);
 }
 void write_memory(uint32_t linear, uint8_t value) {
-  vga_write(machine().video, linear, value);
+  vga_write(g_machine->video, linear, value);
 }
 
 void int10(Registers& r) {
-  video_bios(machine(), r);
-  publish_window();
+  video_bios(*g_machine, r);
+  publish_window(g_machine->video);
 }
 
 }  // namespace
@@ -62,12 +82,14 @@ void init_video(MachineState& m) {
 }
 
 void connect_video() {
+  g_machine = &machine();
   connect_ports(0x3B0, 0x3DF, read_port, write_port);
+  connect_ports(0x3CE, 0x3CF, read_port, write_gc_port);
   connect_service(0x10, int10);
   connect_video_memory(read_memory, write_memory);
   g_window_first = g_window_end = 0;
   set_video_window(0, 0);
-  publish_window();
+  publish_window(g_machine->video);
 }
 
 }  // namespace pc
