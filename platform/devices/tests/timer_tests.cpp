@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/tests/device_machine.h"
@@ -220,6 +221,50 @@ TEST_F(BiosClockTest, TimerInterruptCallsTheUserHookAndWaitsForEndOfInterrupt) {
   outportb(0x20, 0x20);
   inportb(0x21);  // the next machine call takes the request that the acknowledgement let in
   EXPECT_EQ(g_silent_ticks, 2);
+}
+
+// A player's timer routine in the style of the animation player: it runs the timer at its own
+// rate, reprograms it from inside the interrupt, and chains to the BIOS once per 65536 clocks.
+struct OwnTimer {
+  static inline InterruptHandler previous = nullptr;
+  static inline std::vector<uint64_t> calls;
+  static inline uint16_t accumulator = 0;
+  static constexpr uint16_t kPeriod = 17045;
+  static void handler(Registers& r) {
+    calls.push_back(clock_now());
+    outportb(0x43, 0x36);  // restarts the period now
+    outportb(0x40, kPeriod & 0xFF);
+    outportb(0x40, kPeriod >> 8);
+    const uint16_t before = accumulator;
+    accumulator = static_cast<uint16_t>(accumulator + kPeriod);
+    if (accumulator < before) {
+      previous(r);  // the BIOS acknowledges
+    } else {
+      outportb(0x20, 0x20);
+    }
+  }
+};
+
+TEST_F(BiosClockTest, ReprogrammedTimerRunsAtItsRateAndTheBiosTickKeepsTime) {
+  OwnTimer::calls.clear();
+  OwnTimer::accumulator = 0;
+  disable();
+  OwnTimer::previous = getvect(0x08);
+  setvect(0x08, OwnTimer::handler);
+  outportb(0x43, 0x36);
+  outportb(0x40, OwnTimer::kPeriod & 0xFF);
+  outportb(0x40, OwnTimer::kPeriod >> 8);
+  const uint64_t start = clock_now();
+  enable();
+  machine_delay(kPitHz * 2);
+  ASSERT_GE(OwnTimer::calls.size(), 139u);
+  EXPECT_LE(OwnTimer::calls.size(), 140u);  // 2 s / 17045 clocks
+  EXPECT_EQ(OwnTimer::calls[0] - start, OwnTimer::kPeriod);
+  for (std::size_t i = 1; i < OwnTimer::calls.size(); ++i) {
+    ASSERT_EQ(OwnTimer::calls[i] - OwnTimer::calls[i - 1], OwnTimer::kPeriod) << i;
+  }
+  EXPECT_EQ(tick_count(), OwnTimer::calls.size() * OwnTimer::kPeriod / 65536);
+  setvect(0x08, OwnTimer::previous);
 }
 
 TEST_F(BiosClockTest, PollingTheTickCountSkipsToTheNextTick) {
