@@ -384,10 +384,7 @@ void init_dos(MachineState& m, const MachineOptions& options) {
     std::fprintf(stderr, "pc: %s\n", error->c_str());
   // The command interpreter of the first process takes its block out of the arena too, so the
   // first program it starts finds `memory_kb` free.
-  // (Its environment: the master's strings, the word 1 and "C:\COMMAND.COM".)
-  constexpr unsigned kShellEnvironment =
-      (sizeof "COMSPEC=\\COMMAND.COM" + 1 + 2 + sizeof "C:\\COMMAND.COM" + 15) / 16;
-  arena_init(m.memory, d, options.memory_kb, kInterpreterParagraphs + 1 + kShellEnvironment + 1);
+  arena_init(m.memory, d, options.memory_kb, kInterpreterParagraphs + 1 + kEnvironmentParagraphs + 1);
   d.date_base_seconds = static_cast<int64_t>(std::time(nullptr));
   // The BIOS's count of conventional memory.
   m.memory[0x413] = 640 & 0xFF;

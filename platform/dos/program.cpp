@@ -145,7 +145,10 @@ uint16_t allocate_program_blocks(std::string_view dos_path, uint16_t paragraphs,
   env += '\0';
   env += upper(dos_path);
   env += '\0';
-  const uint16_t env_paragraphs = static_cast<uint16_t>((env.size() + 15) / 16);
+  // A program's copy has just the room it needs; the interpreter's has room for SET.
+  const uint16_t env_paragraphs =
+      std::max<uint16_t>(static_cast<uint16_t>((env.size() + 15) / 16),
+                         is_interpreter_name(dos_path) ? kEnvironmentParagraphs : 0);
   uint16_t largest = 0;
   const uint16_t owner = current_program().psp ? current_program().psp : kOwnerSystem;
   if (arena_allocate(m.memory, dos, owner, env_paragraphs, blocks.environment, largest) != kDosOk)

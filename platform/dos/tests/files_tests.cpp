@@ -171,7 +171,7 @@ TEST_F(DosMachine, MemoryBlocksThroughInt21) {
   const uint16_t free_at_start = largest;
   // The program's own image and environment came out of the 560 KiB the options gave (and the
   // room of the launcher's command interpreter, which a program started directly does not have).
-  const uint16_t shell = kInterpreterParagraphs + 5;
+  const uint16_t shell = kInterpreterParagraphs + kEnvironmentParagraphs + 2;
   EXPECT_LE(free_at_start, 560 * 64 + shell - kImageParagraphs - 2);
   EXPECT_GT(free_at_start, 560 * 64 + shell - kImageParagraphs - 16);
   ASSERT_EQ(dos_allocate(0x1000, segment, largest), kDosOk);

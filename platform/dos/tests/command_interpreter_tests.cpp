@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#include <regex>
+
+#include "platform/devices/keys.h"
+#include "platform/dos/command_interpreter.h"
+#include "platform/dos/dos_api.h"
+#include "platform/dos/environment.h"
+#include "platform/dos/tests/dos_fixture.h"
+#include "platform/machine/program.h"
+
+namespace pc {
+namespace {
+
+using testing::DosMachine;
+namespace fs = std::filesystem;
+
+class Interpreter : public DosMachine {
+ protected:
+  // A host executable that ends with `code`, standing for a program of the disk.
+  void make_program(const fs::path& relative, int code) {
+    write_file(relative, "#!/bin/sh\nexit " + std::to_string(code) + "\n");
+    fs::permissions(root / relative, fs::perms::owner_all);
+  }
+  std::string run(std::string_view line, int* code = nullptr) {
+    return captured_output([&] {
+      const int result = run_interpreter_line(line);
+      if (code) *code = result;
+    });
+  }
+  static std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+  }
+};
+
+TEST_F(Interpreter, DirListsLikeDos) {
+  write_file("Sun.gif", "123456");
+  write_file("Long File Name.txt", std::string(1234, 'x'));
+  fs::create_directories(root / "Pics");
+  write_file("Pics/moon.gif", "");
+  const auto lines = lines_of(run("dir"));
+  ASSERT_EQ(lines.size(), 9u) << run("dir");
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], " Volume in drive C has no label");
+  EXPECT_EQ(lines[2], " Directory of C:\\");
+  EXPECT_EQ(lines[3], "");
+  const std::string date_time = R"( \d\d-\d\d-\d\d  [ 1]\d:\d\d[ap])";
+  EXPECT_TRUE(std::regex_match(lines[4], std::regex("LONGFI~1 TXT      1234" + date_time))) << lines[4];
+  EXPECT_TRUE(std::regex_match(lines[5], std::regex("PICS         <DIR>    " + date_time))) << lines[5];
+  EXPECT_TRUE(std::regex_match(lines[6], std::regex("SUN      GIF         6" + date_time))) << lines[6];
+  EXPECT_EQ(lines[7], "        3 file(s)       1240 bytes");
+  EXPECT_TRUE(std::regex_match(lines[8], std::regex(" *\\d+ bytes free"))) << lines[8];
+  EXPECT_EQ(lines[8].size(), 39u);
+  EXPECT_NE(event_log().find(" command dir\n"), std::string::npos);
+}
+
+TEST_F(Interpreter, DirOfAFolderAPatternAndNothing) {
+  write_file("Pics/moon.gif", "");
+  write_file("Pics/moon.pcx", "");
+  auto lines = lines_of(run("dir c:\\pics"));
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[2], " Directory of C:\\PICS");
+  EXPECT_EQ(lines[4].substr(0, 18), ".            <DIR>");
+  EXPECT_EQ(lines[5].substr(0, 18), "..           <DIR>");
+  lines = lines_of(run("dir pics\\*.gif"));
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[4].substr(0, 12), "MOON     GIF");
+  EXPECT_EQ(lines[5].substr(0, 17), "        1 file(s)");
+  lines = lines_of(run("dir pics\\moon"));  // a name alone means NAME.*
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[6].substr(0, 17), "        2 file(s)");
+  lines = lines_of(run("dir *.xyz"));
+  EXPECT_EQ(lines.back(), "File not found");
+  EXPECT_EQ(run("dir a:"), "Invalid drive specification\r\n");
+}
+
+TEST_F(Interpreter, UnknownNamesAreBadCommands) {
+  write_file("README.TXT", "text");
+  write_file("NOTES.BAT", "echo not a host program");  // a batch file that is no host executable
+  for (const char* line : {"nosuch", "readme.txt", "notes", "notes.bat", "nodir\\prog.exe"}) {
+    int code = -1;
+    EXPECT_EQ(run(line, &code), "Bad command or file name\r\n") << line;
+    EXPECT_EQ(code, 0);
+  }
+  EXPECT_EQ(run("   "), "");
+}
+
+TEST_F(Interpreter, ProgramsAreFoundInDosOrder) {
+  make_program("TOOL.EXE", 3);
+  make_program("Tool.Com", 4);
+  make_program("bin/ONLY.BAT", 5);
+  make_program("bin/Tool.Bat", 6);
+  make_program("bin2/ONLY.COM", 8);
+  // PATH as the session's environment has it: programs get copies of it.
+  dos_leave_program(0);
+  ASSERT_TRUE(dos_set_environment("PATH", "C:\\NOPE;c:\\bin;C:\\BIN2"));
+  char name[] = "C:\\TEST.EXE";
+  char* argv[] = {name, nullptr};
+  dos_enter_program(1, argv);
+  const struct {
+    const char* line;
+    int code;
+    const char* started;
+  } cases[] = {
+      {"tool", 4, "start tool.COM"},                   // .COM before .EXE, in the current folder first
+      {"tool.exe /x", 3, "start tool.exe /x"},         // an extension given is the one taken
+      {"TOOL.BAT", 6, "start c:\\bin\\TOOL.BAT"},      // not here: the PATH has it
+      {"only a b", 5, "start c:\\bin\\only.BAT a b"},  // the first PATH folder with any extension wins
+  };
+  for (const auto& c : cases) {
+    int code = -1;
+    run(c.line, &code);
+    EXPECT_EQ(code, c.code) << c.line;
+    EXPECT_NE(event_log().find(std::string(" ") + c.started + "\n"), std::string::npos) << c.line << "\n"
+                                                                                        << event_log();
+  }
+}
+
+TEST_F(Interpreter, BuiltInsChangeDirectoriesAndDrives) {
+  fs::create_directories(root / "Pics" / "Deep");
+  EXPECT_EQ(run("cd"), "C:\\\r\n");
+  EXPECT_EQ(run("cd pics"), "");
+  EXPECT_EQ(run("cd"), "C:\\PICS\r\n");
+  EXPECT_EQ(run("cd.."), "");
+  EXPECT_EQ(run("chdir \\pics\\deep"), "");
+  EXPECT_EQ(run("cd c:"), "C:\\PICS\\DEEP\r\n");
+  EXPECT_EQ(run("cd\\"), "");
+  EXPECT_EQ(run("cd"), "C:\\\r\n");
+  EXPECT_EQ(run("cd ..\\.."), "Invalid directory\r\n");
+  EXPECT_EQ(run("a:"), "Invalid drive specification\r\n");
+  EXPECT_EQ(dos_get_drive(), 2);
+  EXPECT_EQ(run("echo"), "ECHO is on\r\n");
+  EXPECT_EQ(run("echo."), "\r\n");
+  EXPECT_EQ(run("ECHO  two  words"), " two  words\r\n");
+  int code = -1;
+  EXPECT_EQ(run("exit", &code), "");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(run("set X=1"), "");
+  EXPECT_EQ(dos_getenv("x").value_or(""), "1");
+}
+
+TEST_F(Interpreter, InteractivePromptReadsLinesUntilExit) {
+  fs::create_directories(root / "Pics");
+  // Fifteen keys: what the BIOS buffer holds.
+  for (char c : std::string("cd pix\bcs\r")) ASSERT_TRUE(keyboard_push(static_cast<uint8_t>(c)));
+  for (char c : std::string("exit\r")) ASSERT_TRUE(keyboard_push(static_cast<uint8_t>(c)));
+  const std::string out = captured_output([] {
+    try {
+      EXPECT_EQ(run_interactive_interpreter(), 0);
+    } catch (const ProgramEnded& ended) {
+      ADD_FAILURE() << "ended with " << ended.exit_code;
+    }
+  });
+  EXPECT_EQ(out, "\r\nC:\\>cd pix\b \bcs\r\n\r\nC:\\PICS>exit\r\n");
+}
+
+}  // namespace
+}  // namespace pc
