@@ -24,10 +24,10 @@ int printer_failure(uint8_t status);
 // skipped; an LF elsewhere is part of the line, and so is a CR right after such an LF; code 0 is
 // dropped.
 struct LineSplitter {
-  bool skip_lf = false;     // the last byte was a CR that ended a line
+  bool skip_lf = false;     // a line ended with CR: an LF next is skipped before the next line
   bool cr_is_text = false;  // the last byte kept was an LF that belongs to the line
 };
-// Feeds one byte; true when it ended the line in `line`.
+// Feeds one byte of a line (the caller skips the LF after a line's CR); true when it ended the line.
 bool split_byte(LineSplitter& splitter, uint8_t byte, std::string& line);
 
 }  // namespace console

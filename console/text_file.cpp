@@ -70,10 +70,6 @@ bool file_number_one_open() {
 }  // namespace
 
 bool split_byte(LineSplitter& splitter, uint8_t byte, std::string& line) {
-  if (splitter.skip_lf) {
-    splitter.skip_lf = false;
-    if (byte == '\n') return false;
-  }
   if (byte == 0) return false;
   if (byte == '\r' && !splitter.cr_is_text) {
     splitter.skip_lf = true;

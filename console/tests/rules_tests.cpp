@@ -74,23 +74,21 @@ TEST(PrinterStatus, OffAndPaperOutAreFailures) {
   EXPECT_EQ(printer_failure(0x30), 27);
 }
 
+// The lines of `data` as at_end and read_line take them.
 std::vector<std::string> split_all(const std::string& data) {
   std::vector<std::string> lines;
   LineSplitter splitter;
-  std::string line;
-  bool pending = false;
-  for (unsigned char c : data) {
-    if (!pending) splitter.cr_is_text = false;
-    pending = true;
-    if (split_byte(splitter, c, line)) {
-      lines.push_back(line);
-      line.clear();
-      pending = false;
+  std::size_t pos = 0;
+  for (;;) {
+    if (splitter.skip_lf && pos < data.size() && data[pos] == '\n') ++pos;
+    splitter.skip_lf = false;
+    if (pos == data.size()) return lines;
+    splitter.cr_is_text = false;
+    std::string line;
+    while (pos < data.size() && !split_byte(splitter, static_cast<uint8_t>(data[pos++]), line)) {
     }
+    lines.push_back(line);
   }
-  // A last line without its CR, or bytes that were all dropped, still make a line.
-  if (pending && !(splitter.skip_lf && line.empty())) lines.push_back(line);
-  return lines;
 }
 
 TEST(LineSplitting, CrEndsLoneLfStaysZeroIsDropped) {

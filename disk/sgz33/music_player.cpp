@@ -43,7 +43,8 @@ std::vector<uint8_t> read_module(std::string_view name) {
 bool module_loads(const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return false;
   xmp_context context = xmp_create_context();
-  const bool loaded = xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) == 0;
+  const bool loaded =
+      xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) == 0;
   if (loaded) xmp_release_module(context);
   xmp_free_context(context);
   return loaded;

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// The picture menu, both builds: the drawing, the moves, every title's command line, a fresh start
+// after each picture, Esc, and a long use.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/menus/menu_run.h"
+
+extern char** environ;
+
+namespace {
+
+using bh_test::PcRun;
+using bh_test::ScratchDir;
+using menus_test::command_lines;
+using menus_test::expect_screen;
+using menus_test::lines_of;
+using menus_test::run_with_tape;
+
+std::string snap(const std::string& name) {
+  return "text:" + name + ".txt attr:" + name + ".attr";
+}
+
+std::string repeat(const std::string& token, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += token + " ";
+  return out;
+}
+
+// The attribute of a cell of an attribute snapshot (1-based).
+std::string cell_attr(const std::string& snapshot, int row, int column) {
+  return lines_of(snapshot).at(row - 1).substr((column - 1) * 2, 2);
+}
+
+// The title rows drawn red, by title number.
+std::vector<int> red_titles(const std::string& attr) {
+  std::vector<int> red;
+  for (int title = 1; title <= 10; ++title) {
+    if (cell_attr(attr, 2 * title + 1, 31) == "4F") red.push_back(title);
+  }
+  return red;
+}
+
+class PictureMenu : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PictureMenu, DrawingAndEscape) {
+  const std::string program = GetParam();
+  ScratchDir dir("picmenu-draw");
+  const PcRun run = run_with_tape(dir, snap("start") + " Esc\n", {program});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  expect_screen(dir, "start", program + "_menu");
+  expect_screen(dir, "end", program + "_menu");  // Esc ends at once, the menu stays
+  EXPECT_TRUE(command_lines(dir).empty());
+}
+
+TEST_P(PictureMenu, MovesWithArrowsAndLetters) {
+  const std::string program = GetParam();
+  ScratchDir dir("picmenu-move");
+  const std::string tape = "Up " + snap("up_at_first") +    // redraws, changes nothing
+                           " Down Down " + snap("third") +  //
+                           " x p h Left Right PgDn Home End Tab 8 " + snap("others") +  // nothing
+                           " " + repeat("P", 9) + snap("tenth") +  // "P" is Down; stops at 10
+                           " " + repeat("H", 9) + snap("first") +  // "H" is Up
+                           " Esc\n";
+  const PcRun run = run_with_tape(dir, tape, {program});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  expect_screen(dir, "up_at_first", program + "_menu");
+  EXPECT_EQ(red_titles(dir.read("third.attr")), std::vector<int>{3});
+  EXPECT_EQ(dir.read("others.attr"), dir.read("third.attr"));
+  EXPECT_EQ(red_titles(dir.read("tenth.attr")), std::vector<int>{10});
+  if (program == "sgz39") expect_screen(dir, "tenth", "sgz39_menu_title10");
+  // Back on title 1: the titles left behind have colour 8, which shows as black like 0.
+  expect_screen(dir, "first", program + "_menu");
+}
+
+TEST_P(PictureMenu, EveryTitleWithEnterAndSpace) {
+  const std::string program = GetParam();
+  ScratchDir dir("picmenu-pictures");
+  std::string tape;
+  std::vector<std::string> expected;
+  for (int title = 1; title <= 10; ++title) {
+    for (const char* key : {"Enter", "Space"}) {
+      // After each picture the menu starts afresh on title 1.
+      tape += repeat("Down", title - 1) + key + "\n";
+      expected.push_back("sgz31 sgz4" + std::to_string(title - 1) + ".exe");
+    }
+    if (title == 1) tape += snap("after_picture") + "\n";
+  }
+  tape += "Down Down Enter " + snap("after_third") + " Esc\n";
+  expected.push_back("sgz31 sgz42.exe");
+  const PcRun run = run_with_tape(dir, tape, {program});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(command_lines(dir), expected);
+  // Yellow on black cleared the screen; the menu is drawn again over it with title 1 selected.
+  if (program == "sgz39") expect_screen(dir, "after_picture", "sgz39_menu_after_picture");
+  EXPECT_EQ(dir.read("after_third.attr"), dir.read("after_picture.attr"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, PictureMenu, ::testing::Values("sgz39", "kepek"));
+
+TEST(PictureMenu, BuildsDifferOnlyInTheTenthTitle) {
+  const auto sgz39 = lines_of([] {
+    ScratchDir dir("picmenu-sgz39");
+    run_with_tape(dir, "Esc\n", {"sgz39"});
+    return dir.read("end.txt");
+  }());
+  const auto kepek = lines_of([] {
+    ScratchDir dir("picmenu-kepek");
+    run_with_tape(dir, "Esc\n", {"kepek"});
+    return dir.read("end.txt");
+  }());
+  ASSERT_EQ(sgz39.size(), 25u);
+  ASSERT_EQ(kepek.size(), 25u);
+  for (int row = 1; row <= 25; ++row) {
+    if (row == 21) continue;
+    EXPECT_EQ(sgz39[row - 1], kepek[row - 1]) << "row " << row;
+  }
+  EXPECT_EQ(sgz39[20].substr(30, 17), "  Virtual Reality");
+  EXPECT_EQ(kepek[20].substr(30, 17), " Virtual Reality ");
+}
+
+// The menu started directly (it makes its own machine from PC_OPTIONS), so the peak memory of
+// its process and the interpreter processes below it is what wait4 reports.
+long peak_memory_kb(const ScratchDir& dir, const std::string& tape) {
+  dir.write("tape", tape);
+  const std::string options = "PC_OPTIONS=--display=none --clock=virtual --keys=" + dir.file("tape") +
+                              " --text-on-exit=" + dir.file("end.txt");
+  std::vector<std::string> env_strings = {options};
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("PC_OPTIONS=", 0) != 0) env_strings.push_back(*e);
+  }
+  std::vector<char*> env;
+  for (auto& s : env_strings) env.push_back(s.data());
+  env.push_back(nullptr);
+  const std::string program = bh_test::bin_dir() + "/sgz39";
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data()) != 0) return -1;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+TEST(PictureMenu, LongUseNeedsNoMoreMemoryThanAShortOne) {
+  ScratchDir dir("picmenu-long");
+  const long short_use = peak_memory_kb(dir, "Down Enter Esc\n");
+  std::string tape;
+  // 10,000 moves in all and 101 pictures started; the last one is still started normally.
+  for (int round = 0; round < 100; ++round) tape += repeat("Down Up", 49) + "Down Enter\n";
+  tape += repeat("Down Up", 50) + "Enter " + snap("last") + " Esc\n";
+  const long long_use = peak_memory_kb(dir, tape);
+  ASSERT_GT(short_use, 0);
+  ASSERT_GT(long_use, 0);
+  EXPECT_LT(long_use, short_use + 1024) << "kB: short " << short_use << ", long " << long_use;
+  expect_screen(dir, "last", "sgz39_menu_after_picture");
+}
+
+}  // namespace
