@@ -73,7 +73,7 @@ uint8_t read_input_status(VideoState& v) {
     if (clock_is_virtual()) {
       wait_until(edge);
     } else if (edge - now > clocks_from_ms(1)) {
-      wait_until(edge - clocks_from_us(500));  // the rest is polled: sleeping is not that exact
+      wait_until(edge - clocks_from_us(500));  // the rest is polled: a sleep can overshoot
     }
     now = clock_now();
     value = status_at(v, now);

@@ -294,3 +294,37 @@ TEST_F(VideoTest, FontsComeFromTheRomFiles) {
 
 }  // namespace
 }  // namespace pc::video_test
+
+namespace pc::video_test {
+namespace {
+
+struct TextCellCase {
+  AdapterKind adapter;
+  int width, height;
+  uint16_t segment;
+};
+
+class TextCellTest : public VideoTest, public ::testing::WithParamInterface<TextCellCase> {};
+
+TEST_P(TextCellTest, PowerOnTextModeHasTheCardsCell) {
+  const TextCellCase& c = GetParam();
+  make_machine(c.adapter);
+  pokeb(c.segment, 0, 0xDB);  // full block, light grey on black
+  pokeb(c.segment, 1, 0x07);
+  const Picture p = render();
+  EXPECT_EQ(p.width, c.width);
+  EXPECT_EQ(p.height, c.height);
+  EXPECT_EQ(pixel(p, 0, 0), 0xFFAAAAAAu);
+  EXPECT_EQ(pixel(p, 0, c.height / 25 - 1), 0xFFAAAAAAu);
+  EXPECT_EQ(pixel(p, 0, c.height / 25), 0xFF000000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, TextCellTest,
+                         ::testing::Values(TextCellCase{AdapterKind::svga, 720, 400, 0xB800},
+                                           TextCellCase{AdapterKind::mcga, 640, 400, 0xB800},
+                                           TextCellCase{AdapterKind::ega, 640, 350, 0xB800},
+                                           TextCellCase{AdapterKind::cga, 640, 200, 0xB800},
+                                           TextCellCase{AdapterKind::hercules, 720, 350, 0xB000}));
+
+}  // namespace
+}  // namespace pc::video_test
