@@ -34,6 +34,11 @@ bool is_built_program(const std::string& real) {
          stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
 }
 
+bool is_executable(const std::string& real) {
+  struct stat st;
+  return stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
+}
+
 bool inside_root(const std::string& root, const std::string& real) {
   if (root == "/") return true;
   return real == root ||
@@ -127,7 +132,7 @@ std::string dos_path_text(const DosPath& path) {
   return text;
 }
 
-uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& out) {
+uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& out, bool program_file) {
   out = HostPath{};
   if (!drive_mapped(dos, path.drive)) return kDosInvalidDrive;
   const std::string root = dos.drives[path.drive].host_root;
@@ -151,7 +156,10 @@ uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& o
     // last name, lead to one of the built programs); one that dangles is refused too, since
     // writing through it would create its target.
     const std::optional<std::string> real = real_path(join_host(folder, *host_name));
-    if (!real || !(inside_root(root, *real) || (last && is_built_program(*real)))) return kDosAccessDenied;
+    if (!real || !(inside_root(root, *real) ||
+                   (last && (is_built_program(*real) || (program_file && is_executable(*real)))))) {
+      return kDosAccessDenied;
+    }
     struct stat st;
     if (stat(real->c_str(), &st) != 0) return last ? kDosFileNotFound : kDosPathNotFound;
     if (!last) {
@@ -168,11 +176,12 @@ uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& o
   return kDosOk;
 }
 
-uint16_t resolve_dos_path(const DosState& dos, std::string_view text, HostPath& out, DosPath* parsed) {
+uint16_t resolve_dos_path(const DosState& dos, std::string_view text, HostPath& out, DosPath* parsed,
+                          bool program_file) {
   DosPath path;
   if (const uint16_t error = parse_dos_path(dos, text, path)) return error;
   if (parsed) *parsed = path;
-  return resolve_host_path(dos, path, out);
+  return resolve_host_path(dos, path, out, program_file);
 }
 
 uint16_t resolve_dos_directory(const DosState& dos, const DosPath& path, std::string& host_dir) {

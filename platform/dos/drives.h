@@ -42,12 +42,15 @@ struct HostPath {
 
 // Finds the host path of a parsed path. Every folder on the way must exist (else 3); the last
 // component may be missing (then `exists` is false and `host` is where a new file of that name
-// goes). A component whose real path is outside the drive's folder gives 5.
-uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& out);
+// goes). A component whose real path is outside the drive's folder gives 5, except for a last
+// component that links to one of the built programs, or, as a `program_file` (the file exec runs,
+// never opened for its data), to any host executable.
+uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& out,
+                           bool program_file = false);
 
 // parse_dos_path and resolve_host_path together.
 uint16_t resolve_dos_path(const DosState& dos, std::string_view path, HostPath& out,
-                          DosPath* parsed = nullptr);
+                          DosPath* parsed = nullptr, bool program_file = false);
 
 // The folder a DOS directory path names (it must exist and be a folder): for chdir and searches.
 uint16_t resolve_dos_directory(const DosState& dos, const DosPath& path, std::string& host_dir);

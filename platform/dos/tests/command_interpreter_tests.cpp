@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <fstream>
 #include <regex>
 
 #include "platform/devices/keys.h"
@@ -118,6 +119,19 @@ TEST_F(Interpreter, ProgramsAreFoundInDosOrder) {
     EXPECT_NE(event_log().find(std::string(" ") + c.started + "\n"), std::string::npos) << c.line << "\n"
                                                                                         << event_log();
   }
+}
+
+TEST_F(Interpreter, ProgramLinksMayPointOutsideTheDrive) {
+  // The disk's programs are links to the built programs; running one is fine, reading it is not.
+  fs::create_directories(base / "bin");
+  std::ofstream(base / "bin" / "prog") << "#!/bin/sh\nexit 9\n";
+  fs::permissions(base / "bin" / "prog", fs::perms::owner_all);
+  fs::create_symlink(base / "bin" / "prog", root / "linked.exe");
+  int code = -1;
+  run("linked", &code);
+  EXPECT_EQ(code, 9);
+  uint16_t handle = 0;
+  EXPECT_EQ(dos_open("linked.exe", kOpenRead, handle), kDosAccessDenied);
 }
 
 TEST_F(Interpreter, BuiltInsChangeDirectoriesAndDrives) {
