@@ -3,6 +3,7 @@
 // through the attribute controller's palette and the DAC, from the CRT controller's start address.
 #include "platform/video/renderer.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/video/adapter.h"
@@ -124,6 +125,15 @@ void render_text(const MachineState& m, Picture& out, bool blink_on) {
   }
 }
 
+// Byte i of kSpread[b] is bit 7 - i of b: four planes combine into eight 4-bit pixels at once.
+constexpr auto make_spread() {
+  std::array<uint64_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned i = 0; i < 8; ++i) t[b] |= uint64_t{(b >> (7 - i)) & 1u} << (8 * i);
+  return t;
+}
+constexpr std::array<uint64_t, 256> kSpread = make_spread();
+
 void render_planar(const MachineState& m, Picture& out) {
   const VideoState& v = m.video;
   uint32_t colours[16];
@@ -136,13 +146,9 @@ void render_planar(const MachineState& m, Picture& out) {
     uint32_t offset = start + y * pitch;
     for (unsigned b = 0; b < bytes; ++b, ++offset) {
       const uint8_t* cell = &v.vram[(offset & v.plane_mask) * 4];
-      const unsigned p0 = cell[0], p1 = cell[1], p2 = cell[2], p3 = cell[3];
-      for (unsigned bit = 0; bit < 8; ++bit) {
-        const unsigned s = 7 - bit;
-        const unsigned pixel =
-            ((p0 >> s) & 1) | ((p1 >> s) & 1) << 1 | ((p2 >> s) & 1) << 2 | ((p3 >> s) & 1) << 3;
-        *p++ = colours[pixel];
-      }
+      const uint64_t pixels =
+          kSpread[cell[0]] | kSpread[cell[1]] << 1 | kSpread[cell[2]] << 2 | kSpread[cell[3]] << 3;
+      for (unsigned i = 0; i < 8; ++i) *p++ = colours[(pixels >> (8 * i)) & 0x0F];
     }
   }
 }

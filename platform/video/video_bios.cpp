@@ -175,6 +175,26 @@ void functionality_information(MachineState& m, Registers& r) {
   r.set_al(0x1B);
 }
 
+// Function 0Bh, the CGA's colour select: BH=0 the border (text) or background and border (CGA
+// graphics modes), BH=1 the palette of modes 4 and 5.
+void cga_palette(MachineState& m, uint8_t which, uint8_t colour) {
+  VideoState& v = m.video;
+  const bool cga_graphics = v.kind == VideoKind::cga4 || v.kind == VideoKind::cga2;
+  if (which == 0) {
+    if (v.kind == VideoKind::text) {
+      v.attr[0x11] = v.attr[colour & 0x0F];
+    } else if (cga_graphics) {
+      const uint8_t value = static_cast<uint8_t>((colour & 7) | ((colour & 8) << 1));
+      v.attr[0x11] = value;
+      if (v.kind == VideoKind::cga4) v.attr[0] = value;
+    }
+  } else if (which == 1 && v.kind == VideoKind::cga4) {
+    const uint8_t base = (colour & 1) ? 0x13 : 0x12;
+    for (unsigned i = 1; i < 4; ++i) v.attr[i] = static_cast<uint8_t>(base + 2 * (i - 1));
+  }
+  ++v.generation;
+}
+
 }  // namespace
 
 void program_cursor_shape(MachineState& m, uint16_t shape) {
@@ -234,15 +254,7 @@ void video_bios(MachineState& m, Registers& r) {
       bios_write_char(m, r.al(), r.bl(), r.bh(), r.cx, r.ah() == 0x0A && m.video.kind == VideoKind::text);
       break;
     case 0x0B:
-      // CGA compatible: BH=0 sets the border (text) or background (graphics), BH=1 the palette.
-      if (r.bh() == 0) {
-        VideoState& v = m.video;
-        const uint8_t colour = r.bl() & 0x0F;
-        v.attr[0x11] = v.kind == VideoKind::text ? v.attr[colour] : v.attr[0x11];
-        if (v.kind != VideoKind::text)
-          v.attr[0] = v.attr[0x11] = static_cast<uint8_t>((colour & 7) | ((colour & 8) << 1));
-        ++v.generation;
-      }
+      cga_palette(m, r.bh(), r.bl());
       break;
     case 0x0C:
       put_pixel(m, r.cx, r.dx, r.al());
