@@ -21,13 +21,17 @@ inline constexpr uint16_t kKeyHead = 0x1A;
 inline constexpr uint16_t kKeyTail = 0x1C;
 inline constexpr uint16_t kKeyBuffer = 0x1E;  // 16 words up to 3Dh
 inline constexpr uint16_t kKeyBufferEnd = 0x3E;
-inline constexpr uint16_t kTickCount = 0x6C;  // dword
+inline constexpr uint16_t kVideoMode = 0x49;
+inline constexpr uint16_t kVideoColumns = 0x4A;  // word
+inline constexpr uint16_t kTickCount = 0x6C;     // dword
 inline constexpr uint16_t kMidnight = 0x70;
 inline constexpr uint16_t kBreakFlag = 0x71;  // bit 7 set by Ctrl+Break
 inline constexpr uint16_t kPrinterTimeout = 0x78;
 inline constexpr uint16_t kKeyBufferStart = 0x80;  // where the buffer lives in segment 0040h
 inline constexpr uint16_t kKeyBufferLimit = 0x82;
-inline constexpr uint16_t kKeyboardFlags3 = 0x96;  // bit 4: enhanced (101-key) keyboard
+inline constexpr uint16_t kVideoRowsMinusOne = 0x84;
+inline constexpr uint16_t kVideoCharHeight = 0x85;  // word; the low byte is enough
+inline constexpr uint16_t kKeyboardFlags3 = 0x96;   // bit 4: enhanced (101-key) keyboard
 
 // One full day of ticks: at this count the tick count wraps and the midnight flag is set.
 inline constexpr uint32_t kTicksPerDay = 0x1800B0;

@@ -48,7 +48,7 @@ void clock_service(Registers& r);    // int 1Ah
 // Mouse driver.
 void mouse_set_button(MouseState& mouse, int button, bool pressed);
 void mouse_set_position(MouseState& mouse, int x, int y);
-void mouse_call(MouseState& mouse, Registers& r);
+void mouse_call(MachineState& m, Registers& r);
 void mouse_service(Registers& r);  // int 33h
 
 // Printer.

@@ -3,6 +3,7 @@
 // query, fed by the front end's mouse and the key tape.
 #include <algorithm>
 
+#include "platform/devices/bios_data.h"
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/keys.h"
 #include "platform/devices/spin_lock.h"
@@ -12,15 +13,29 @@
 namespace pc {
 namespace {
 
+namespace bd = bios_data;
+
 constexpr uint16_t kTwoButtons = 2;
 
-void reset_driver(MouseState& mouse) {
+// The driver's virtual screen for the current video mode, as the BIOS data area describes it: at
+// least 640 wide (a 320-pixel mode counts every pixel twice), 200 high in the text modes.
+void fit_range_to_mode(const MachineState& m, MouseState& mouse) {
+  const uint8_t mode = bd::byte(m, bd::kVideoMode) & 0x7F;
+  const bool text = mode <= 3 || mode == 7;
+  const int columns = bd::word(m, bd::kVideoColumns);
+  const int pixel_rows = (bd::byte(m, bd::kVideoRowsMinusOne) + 1) * bd::byte(m, bd::kVideoCharHeight);
+  const int width = std::clamp(columns * 8, 640, 2048);
+  const int height = text || pixel_rows < 200 ? 200 : std::min(pixel_rows, 2048);
   mouse.min_x = 0;
-  mouse.max_x = 639;
+  mouse.max_x = static_cast<int16_t>(width - 1);
   mouse.min_y = 0;
-  mouse.max_y = 199;
-  mouse.x = 320;
-  mouse.y = 100;
+  mouse.max_y = static_cast<int16_t>(height - 1);
+}
+
+void reset_driver(const MachineState& m, MouseState& mouse) {
+  fit_range_to_mode(m, mouse);
+  mouse.x = static_cast<int16_t>((mouse.max_x + 1) / 2);
+  mouse.y = static_cast<int16_t>((mouse.max_y + 1) / 2);
   mouse.cursor_level = -1;
   for (int b = 0; b < 2; ++b) {
     mouse.press_count[b] = mouse.release_count[b] = 0;
@@ -73,12 +88,13 @@ void mouse_set_position(MouseState& mouse, int x, int y) {
   clamp_position(mouse);
 }
 
-void mouse_call(MouseState& mouse, Registers& r) {
+void mouse_call(MachineState& m, Registers& r) {
+  MouseState& mouse = m.devices.mouse;
   SpinLock hold(mouse.lock);
   switch (r.ax) {
     case 0x00:  // reset and detect
     case 0x21:  // software reset
-      reset_driver(mouse);
+      reset_driver(m, mouse);
       r.ax = 0xFFFF;
       r.bx = kTwoButtons;
       break;
@@ -120,7 +136,7 @@ void mouse_call(MouseState& mouse, Registers& r) {
 }
 
 void mouse_service(Registers& r) {
-  mouse_call(machine().devices.mouse, r);
+  mouse_call(machine(), r);
 }
 
 void mouse_button(int button, bool pressed) {

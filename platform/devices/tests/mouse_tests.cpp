@@ -66,6 +66,29 @@ TEST_F(MouseTest, PositionIsKeptInsideTheRange) {
   EXPECT_EQ(call33(0x03).dx, 10);
 }
 
+TEST_F(MouseTest, ResetFitsTheRangeToTheVideoMode) {
+  struct Case {
+    uint8_t mode, columns, rows_minus_one, char_height;
+    uint16_t max_x, max_y;
+  };
+  const Case cases[] = {
+      {0x03, 80, 24, 16, 639, 199}, {0x13, 40, 24, 8, 639, 199},    {0x12, 80, 29, 16, 639, 479},
+      {0x10, 80, 24, 14, 639, 349}, {0x37, 128, 47, 16, 1023, 767},
+  };
+  MachineState& m = machine();
+  for (const auto& c : cases) {
+    m.memory[0x449] = c.mode;
+    m.memory[0x44A] = c.columns;
+    m.memory[0x484] = c.rows_minus_one;
+    m.memory[0x485] = c.char_height;
+    call33(0x00);
+    mouse_move(5000, 5000);
+    const Registers r = call33(0x03);
+    EXPECT_EQ(r.cx, c.max_x) << int(c.mode);
+    EXPECT_EQ(r.dx, c.max_y) << int(c.mode);
+  }
+}
+
 TEST_F(MouseTest, TapeClicksArePressAndRelease) {
   call33(0x00);
   ASSERT_FALSE(load_tape(machine(), "mouse:right", "/").has_value());
