@@ -229,7 +229,9 @@ void load_mode_palette(MachineState& m) {
 }
 
 bool set_video_mode(MachineState& m, uint8_t al, uint16_t bx) {
-  const uint8_t number = al & 0x7F;
+  // A monochrome card's BIOS sets mode 7 whatever mode is asked for, as the PC BIOS does when the
+  // equipment byte names a monochrome display.
+  const uint8_t number = adapter_is_mono(m.adapter) ? 0x07 : al & 0x7F;
   const ModeInfo* mode = find_mode(m.adapter, number);
   if (mode == nullptr) return false;
   VideoState& v = m.video;

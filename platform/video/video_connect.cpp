@@ -83,7 +83,13 @@ void init_video(MachineState& m) {
 
 void connect_video() {
   g_machine = &machine();
-  connect_ports(0x3B0, 0x3DF, read_port, write_port);
+  // CRT controller and status of a monochrome card, the VGA's own ports, the colour CRT
+  // controller, CGA mode and colour select, status.
+  connect_ports(0x3B4, 0x3B5, read_port, write_port);
+  connect_ports(0x3BA, 0x3BA, read_port, write_port);
+  connect_ports(0x3C0, 0x3CF, read_port, write_port);
+  connect_ports(0x3D4, 0x3D5, read_port, write_port);
+  connect_ports(0x3D8, 0x3DA, read_port, write_port);
   connect_ports(0x3CE, 0x3CF, read_port, write_gc_port);
   connect_service(0x10, int10);
   connect_video_memory(read_memory, write_memory);

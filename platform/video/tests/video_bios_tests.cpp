@@ -60,6 +60,9 @@ TEST_P(DetectionTest, AnswersAsThatCard) {
   EXPECT_EQ(r.al(), mono ? 7 : 3);
   EXPECT_EQ(r.ah(), 80);
   EXPECT_EQ(peekb(0x40, 0x10) & 0x30, mono ? 0x30 : 0x20);
+  // A mode set for the colour text mode: a monochrome card's BIOS makes it mode 7.
+  set_mode(0x03);
+  EXPECT_EQ(peekb(0x40, 0x49), mono ? 7 : 3);
 }
 
 // Table bits: byte 2 bit 0 10h, bit 2 12h, bit 3 13h; byte 5 bit 1 29h, bit 5 2Dh, bit 6 2Eh;
