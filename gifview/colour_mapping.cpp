@@ -218,6 +218,7 @@ uint8_t ega_value_of(const uint8_t rgb[3]) {
 }
 
 int map_colours(int n) {
+  if (!pic.active_palette) pic.active_palette = pic.palette;
   for (int i = 0; i < 256; ++i) pic.pixel_map[i] = static_cast<uint8_t>(i);
   if (n > 256) n = 256;
   return pic.vga_mode_selected ? map_256(n) : map_16(n);

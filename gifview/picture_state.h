@@ -43,8 +43,8 @@ struct PictureState {
   Rgb palette[256] = {};        // 8 bits a component, as in the file
   Rgb saved_palette[256] = {};  // as first shown, for Alt+F10
   Rgb local_palette[256] = {};
-  Rgb* active_palette = palette;
-  uint16_t palette_source = 0;  // 0 none yet, 1 global table, 2 only local tables
+  Rgb* active_palette = nullptr;  // the table of the image being decoded
+  uint16_t palette_source = 0;    // 0 none yet, 1 global table, 2 only local tables
 
   uint8_t ega_palette[16] = {};       // register values in force (00rgbRGB)
   uint8_t ega_palette_base[16] = {};  // as the colour reduction chose them
