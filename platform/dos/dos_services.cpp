@@ -5,14 +5,17 @@
 // Defaults chosen where DOS leaves room:
 // - int 23h (Ctrl-Break) ends the program with exit code 0; 4Dh then reports type 1.
 // - int 24h (critical error) answers "fail": the DOS call returns error 83.
-// - 25h/35h take no addresses (handlers are C++ functions): programs use setvect/getvect of pc.h;
-//   25h with DS:DX = 0000:0000 puts the DOS service of the vector back, 35h gives 0000:0000.
+// - Handlers are C++ functions, not addresses: 35h answers ES:BX = F000:E000h + 4 * n, a token for
+//   the n-th handler it has named, and 25h takes such a token back (setvect/getvect of pc.h are the
+//   plain way); 25h with 0000:0000 puts back the DOS service of 20h, 21h, 23h or 24h.
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/dos/arena.h"
 #include "platform/dos/disk_faults.h"
@@ -224,6 +227,40 @@ void exec(Registers& r) {
   set_result(r, error);
 }
 
+void dos_service(Registers& r);
+void terminate_service(Registers&);
+void break_service(Registers&);
+void critical_service(Registers&);
+
+constexpr uint16_t kTokenSegment = 0xF000, kTokenBase = 0xE000;
+constexpr std::size_t kMaxTokens = 256;
+
+std::vector<InterruptHandler>& handler_tokens() {
+  static std::vector<InterruptHandler>* tokens = new std::vector<InterruptHandler>();
+  return *tokens;
+}
+
+void get_vector(Registers& r) {
+  const InterruptHandler handler = getvect(r.al());
+  std::vector<InterruptHandler>& tokens = handler_tokens();
+  std::size_t i = std::find(tokens.begin(), tokens.end(), handler) - tokens.begin();
+  if (i == tokens.size() && tokens.size() < kMaxTokens) tokens.push_back(handler);
+  r.es = kTokenSegment;
+  r.bx = static_cast<uint16_t>(kTokenBase + 4 * std::min(i, kMaxTokens - 1));
+}
+
+void set_vector(Registers& r) {
+  if (r.ds == 0 && r.dx == 0) {
+    const InterruptHandler services[] = {terminate_service, dos_service, nullptr, break_service,
+                                         critical_service};
+    if (r.al() >= 0x20 && r.al() <= 0x24 && services[r.al() - 0x20]) setvect(r.al(), services[r.al() - 0x20]);
+    return;
+  }
+  const std::size_t i = (r.dx - kTokenBase) / 4u;
+  if (r.ds == kTokenSegment && r.dx >= kTokenBase && i < handler_tokens().size())
+    setvect(r.al(), handler_tokens()[i]);
+}
+
 void dos_service(Registers& r) {
   switch (r.ah()) {
     case 0x00:
@@ -283,11 +320,9 @@ void dos_service(Registers& r) {
       return;
     }
     case 0x25:
-      if (r.ds == 0 && r.dx == 0) setvect(r.al(), nullptr);
-      return;
+      return set_vector(r);
     case 0x35:
-      r.es = r.bx = 0;
-      return;
+      return get_vector(r);
     case 0x2A:
       return get_date(r);
     case 0x2B:

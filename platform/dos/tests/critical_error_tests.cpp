@@ -186,3 +186,35 @@ TEST(FailDiskRule, Grammar) {
 
 }  // namespace
 }  // namespace pc
+
+namespace pc {
+namespace {
+
+void quiet_break(Registers&) {}
+
+TEST_F(FailSecondRead, VectorsSavedWith35hComeBackWith25h) {
+  Registers get;
+  get.ax = 0x3524;
+  int86(0x21, get);
+  setvect(0x24, recording_handler);
+  Registers set;
+  set.ax = 0x2524;
+  set.ds = get.es;
+  set.dx = get.bx;
+  int86(0x21, set);  // the DOS handler again: it fails without asking anyone
+  uint16_t handle = 0;
+  std::string got;
+  ASSERT_EQ(dos_open("data.bin", kOpenRead, handle), kDosOk);
+  ASSERT_EQ(read_some(handle, got), kDosOk);
+  EXPECT_EQ(read_some(handle, got), kDosFailOnInt24);
+  EXPECT_TRUE(g_calls.empty());
+  dos_close(handle);
+  setvect(0x23, quiet_break);
+  set.ax = 0x2523;
+  set.ds = set.dx = 0;
+  int86(0x21, set);
+  EXPECT_NE(getvect(0x23), quiet_break);
+}
+
+}  // namespace
+}  // namespace pc
