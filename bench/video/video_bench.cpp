@@ -9,6 +9,8 @@
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/video/renderer.h"
+#include "platform/video/vga_memory.h"
+#include "platform/video/video_internal.h"
 
 #ifdef BH_HAVE_GIFLIB
 #include <gif_lib.h>
@@ -57,6 +59,36 @@ void BM_PlanarLineWriter(benchmark::State& state) {
   state.SetItemsProcessed(pixels);
 }
 BENCHMARK(BM_PlanarLineWriter)->Unit(benchmark::kMillisecond);
+
+// The same pixels with the adapter's handlers called directly: the adapter's share of the cost,
+// without the io bus and its safe points.
+void BM_PlanarLineWriterAdapterOnly(benchmark::State& state) {
+  Machine m(0x12);
+  MachineState& ms = machine();
+  vga_port_write(ms, 0x3CE, 0x05);
+  vga_port_write(ms, 0x3CF, 0x02);
+  int64_t pixels = 0;
+  for (auto _ : state) {
+    for (uint32_t y = 0; y < 480; ++y) {
+      uint32_t address = 0xA0000 + y * 80;
+      uint8_t bit = 0x80;
+      for (unsigned x = 0; x < 640; ++x) {
+        vga_port_write(ms, 0x3CE, 0x08);
+        vga_port_write(ms, 0x3CF, bit);
+        benchmark::DoNotOptimize(vga_read(ms.video, address));
+        vga_write(ms.video, address, static_cast<uint8_t>(x & 15));
+        bit = static_cast<uint8_t>(bit >> 1);
+        if (bit == 0) {
+          bit = 0x80;
+          ++address;
+        }
+      }
+    }
+    pixels += 640 * 480;
+  }
+  state.SetItemsProcessed(pixels);
+}
+BENCHMARK(BM_PlanarLineWriterAdapterOnly)->Unit(benchmark::kMillisecond);
 
 void BM_BankedWindowCopy(benchmark::State& state) {
   Machine m(0x2E);  // 640 x 480 x 256

@@ -238,7 +238,8 @@ bool set_video_mode(MachineState& m, uint8_t al, uint16_t bx) {
   v.mode = number;
   v.kind = mode->kind;
   v.memory_size = adapter_memory(m.adapter);
-  v.plane_mask = v.memory_size / 4 - 1;
+  // At least 64 KiB a plane: the MCGA's 64 KiB hold mode 11h as one plane.
+  v.plane_mask = (v.memory_size / 4 > 0x10000 ? v.memory_size / 4 : 0x10000) - 1;
   v.text_base = number == 7 ? 0xB0000 : 0xB8000;
   v.refresh_centihz = refresh_rate_centihz(m.adapter, *mode);
   if (mode->kind == VideoKind::text) {

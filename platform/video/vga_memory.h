@@ -76,7 +76,16 @@ inline void vga_write(VideoState& v, uint32_t linear, uint8_t value) {
   if (v.path == MemoryPath::planar) {
     const uint32_t plane_offset = (offset + v.write_base) & v.plane_mask;
     uint8_t* cell = &v.vram[plane_offset * 4];
-    const uint32_t data = v.plain_write ? value * 0x01010101u : planar_write_data(v, value);
+    uint32_t data;
+    if (v.plain_write) {
+      data = value * 0x01010101u;
+    } else if ((v.gc[5] & 3) == 2 && !(v.gc[3] & 0x18)) {
+      // Write mode 2 under the bit mask: the planar line writer's every pixel.
+      const uint32_t mask = v.gc[8] * 0x01010101u;
+      data = (kExpand[value & 15] & mask) | (v.latch & ~mask);
+    } else {
+      data = planar_write_data(v, value);
+    }
     const uint32_t planes = kExpand[map_mask];
     store32(cell, (load32(cell) & ~planes) | (data & planes));
   }
