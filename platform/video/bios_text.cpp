@@ -29,7 +29,7 @@ void draw_glyph(MachineState& m, unsigned column, unsigned row, uint8_t ch, uint
   VideoState& v = m.video;
   const unsigned height = v.char_height;
   const uint8_t* glyph = rom_font8(m, height) + ch * height;
-  const bool xor_mode = colour & 0x80;
+  const bool xor_mode = (colour & 0x80) && v.kind != VideoKind::packed256;
   for (unsigned r = 0; r < height; ++r) {
     const unsigned y = row * height + r;
     const uint8_t bits = glyph[r];
@@ -74,7 +74,8 @@ void fill_cells(MachineState& m, unsigned top, unsigned left, unsigned bottom, u
         set_mem16(m, cell_address(m, page, row, col), static_cast<uint16_t>((attr << 8) | ' '));
   } else {
     for (unsigned y = top * v.char_height; y < (bottom + 1) * v.char_height; ++y)
-      for (unsigned x = left * 8; x < (right + 1) * 8; ++x) put_pixel(m, x, y, attr & 0x7F);
+      for (unsigned x = left * 8; x < (right + 1) * 8; ++x)
+        put_pixel(m, x, y, v.kind == VideoKind::packed256 ? attr : attr & 0x7F);
   }
 }
 

@@ -35,7 +35,8 @@ uint8_t get_pixel(const MachineState& m, unsigned x, unsigned y) {
   }
 }
 
-// Bit 7 of the colour XORs the pixel with the rest of the colour, as the BIOS does.
+// Bit 7 of the colour XORs the pixel with the rest of the colour, as the BIOS does, except in the
+// 256-colour modes, where every value is a colour.
 void put_pixel(MachineState& m, unsigned x, unsigned y, uint8_t colour) {
   VideoState& v = m.video;
   if (x >= v.width || y >= v.height) return;
@@ -55,11 +56,9 @@ void put_pixel(MachineState& m, unsigned x, unsigned y, uint8_t colour) {
       }
       break;
     }
-    case VideoKind::packed256: {
-      uint8_t& pixel = v.vram[(y * v.width + x) & (v.memory_size - 1)];
-      pixel = xor_mode ? static_cast<uint8_t>(pixel ^ (colour & 0x7F)) : colour;
+    case VideoKind::packed256:
+      v.vram[(y * v.width + x) & (v.memory_size - 1)] = colour;  // all 8 bits are the colour here
       break;
-    }
     case VideoKind::cga4:
     case VideoKind::cga2: {
       const bool four = v.kind == VideoKind::cga4;

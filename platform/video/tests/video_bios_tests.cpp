@@ -271,6 +271,14 @@ TEST_F(VideoTest, Mode13TeletypeUsesThe8x8Font) {
     for (int x = 0; x < 8; ++x)
       EXPECT_EQ(machine().video.vram[y * 320 + x], (glyph[y] & (0x80 >> x)) ? 5 : 0) << x << "," << y;
   EXPECT_EQ(peek(0x40, 0x50), 0x0001);
+  // In 256 colours bit 7 is part of the colour, not the XOR flag.
+  r.ax = 0x0900 | 'W';
+  r.bx = 0x00C8;
+  r.cx = 1;
+  int86(0x10, r);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(machine().video.vram[y * 320 + 8 + x], (glyph[y] & (0x80 >> x)) ? 0xC8 : 0) << x << "," << y;
 }
 
 TEST_F(VideoTest, FontsComeFromTheRomFiles) {
