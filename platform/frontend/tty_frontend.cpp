@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: MIT
+// The terminal front end: draws the shared screen in the terminal and types its keys into the
+// machine. It draws in the terminal's normal screen (not the alternate one), so the program's last
+// text screen stays there after the end.
+#include <poll.h>
+#include <termkey.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/devices/keys.h"
+#include "platform/frontend/frontend.h"
+#include "platform/frontend/tty_compose.h"
+#include "platform/frontend/tty_keys.h"
+#include "platform/frontend/tty_terminal.h"
+#include "platform/machine/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr int kBusyFrameMs = 16;       // while the picture changes
+constexpr int kStillFrameMs = 100;     // while it stands still
+constexpr int kStillAfterFrames = 30;  // frames without a change before it counts as still
+constexpr int kBlinkHalfPeriodMs = 267;
+constexpr int kQuitGraceMs = 1500;  // a terminating signal waits this long for the program
+
+int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The last row of the frame that shows anything, for the cursor after the end.
+int last_drawn_row(const TtyFrame& frame) {
+  for (int row = frame.height - 1; row >= 0; --row) {
+    for (int col = 0; col < frame.width; ++col) {
+      if (!(frame.at(col, row) == TtyCell{})) return row;
+    }
+  }
+  return 0;
+}
+
+class TtyView {
+ public:
+  TtyView(TtyTerminal& terminal, TtyColourDepth depth) : terminal_(terminal), painter_(depth) {}
+
+  void resized() {
+    terminal_.size(columns_, rows_);
+    painter_.invalidate();
+    picture_generation_valid_ = false;
+  }
+
+  // Draws what changed; true when anything was written.
+  bool draw(const MachineState& m, bool blink_on) {
+    frame_.reset(columns_, rows_);
+    if (showing_text_mode(m)) {
+      picture_generation_valid_ = false;
+      compose_text_screen(m, blink_on, frame_);
+    } else {
+      const uint32_t generation = m.video.generation;
+      if (!picture_generation_valid_ || generation != picture_generation_) {
+        render_display(m, picture_, blink_on);
+        picture_generation_ = generation;
+        picture_generation_valid_ = true;
+      }
+      compose_picture(picture_, frame_);
+    }
+    out_.clear();
+    painter_.paint(frame_, out_);
+    if (out_.empty()) return false;
+    terminal_.write(out_);
+    terminal_.set_last_row(last_drawn_row(frame_));
+    return true;
+  }
+
+  void redraw_all() { painter_.invalidate(); }
+
+ private:
+  TtyTerminal& terminal_;
+  TtyPainter painter_;
+  TtyFrame frame_;
+  Picture picture_;
+  std::string out_;
+  int columns_ = 80, rows_ = 25;
+  uint32_t picture_generation_ = 0;
+  bool picture_generation_valid_ = false;
+};
+
+void deliver(const TtyInput& input, TtyTerminal& terminal) {
+  switch (input.kind) {
+    case TtyInput::Kind::key:
+      // A full buffer beeps, as the PC's keyboard handler did.
+      if (!keyboard_push(input.word)) terminal.write("\a");
+      break;
+    case TtyInput::Kind::brk:
+      keyboard_break();
+      break;
+    case TtyInput::Kind::quit:
+      request_machine_quit(130);
+      break;
+    case TtyInput::Kind::none:
+      break;
+  }
+}
+
+// Reads what termkey has decoded; true when a key is still incomplete (a lone Esc, so far).
+bool read_keys(TermKey* tk, TtyTerminal& terminal, bool force) {
+  TermKeyKey key;
+  for (;;) {
+    const TermKeyResult result = force ? termkey_getkey_force(tk, &key) : termkey_getkey(tk, &key);
+    if (result == TERMKEY_RES_KEY) {
+      deliver(tty_input_for_key(key), terminal);
+      continue;
+    }
+    return result == TERMKEY_RES_AGAIN;
+  }
+}
+
+}  // namespace
+
+bool tty_available() {
+  const char* term = std::getenv("TERM");
+  return isatty(0) && isatty(1) && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+void run_tty_frontend(const std::atomic<bool>& finished) {
+  TtyTerminal terminal;
+  if (!terminal.open(0, 1)) {
+    run_none_frontend(finished);
+    return;
+  }
+  TermKey* tk = termkey_new(0, kTtyTermkeyFlags);
+  if (tk == nullptr) {
+    terminal.close();
+    run_none_frontend(finished);
+    return;
+  }
+  configure_termkey(tk);
+
+  MachineState& m = machine();
+  TtyView view(terminal, tty_colour_depth(std::getenv("COLORTERM")));
+  view.resized();
+  {
+    // Scroll what the terminal showed into its history rather than painting over it.
+    int columns = 0, rows = 0;
+    terminal.size(columns, rows);
+    terminal.write("\x1b[999;1H" + std::string(static_cast<size_t>(rows), '\n'));
+  }
+
+  uint32_t beeps_heard = m.flags.beep_count.load();
+  int still_frames = 0;
+  bool key_pending = false;
+  bool input_open = true;
+  int64_t quit_deadline = 0;
+  int quit_signal = 0;
+  for (;;) {
+    const bool done = finished.load();
+    const int64_t now = now_ms();
+    const bool blink_on = (now / kBlinkHalfPeriodMs) % 2 == 0;
+    still_frames = view.draw(m, blink_on) ? 0 : std::min(still_frames + 1, kStillAfterFrames);
+    const uint32_t beeps = m.flags.beep_count.load();
+    if (beeps != beeps_heard) {
+      terminal.write("\a");
+      beeps_heard = beeps;
+    }
+    if (done) break;
+    if (quit_deadline != 0 && now >= quit_deadline) {
+      termkey_destroy(tk);
+      terminal.die_by(quit_signal);
+    }
+
+    int timeout = still_frames >= kStillAfterFrames ? kStillFrameMs : kBusyFrameMs;
+    timeout = std::min<int>(timeout, static_cast<int>(kBlinkHalfPeriodMs - now % kBlinkHalfPeriodMs));
+    if (key_pending) timeout = std::min(timeout, termkey_get_waittime(tk));
+    pollfd fds[2] = {{input_open ? 0 : -1, POLLIN, 0}, {terminal.wake_fd(), POLLIN, 0}};
+    const int ready = poll(fds, 2, std::max(timeout, 1));
+
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+      const unsigned events = terminal.take_events();
+      if ((events & TtyTerminal::kResumed) != 0) terminal.resume();
+      if ((events & (TtyTerminal::kResized | TtyTerminal::kResumed)) != 0) view.resized();
+      if ((events & TtyTerminal::kTerminate) != 0) {
+        // The first such signal asks the programs to end (children too); a second one, or a
+        // program that does not end in time, ends this process at once.
+        quit_signal = terminal.terminate_signal();
+        if (quit_deadline != 0) {
+          termkey_destroy(tk);
+          terminal.die_by(quit_signal);
+        }
+        request_machine_quit(128 + quit_signal);
+        quit_deadline = now + kQuitGraceMs;
+      }
+    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      if (termkey_advisereadable(tk) == TERMKEY_RES_EOF || (fds[0].revents & POLLIN) == 0) {
+        // The terminal went away: nobody can type any more.
+        input_open = false;
+        request_machine_quit(129);
+      }
+      key_pending = read_keys(tk, terminal, false);
+    } else if (key_pending && ready == 0) {
+      key_pending = read_keys(tk, terminal, true);
+    }
+  }
+  termkey_destroy(tk);
+  terminal.close();
+}
+
+}  // namespace pc
