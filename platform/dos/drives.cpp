@@ -172,6 +172,7 @@ uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& o
     out.name = path.parts[i];
     out.exists = true;
     out.is_dir = S_ISDIR(st.st_mode);
+    out.outside = !inside_root(root, *real);
   }
   return kDosOk;
 }

@@ -38,6 +38,7 @@ struct HostPath {
   std::string name;    // its DOS name (the short name when it exists)
   bool exists = false;
   bool is_dir = false;
+  bool outside = false;  // a link out of the drive's folder (to a program): never to be changed
 };
 
 // Finds the host path of a parsed path. Every folder on the way must exist (else 3); the last

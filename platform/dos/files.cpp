@@ -31,7 +31,8 @@ struct OpenFile {
   uint8_t access = 0;  // kOpenRead, kOpenWrite, kOpenReadWrite
   uint8_t drive = 0;
   bool written = false;
-  std::string name;  // the DOS name, for the fault rule
+  bool outside = false;  // a program linked from outside the drive: read only
+  std::string name;      // the DOS name, for the fault rule
 };
 
 OpenFile g_files[kMaxHandles];
@@ -67,10 +68,11 @@ std::string base_name(const std::string& host) {
 }
 
 // A free handle for `fd`, or error 4.
-uint16_t take_handle(int fd, uint8_t access, uint8_t drive, const std::string& name, uint16_t& handle) {
+uint16_t take_handle(int fd, uint8_t access, uint8_t drive, bool outside, const std::string& name,
+                     uint16_t& handle) {
   for (int h = kFirstFileHandle; h < kMaxHandles; ++h) {
     if (g_files[h].fd >= 0) continue;
-    g_files[h] = OpenFile{fd, current_program().psp, access, drive, false, name};
+    g_files[h] = OpenFile{fd, current_program().psp, access, drive, false, outside, name};
     handle = static_cast<uint16_t>(h);
     return kDosOk;
   }
@@ -108,6 +110,8 @@ void open_file(Registers& r, bool create, bool only_new) {
   DosPath parsed;
   if (const uint16_t error = path_at(MK_FP(r.ds, r.dx), found, &parsed)) return set_result(r, error);
   if (found.exists && found.is_dir) return set_result(r, kDosAccessDenied);
+  // A program linked from outside the drive may be read, never changed.
+  if (found.outside && (create || (r.al() & 0x07) != kOpenRead)) return set_result(r, kDosAccessDenied);
   int fd = -1;
   uint8_t access = kOpenReadWrite;
   if (create) {
@@ -125,7 +129,7 @@ void open_file(Registers& r, bool create, bool only_new) {
     if (fd < 0) return set_result(r, error_of_errno(errno, kDosAccessDenied));
   }
   uint16_t handle = 0;
-  if (const uint16_t error = take_handle(fd, access, parsed.drive, found.name, handle))
+  if (const uint16_t error = take_handle(fd, access, parsed.drive, found.outside, found.name, handle))
     return set_result(r, error);
   r.ax = handle;
   r.set_carry(false);
@@ -271,7 +275,7 @@ void delete_file(Registers& r) {
   HostPath found;
   if (const uint16_t error = path_at(MK_FP(r.ds, r.dx), found)) return set_result(r, error);
   if (!found.exists) return set_result(r, kDosFileNotFound);
-  if (found.is_dir) return set_result(r, kDosAccessDenied);
+  if (found.is_dir || found.outside) return set_result(r, kDosAccessDenied);
   struct stat st;
   if (stat(found.host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return set_result(r, kDosAccessDenied);
   if (unlink(found.host.c_str()) != 0) return set_result(r, error_of_errno(errno, kDosAccessDenied));
@@ -291,7 +295,7 @@ void file_attributes(Registers& r) {
     return;
   }
   if (r.al() != 1) return set_result(r, kDosInvalidFunction);
-  if (r.cx & (kAttrVolume | kAttrDirectory)) return set_result(r, kDosAccessDenied);
+  if ((r.cx & (kAttrVolume | kAttrDirectory)) || found.outside) return set_result(r, kDosAccessDenied);
   // Only read-only has a host meaning; hidden, system and archive are accepted and forgotten.
   if (!found.is_dir) {
     const mode_t mode = (r.cx & kAttrReadOnly) ? (st.st_mode & ~0222) : (st.st_mode | S_IWUSR);
@@ -334,6 +338,7 @@ void rename_file(Registers& r) {
   if (!from.exists) return set_result(r, kDosFileNotFound);
   if (const uint16_t error = path_at(MK_FP(r.es, r.di), to, &to_parsed)) return set_result(r, error);
   if (from_parsed.drive != to_parsed.drive) return set_result(r, 17);  // not the same device
+  if (from.outside) return set_result(r, kDosAccessDenied);
   if (to.exists || to_parsed.parts.empty()) return set_result(r, kDosAccessDenied);
   if (std::rename(from.host.c_str(), to.host.c_str()) != 0)
     return set_result(r, error_of_errno(errno, kDosAccessDenied));
@@ -352,6 +357,7 @@ void file_date(Registers& r) {
     return;
   }
   if (r.al() != 1) return set_result(r, kDosInvalidFunction);
+  if (f->outside) return set_result(r, kDosAccessDenied);
   std::tm t{};
   t.tm_year = 80 + (r.dx >> 9);
   t.tm_mon = ((r.dx >> 5) & 0x0F) - 1;
