@@ -4,6 +4,7 @@
 #include "platform/devices/devices_internal.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
+#include "platform/machine/idle.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
@@ -17,7 +18,7 @@ bool deliverable(const PicState& pic) {
 // The safe point looks for requests only when something is due; a request that an EOI or an
 // unmasking lets through is due now.
 void note_released_request(const PicState& pic) {
-  if (deliverable(pic)) machine().flags.input_seq.fetch_add(1, std::memory_order_release);
+  if (deliverable(pic)) request_safe_point_check();
 }
 
 void end_of_interrupt(PicState& pic) {

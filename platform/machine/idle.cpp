@@ -49,18 +49,24 @@ void end_machine(int code, const char* why) {
 }
 
 void deliver_interrupts(uint64_t now) {
+  MachineState& m = machine();
   pit_update(now);
   while (interrupts_enabled()) {
     const int irq = pic_take_irq();
     if (irq < 0) break;
     Registers scratch;
+    // What a handler does is not the program's own activity: a player's timer routine must not
+    // keep the foreground from looking idle to the key tape.
+    const uint64_t activity = m.idle.activity;
     set_interrupt_flag(false);  // the handler runs with interrupts off until it enables them
     getvect(static_cast<uint8_t>(irq < 8 ? 8 + irq : 0x70 + irq - 8))(scratch);
     set_interrupt_flag(true);  // IRET restores the flag
+    m.idle.activity = activity;
   }
 }
 
-void full_safe_point(uint64_t now) {
+// Quitting, the time limit, the key tape and the break key: never re-entered.
+void serve_machine(uint64_t now) {
   MachineState& m = machine();
   g_in_safe_point = true;
   struct Leave {
@@ -80,6 +86,11 @@ void full_safe_point(uint64_t now) {
     Registers dos_regs;
     int86(0x23, dos_regs);
   }
+}
+
+// Interrupt delivery may nest: a handler that enables interrupts can be interrupted in turn.
+void full_safe_point(uint64_t now) {
+  if (!g_in_safe_point) serve_machine(now);
   deliver_interrupts(now);
   g_next_check = std::min(next_scheduled_event(), tape_next_deadline(now));
 }
@@ -100,8 +111,10 @@ void futex_wait_for_input(uint32_t seen, uint64_t clocks) {
 
 }  // namespace
 
+void request_safe_point_check() { g_next_check = 0; }
+
 void safe_point() {
-  if (g_in_safe_point || program_ending()) return;
+  if (program_ending()) return;
   MachineState& m = machine();
   const uint64_t now = clock_now();
   if (now < g_next_check && m.flags.input_seq.load(std::memory_order_relaxed) == g_seen_input &&

@@ -10,6 +10,9 @@ namespace pc {
 // machine passes through it.
 void safe_point();
 
+// The next safe point does its full round (after enable(), an acknowledge at the PIC, ...).
+void request_safe_point_check();
+
 // Any machine call other than an empty keyboard poll: the program is doing something.
 inline void note_activity();
 

@@ -64,6 +64,7 @@ void disable() { g_interrupt_flag = false; }
 
 void enable() {
   g_interrupt_flag = true;
+  request_safe_point_check();  // a request held while interrupts were off is due now
   safe_point();
 }
 

@@ -138,5 +138,58 @@ TEST_F(MachineTest, QuitEndsTheProgramAtItsNextSafePoint) {
   EXPECT_EQ(machine().flags.quit_code.load(), 130);
 }
 
+int g_ticks = 0;
+InterruptHandler g_bios_tick = nullptr;
+void counting_tick(Registers& r) {
+  ++g_ticks;
+  g_bios_tick(r);  // chains to the BIOS, which acknowledges the interrupt controller
+}
+
+TEST_F(MachineTest, ARequestHeldWhileDisabledComesAtEnable) {
+  g_ticks = 0;
+  g_bios_tick = getvect(0x08);
+  setvect(0x08, counting_tick);
+  const uint64_t period = 65536;  // the BIOS's 18.2 Hz
+  machine_delay(period + 10);
+  const int before = g_ticks;
+  EXPECT_GE(before, 1);
+  disable();
+  clock_advance_to(clock_now() + period + 10);
+  (void)inportb(0x61);  // a safe point with interrupts off delivers nothing
+  EXPECT_EQ(g_ticks, before);
+  enable();
+  EXPECT_EQ(g_ticks, before + 1);
+  setvect(0x08, g_bios_tick);
+}
+
+int g_outer = 0, g_inner = 0;
+bool g_nested_seen = false;
+void nesting_tick(Registers& r) {
+  if (++g_outer > 1 || g_nested_seen) {
+    outportb(0x20, 0x20);
+    return;  // a nested one, or a later one, only counts
+  }
+  outportb(0x20, 0x20);  // acknowledge first, then let the next interrupt in
+  enable();
+  const uint64_t start = clock_now();
+  clock_advance_to(start + 65536 + 10);
+  const int outer = g_outer;
+  (void)inportb(0x61);
+  if (g_outer > outer) ++g_inner;  // a second tick arrived inside this handler
+  g_nested_seen = true;
+  --g_outer;
+  (void)r;
+}
+
+TEST_F(MachineTest, AHandlerThatEnablesCanBeInterrupted) {
+  g_outer = g_inner = 0;
+  g_nested_seen = false;
+  const InterruptHandler old = getvect(0x08);
+  setvect(0x08, nesting_tick);
+  machine_delay(65536 + 10);
+  setvect(0x08, old);
+  EXPECT_GE(g_inner, 1);
+}
+
 }  // namespace
 }  // namespace pc
