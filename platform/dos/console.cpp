@@ -48,7 +48,7 @@ void console_write(uint16_t handle, std::string_view text) {
   console_write(handle, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-uint8_t console_read_char(bool echo) {
+uint8_t console_read_char(bool echo, bool check_break) {
   ProgramContext& p = current_program();
   if (p.scan_pending) {
     const uint8_t scan = static_cast<uint8_t>(p.scan_pending);
@@ -59,6 +59,12 @@ uint8_t console_read_char(bool echo) {
   r.ax = 0x0000;  // wait for a key
   int86(0x16, r);
   const uint8_t c = r.al();
+  if (c == 3 && check_break) {
+    console_write(kStdout, "^C\r\n");
+    Registers b;
+    int86(0x23, b);
+    return console_read_char(echo, check_break);
+  }
   if (c == 0) {
     p.scan_pending = r.ah();  // an extended key: 0 now, its scan code on the next call
     return 0;
@@ -70,7 +76,7 @@ uint8_t console_read_char(bool echo) {
 std::string console_read_line(std::size_t limit) {
   std::string line;
   for (;;) {
-    const uint8_t c = console_read_char(false);
+    const uint8_t c = console_read_char(false, true);
     if (c == 0) {
       console_read_char(false);  // the scan code of an extended key: no editing keys here
       continue;

@@ -56,7 +56,9 @@ void find_service(Registers& r);  // 4Eh, 4Fh
 // front end does not draw on that terminal; input from the BIOS keyboard.
 void console_write(uint16_t handle, const uint8_t* data, std::size_t length);
 void console_write(uint16_t handle, std::string_view text);
-uint8_t console_read_char(bool echo);  // waits
+// Waits for a key. With `check_break`, Ctrl+C calls int 23h (as 01h, 08h and line input do) and,
+// when the handler returns, the key is waited for again.
+uint8_t console_read_char(bool echo, bool check_break = false);
 // A line from the keyboard with echo; Backspace edits, Enter ends (not stored). At most `limit`.
 std::string console_read_line(std::size_t limit);
 

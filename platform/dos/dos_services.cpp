@@ -266,7 +266,7 @@ void dos_service(Registers& r) {
     case 0x00:
       terminate_program(0);
     case 0x01: {
-      r.set_al(console_read_char(true));
+      r.set_al(console_read_char(true, true));
       return;
     }
     case 0x02: {
@@ -278,8 +278,10 @@ void dos_service(Registers& r) {
     case 0x06:
       return direct_console(r);
     case 0x07:
-    case 0x08:
       r.set_al(console_read_char(false));
+      return;
+    case 0x08:
+      r.set_al(console_read_char(false, true));
       return;
     case 0x09:
       return put_string_dollar(r);

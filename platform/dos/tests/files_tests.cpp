@@ -8,6 +8,7 @@
 #include "platform/devices/keys.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/tests/dos_fixture.h"
+#include "platform/machine/program.h"
 
 namespace pc {
 namespace {
@@ -248,6 +249,37 @@ TEST_F(DosMachine, ConsoleInputGivesExtendedKeysInTwoCalls) {
   r.dx = 0x00FF;
   int86(0x21, r);
   EXPECT_TRUE(r.zero());  // nothing waiting
+}
+
+int g_breaks = 0;
+void counting_break(Registers&) {
+  ++g_breaks;
+}
+
+TEST_F(DosMachine, CtrlCAtConsoleInputCallsInt23) {
+  g_breaks = 0;
+  setvect(0x23, counting_break);
+  ASSERT_TRUE(keyboard_push(0x2E03));  // Ctrl+C
+  ASSERT_TRUE(keyboard_push(0x1E61));
+  EXPECT_EQ(dos_read_key(), 'a');  // 08h: the handler returned, so the wait went on
+  EXPECT_EQ(g_breaks, 1);
+  ASSERT_TRUE(keyboard_push(0x2E03));
+  Registers r;
+  r.ax = 0x0700;  // 07h does not check
+  int86(0x21, r);
+  EXPECT_EQ(r.al(), 3);
+  EXPECT_EQ(g_breaks, 1);
+  setvect(0x23, nullptr);
+  ASSERT_TRUE(keyboard_push(0x2E03));
+  Registers restore;
+  restore.ax = 0x2523;
+  int86(0x21, restore);  // the DOS handler again: it ends the program
+  try {
+    dos_read_key();
+    ADD_FAILURE() << "Ctrl+C did not end the program";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 0);
+  }
 }
 
 TEST_F(DosMachine, EnvironmentAndVersion) {
