@@ -80,6 +80,7 @@ bool attributes_wanted(uint8_t found, uint8_t wanted) {
 
 // Fills the DTA from the next entry that matches; 18 when there is none.
 uint16_t search_on(uint32_t dta) {
+  if (dta + 43 > kMemorySize) stray_access(dta, "DTA");
   uint8_t* d = memory_at(dta);
   if (d[0] != kSearchMark) return kDosNoMoreFiles;
   const uint8_t wanted = d[1];

@@ -92,7 +92,9 @@ std::vector<std::string> environment_strings() {
   const uint16_t env = current_environment();
   if (env == 0) return out;
   const uint8_t* block = segment_bytes(env);
-  const std::size_t size = std::min<std::size_t>(arena_block_size(machine().memory, env) * 16u, 0x8000);
+  // Bounded by the block and the megabyte, whatever a program left in its PSP.
+  const std::size_t size = std::min<std::size_t>({arena_block_size(machine().memory, env) * 16u, 0x8000,
+                                                  kMemorySize - (static_cast<uint32_t>(env) << 4)});
   for (std::size_t i = 0; i < size && block[i] != 0;) {
     std::string entry;
     while (i < size && block[i] != 0) entry += static_cast<char>(block[i++]);
@@ -106,7 +108,8 @@ bool dos_set_environment(std::string_view name, std::string_view value) {
   const uint16_t env = current_environment();
   if (env == 0) return false;
   uint8_t* block = segment_bytes(env);
-  const std::size_t size = arena_block_size(machine().memory, env) * 16u;
+  const std::size_t size = std::min<std::size_t>(arena_block_size(machine().memory, env) * 16u,
+                                                 kMemorySize - (static_cast<uint32_t>(env) << 4));
   // The strings end with an empty one; a program's copy then has the word 1 and its path.
   std::size_t end = 0;
   while (end < size && block[end] != 0) {
