@@ -112,6 +112,39 @@ TEST_F(VideoTest, GenerationMovesWithEveryVisibleChange) {
   EXPECT_NE(machine().video.generation, g);
 }
 
+TEST_F(VideoTest, CardsWithoutADacShowPaletteValuesAsEgaColours) {
+  make_machine(AdapterKind::ega);
+  set_mode(0x10);
+  Registers r;
+  r.ax = 0x0C06;  // pixel (0, 0) in colour 6
+  int86(0x10, r);
+  EXPECT_EQ(pixel(render(), 0, 0), 0xFFAA5500u);  // palette register 6 = 14h: brown
+  set_dac(0x14, 63, 63, 63);                      // no DAC on an EGA: nothing changes
+  EXPECT_EQ(pixel(render(), 0, 0), 0xFFAA5500u);
+  r.ax = 0x1000;
+  r.bx = 0x3806;  // 38h: dark grey
+  int86(0x10, r);
+  EXPECT_EQ(pixel(render(), 0, 0), 0xFF555555u);
+}
+
+TEST_F(VideoTest, CgaModesLiveInTheInterleavedMemory) {
+  make_machine(AdapterKind::cga);
+  set_mode(0x04);
+  Registers r;
+  r.ax = 0x0C03;  // pixel (1, 1) in colour 3: odd lines live at B800:2000
+  r.cx = 1;
+  r.dx = 1;
+  int86(0x10, r);
+  EXPECT_EQ(peekb(0xB800, 0x2000), 0x30);
+  const Picture p = render();
+  EXPECT_EQ(p.width, 320);
+  EXPECT_EQ(pixel(p, 1, 1), 0xFFFFFFFFu);  // palette 1, high intensity: white
+  EXPECT_EQ(pixel(p, 0, 1), 0xFF000000u);
+  r.ax = 0x0D00;
+  int86(0x10, r);
+  EXPECT_EQ(r.al(), 3);
+}
+
 TEST_F(VideoTest, SnapshotIsTheNativePicture) {
   make_machine(AdapterKind::vga);
   set_mode(0x13);
