@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// The border colour in the adapter itself: the console drives the overscan register in a
+// machine made by the test.
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "platform/machine/machine.h"
+#include "platform/pc.h"
+
+namespace {
+
+class Border : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::MachineOptions options;
+    options.display = pc::DisplayKind::none;
+    options.clock = pc::ClockMode::virtual_time;
+    ASSERT_FALSE(pc::create_machine(options).has_value());
+    pc::connect_machine();
+  }
+  void TearDown() override { pc::release_machine(); }
+  static uint8_t overscan() { return pc::machine().video.attr[0x11]; }
+};
+
+TEST_F(Border, FollowsTheCurrentColoursAndSurvivesAModeSet) {
+  console::set_colour(7, 0, 1);
+  EXPECT_EQ(overscan(), 1);
+  console::set_colour(14, 4);  // an omitted border keeps its value
+  EXPECT_EQ(overscan(), 1);
+  console::set_text_mode();  // the mode set loads the default; the current border comes back
+  EXPECT_EQ(overscan(), 1);
+  console::set_colour(0, 0, 0);
+  console::clear_screen();
+  EXPECT_EQ(overscan(), 0);
+  for (uint16_t offset = 0; offset < 4000; ++offset)
+    ASSERT_EQ(pc::peekb(0xB800, offset), offset % 2 ? 0x00 : ' ');
+}
+
+}  // namespace
