@@ -237,3 +237,22 @@ TEST(BeepAndPause, TwentyThousandCountsAreASecond) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunCommand, TooLittleMemoryForTheInterpreterIsFailure7) {
+  // Somewhere between the least memory the probe itself needs and what the interpreter needs on
+  // top of it, run_command fails with 7 and the program ends with its text.
+  ScratchDir dir("console-memory");
+  bool seen = false;
+  for (int kb = 64; kb <= 200 && !seen; kb += 2) {
+    const PcRun run = run_probe(dir, "", {"missing"}, {"--memory=" + std::to_string(kb)});
+    if (run.exit_code == 0) break;  // enough for both: too late
+    if (run.exit_code != 7) continue;
+    EXPECT_EQ(row_text(dir.read("end.txt"), 1), "Out of memory") << kb << " KB";
+    seen = true;
+  }
+  EXPECT_TRUE(seen);
+}
+
+}  // namespace

@@ -39,15 +39,21 @@ std::vector<uint8_t> read_module(std::string_view name) {
   return bytes;
 }
 
-// Whether the module loads: what a player would find out before it starts to play.
-bool module_loads(const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return false;
+// What a player finds out before it starts to play, as one line for the screen.
+std::string check_module(std::string_view name) {
+  const std::vector<uint8_t> bytes = read_module(name);
+  if (bytes.empty()) return std::string(name) + " is not on the disk";
   xmp_context context = xmp_create_context();
-  const bool loaded =
-      xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) == 0;
-  if (loaded) xmp_release_module(context);
+  std::string report = std::string(name) + " is not a module it knows";
+  if (xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) == 0) {
+    xmp_module_info info;
+    xmp_get_module_info(context, &info);
+    report =
+        std::string(name) + ": \"" + info.mod->name + "\", " + std::to_string(info.mod->chn) + " channels";
+    xmp_release_module(context);
+  }
   xmp_free_context(context);
-  return loaded;
+  return report;
 }
 
 }  // namespace
@@ -57,7 +63,7 @@ int dos_main(int argc, char** argv) {
     pc::dos_put_string("usage: sgz33 /a|/b /0|/l1|/l2|/l3|/ls|/lm|/y1|/y2 /q=PROGRAM MODULE\r\n");
     return 1;
   }
-  module_loads(read_module(argv[4]));
+  pc::dos_put_string("sgz33 stand-in, silent: " + check_module(argv[4]) + "\r\n");
   const std::string program = std::string(argv[3]).substr(kProgramOption.size());
   const std::string interpreter = pc::dos_getenv("COMSPEC").value_or("\\COMMAND.COM");
   int exit_code = 0;

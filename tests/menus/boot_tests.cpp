@@ -128,14 +128,44 @@ TEST(Boot, NoSoundStartsTheReaderAloneWhateverTheCard) {
   }
 }
 
+// A four-channel module of one silent pattern and one short sample: a module the player loads.
+std::string tiny_module() {
+  std::string module(20, '\0');
+  module.replace(0, 6, "savage");
+  for (int i = 0; i < 31; ++i) {
+    std::string sample(30, '\0');
+    if (i == 0) {
+      sample[23] = 16;  // 16 words
+      sample[25] = 64;  // full volume
+      sample[29] = 1;   // no loop
+    }
+    module += sample;
+  }
+  module += '\x01';  // song length
+  module += '\x7F';
+  module += std::string(128, '\0');
+  module += "M.K.";
+  module += std::string(1024, '\0');  // pattern 0
+  module += std::string(32, '\0');    // the sample
+  return module;
+}
+
 TEST(Boot, ChainThroughTheMusicPlayerAndTheChainProgram) {
   struct Case {
     char card;
+    std::string module;  // empty: no module on the disk
+    std::string report;  // what the player says of it
     std::vector<std::string> commands;
   };
   const Case cases[] = {
-      {'2', {"sgz33.com /a /l1 /q=sgz34.exe savage.mod", "sgz34.exe"}},
+      {'2',
+       "not a module at all",
+       "savage.mod is not a module it knows",
+       {"sgz33.com /a /l1 /q=sgz34.exe savage.mod", "sgz34.exe"}},
+      {'3', "", "savage.mod is not on the disk", {"sgz33.com /a /l1 /q=sgz34.exe savage.mod", "sgz34.exe"}},
       {'5',
+       tiny_module(),
+       "savage.mod: \"savage\", 4 channels",
        {"SGZ32.exe SGZ30.exe", "SGZ33.com /a /l1 /q=sgz35.exe savage.mod", "sgz35.exe", "sgz31 sgz36.exe",
         "sgz34.exe"}},
   };
@@ -143,10 +173,12 @@ TEST(Boot, ChainThroughTheMusicPlayerAndTheChainProgram) {
     ScratchDir dir("boot-chain");
     dir.link_program("sgz33.com", "sgz33");
     dir.link_program("sgz35.exe", "sgz35");
-    dir.write("savage.mod", "not a module at all");  // the player never fails because of it
+    // The player never fails because of its module: broken, missing or fine.
+    if (!c.module.empty()) dir.write("savage.mod", c.module);
     const PcRun run = run_with_tape(dir, std::string("Space ") + c.card + " 1 2\n", {"boot"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(command_lines(dir), c.commands) << "card " << c.card;
+    EXPECT_NE(run.out.find("sgz33 stand-in, silent: " + c.report), std::string::npos) << run.out;
     // Light cyan again also after the intro path, which had set black on black.
     expect_screen(dir, "end", "boot_farewell");
   }
