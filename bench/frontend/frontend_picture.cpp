@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// A still picture for watching the front ends: mode 12h (640x480, 16 colours, planar) with the 16
+// colours as vertical bars, left to right in the upper half and right to left in the lower half.
+// It waits for a key and ends.
+#include "platform/pc.h"
+
+namespace {
+
+constexpr int kBytesPerRow = 80;
+constexpr int kRows = 480;
+constexpr int kBarBytes = kBytesPerRow / 16;
+
+int colour_at(int row, int byte) {
+  const int bar = byte / kBarBytes;
+  return row < kRows / 2 ? bar : 15 - bar;
+}
+
+}  // namespace
+
+int dos_main(int, char**) {
+  pc::Registers r;
+  r.ax = 0x0012;
+  pc::int86(0x10, r);
+  for (int plane = 0; plane < 4; ++plane) {
+    pc::outportb(0x3C4, 2);  // sequencer map mask: one plane at a time
+    pc::outportb(0x3C5, static_cast<uint8_t>(1 << plane));
+    for (int row = 0; row < kRows; ++row) {
+      for (int byte = 0; byte < kBytesPerRow; ++byte) {
+        const bool on = (colour_at(row, byte) >> plane) & 1;
+        pc::pokeb(0xA000, static_cast<uint16_t>(row * kBytesPerRow + byte), on ? 0xFF : 0x00);
+      }
+    }
+  }
+  pc::outportb(0x3C4, 2);
+  pc::outportb(0x3C5, 0x0F);
+  r = {};
+  pc::int86(0x16, r);  // wait for a key
+  return 0;
+}

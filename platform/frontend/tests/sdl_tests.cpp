@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/frontend/sdl_audio.h"
+#include "platform/frontend/sdl_keys.h"
+#include "platform/frontend/sdl_view.h"
+
+namespace pc {
+namespace {
+
+TEST(SdlView, FourToThreeLetterboxedInTheWindow) {
+  const struct {
+    int window_w, window_h;
+    SdlRect expected;
+  } cases[] = {
+      {960, 720, {0, 0, 960, 720}},   {1000, 600, {100, 0, 800, 600}},
+      {800, 800, {0, 100, 800, 600}}, {1920, 1080, {240, 0, 1440, 1080}},
+      {0, 0, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const SdlRect r = display_rect(c.window_w, c.window_h);
+    EXPECT_EQ(r.x, c.expected.x) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(r.y, c.expected.y) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(r.w, c.expected.w) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(r.h, c.expected.h) << c.window_w << "x" << c.window_h;
+  }
+}
+
+TEST(SdlView, ScreenshotsAreUpscaledToFourToThree) {
+  const struct {
+    int w, h, out_w, out_h;
+  } sizes[] = {{320, 200, 1280, 960},
+               {640, 350, 1280, 960},
+               {720, 400, 1440, 1080},
+               {640, 480, 1280, 960},
+               {1024, 768, 2048, 1536}};
+  for (const auto& s : sizes) {
+    Picture p;
+    p.width = s.w;
+    p.height = s.h;
+    p.pixels.resize(static_cast<size_t>(s.w) * s.h);
+    for (int y = 0; y < s.h; ++y) {
+      for (int x = 0; x < s.w; ++x)
+        p.pixels[static_cast<size_t>(y) * s.w + x] = static_cast<uint32_t>(y << 12 | x);
+    }
+    const Picture out = aspect_correct_screenshot(p);
+    ASSERT_EQ(out.width, s.out_w);
+    ASSERT_EQ(out.height, s.out_h);
+    // Whole pixels across; the rows cover the picture from its first to its last line.
+    const int factor = s.out_w / s.w;
+    EXPECT_EQ(out.pixels[static_cast<size_t>(factor)], p.pixels[1]);
+    EXPECT_EQ(out.pixels[static_cast<size_t>(factor - 1)], p.pixels[0]);
+    EXPECT_EQ(out.pixels.back(), p.pixels.back());
+    EXPECT_EQ(out.pixels[static_cast<size_t>(out.height / 2) * out.width],
+              p.pixels[static_cast<size_t>(s.h / 2) * s.w]);
+  }
+}
+
+TEST(SdlView, CapturesAreNumberedInACapturesFolder) {
+  const auto dir = std::filesystem::temp_directory_path() / ("bh_captures_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string first = next_capture_path(dir.string());
+  EXPECT_EQ(first, (dir / "captures" / "bh05_0001.png").string());
+  std::ofstream(first) << "x";
+  EXPECT_EQ(next_capture_path(dir.string()), (dir / "captures" / "bh05_0002.png").string());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SdlKeys, ScanCodesHotkeysAndWhatPassesThrough) {
+  using K = SdlKeyAction::Kind;
+  const struct {
+    SDL_Scancode scancode;
+    uint16_t mods;
+    K kind;
+    uint16_t word;
+  } cases[] = {
+      {SDL_SCANCODE_UP, 0, K::key, 0x4800},
+      {SDL_SCANCODE_F10, KMOD_LALT, K::key, 0x7100},    // Alt+F10 is the program's
+      {SDL_SCANCODE_HOME, KMOD_LCTRL, K::key, 0x7700},  // and so is Ctrl+Home
+      {SDL_SCANCODE_F9, KMOD_LALT, K::key, 0x7000},
+      {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LSHIFT, K::key, 0x6200},
+      {SDL_SCANCODE_F5, KMOD_LCTRL, K::screenshot, 0},
+      {SDL_SCANCODE_F9, KMOD_RCTRL, K::quit, 0},
+      {SDL_SCANCODE_F10, KMOD_LCTRL, K::capture, 0},
+      {SDL_SCANCODE_RETURN, KMOD_LALT, K::fullscreen, 0},
+      {SDL_SCANCODE_RETURN, 0, K::key, 0x1C0D},
+      {SDL_SCANCODE_KP_ENTER, 0, K::key, 0x1C0D},
+      {SDL_SCANCODE_ESCAPE, 0, K::key, 0x011B},
+      {SDL_SCANCODE_BACKSPACE, 0, K::key, 0x0E08},
+      {SDL_SCANCODE_TAB, KMOD_LSHIFT, K::key, 0x0F00},
+      {SDL_SCANCODE_F12, 0, K::key, 0x8600},
+      {SDL_SCANCODE_A, 0, K::none, 0},  // its character comes as text
+      {SDL_SCANCODE_SPACE, 0, K::none, 0},
+      {SDL_SCANCODE_A, KMOD_LCTRL, K::key, 0x1E01},
+      {SDL_SCANCODE_C, KMOD_LCTRL, K::key, 0x2E03},
+      {SDL_SCANCODE_X, KMOD_LALT, K::key, 0x2D00},
+      {SDL_SCANCODE_1, KMOD_LALT, K::key, 0x7800},
+      {SDL_SCANCODE_Q, KMOD_RALT, K::none, 0},  // AltGr types a character
+      {SDL_SCANCODE_PAUSE, KMOD_LCTRL, K::brk, 0},
+      {SDL_SCANCODE_KP_8, 0, K::key, 0x4800},
+      {SDL_SCANCODE_KP_8, KMOD_NUM, K::none, 0},
+  };
+  for (const auto& c : cases) {
+    const SdlKeyAction a = sdl_key_action(c.scancode, c.mods);
+    EXPECT_EQ(a.kind, c.kind) << SDL_GetScancodeName(c.scancode) << " mods " << std::hex << c.mods;
+    if (c.kind == K::key) {
+      EXPECT_EQ(a.word, c.word) << SDL_GetScancodeName(c.scancode) << " gave " << a.word;
+    }
+  }
+}
+
+TEST(SdlKeys, TextInCodePage437) {
+  const auto words = sdl_text_key_words("a\xC3\xA9\xE2\x82\xAC!");  // a, é, € (not in 437), !
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_EQ(words[0], 0x1E61);
+  EXPECT_EQ(words[1] & 0xFF, 0x82);
+  EXPECT_EQ(words[2], 0x0221);
+}
+
+TEST(SdlAudio, SquareWaveOfTheBeep) {
+  const auto tone = square_tone(896, 150, 44100);
+  ASSERT_EQ(tone.size(), 6615u);
+  int changes = 0;
+  for (size_t i = 1; i < tone.size(); ++i) changes += (tone[i] > 0) != (tone[i - 1] > 0);
+  EXPECT_NEAR(changes, 2 * 896 * 0.15, 2);
+  for (int16_t s : tone) ASSERT_TRUE(s == 6000 || s == -6000);
+}
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+bool read_png(const std::string& path, Image& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  png.format = PNG_FORMAT_BGRA;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.pixels.resize(static_cast<size_t>(png.width) * png.height);
+  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) return false;
+  for (auto& p : image.pixels) p &= 0xFFFFFF;
+  return true;
+}
+
+// The launcher in a window on a virtual X display: the still 640x480 planar picture must reach
+// the window as the renderer made it.
+TEST(SdlWindow, PlanarPictureReachesTheWindow) {
+  const char* bin = std::getenv("BH_BIN");
+  if (bin == nullptr || !std::filesystem::exists(std::string(bin) + "/frontend_picture")) {
+    GTEST_SKIP() << "pc and frontend_picture are not built";
+  }
+  const char* display = std::getenv("DISPLAY");
+  const bool have_display = display != nullptr && *display != '\0';
+  if (!have_display && std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no X display";
+  const auto dir = std::filesystem::temp_directory_path() / ("bh_sdl_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "tape") << "wait:300ms Esc\n";
+  const std::string d = dir.string();
+  const std::string command = std::string(have_display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ") +
+                              "env SDL_AUDIODRIVER=dummy BH_SDL_CAPTURE=" + d + "/window.png " + bin +
+                              "/pc --display=sdl --keys=" + d + "/tape --shot-on-exit=" + d +
+                              "/renderer.png " + bin + "/frontend_picture > " + d + "/out.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  Image window, renderer;
+  ASSERT_TRUE(read_png(d + "/window.png", window));
+  ASSERT_TRUE(read_png(d + "/renderer.png", renderer));
+  ASSERT_EQ(renderer.width, 640);
+  ASSERT_EQ(renderer.height, 480);
+  // The sixteen colours left to right above, right to left below.
+  EXPECT_EQ(renderer.at(20, 100), 0x000000u);
+  EXPECT_EQ(renderer.at(60, 100), 0x0000AAu);
+  EXPECT_EQ(renderer.at(260, 100), 0xAA5500u);
+  EXPECT_EQ(renderer.at(620, 100), 0xFFFFFFu);
+  EXPECT_EQ(renderer.at(20, 400), 0xFFFFFFu);
+  EXPECT_EQ(renderer.at(580, 400), 0x0000AAu);
+
+  // The window shows it in the largest 4:3 area, every bar where the picture has it.
+  const SdlRect r = display_rect(window.width, window.height);
+  ASSERT_GT(r.w, 0);
+  for (int bar = 0; bar < 16; ++bar) {
+    for (int row : {120, 360}) {
+      const int px = bar * 40 + 20;
+      const int wx = r.x + px * r.w / 640, wy = r.y + row * r.h / 480;
+      EXPECT_EQ(window.at(wx, wy), renderer.at(px, row)) << "bar " << bar << " row " << row;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pc
