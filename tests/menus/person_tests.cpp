@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -80,6 +82,34 @@ TEST(PersonsRun, FromTheCreditsToTheFarewellInATerminal) {
     if (event.rfind("command ", 0) == 0) commands.push_back(event.substr(8));
   }
   EXPECT_EQ(commands, (std::vector<std::string>{"sgz33.com /a /l1 /q=sgz34.exe savage.mod", "sgz34.exe"}));
+}
+
+TEST(PersonsRun, TheIssuesDiskStartsTheReader) {
+  if (std::system("command -v tmux >/dev/null") != 0) GTEST_SKIP() << "tmux is not installed";
+  // The run command starts boot in the assembled disk folder; there the chain reaches the reader
+  // once it is built (it has no key that ends it), else the interpreter reports it missing.
+  const std::string disk = MENUS_DISK_DIR;
+  const bool reader = std::filesystem::exists(disk + "/sgz34.exe");
+  ScratchDir logs("person-disk");
+  const Tmux tmux("cd " + disk + " && " + bh_test::bin_dir() + "/pc --display=tty --log=" + logs.file("log") +
+                  " boot; echo \"[exit $?]\"; sleep 60");
+  ASSERT_TRUE(tmux.shows("SPACE Stargazers módra!")) << tmux.screen();
+  tmux.keys("Space");
+  ASSERT_TRUE(tmux.shows("Select your gfx card")) << tmux.screen();
+  tmux.keys("3");
+  ASSERT_TRUE(tmux.shows("Select your maschine speed!")) << tmux.screen();
+  tmux.keys("2");
+  ASSERT_TRUE(tmux.shows("Select sound output!")) << tmux.screen();
+  tmux.keys("1");
+  if (reader) {
+    ASSERT_TRUE(tmux.shows("Program & Design by")) << tmux.screen();
+  } else {
+    ASSERT_TRUE(tmux.shows("[exit 0]")) << tmux.screen();
+  }
+  const auto events = bh_test::log_events(logs.read("log"));
+  EXPECT_NE(std::find(events.begin(), events.end(), "command sgz33.com /b /0 /q=sgz34.exe savage.mod"),
+            events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "command sgz34.exe"), events.end());
 }
 
 }  // namespace
