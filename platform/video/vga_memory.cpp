@@ -10,7 +10,7 @@
 namespace pc {
 namespace {
 
-// Each of the four low bits becomes a byte of all ones: plane masks and set/reset values.
+// The graphics controller's registers.
 enum Gc : uint8_t {
   kSetReset = 0,
   kEnableSetReset = 1,
@@ -28,10 +28,9 @@ inline uint8_t rotate_right(uint8_t value, unsigned count) {
   return static_cast<uint8_t>((value >> count) | (value << ((8 - count) & 7)));
 }
 
-// The four plane bytes the graphics controller produces for a processor write of `value`, before
-// the map mask: write modes, set/reset, the logical function and the bit mask against the latches.
 }  // namespace
 
+// Write modes, set/reset, the logical function and the bit mask against the latches.
 uint32_t planar_write_data(const VideoState& v, uint8_t value) {
   const uint8_t* gc = v.gc;
   const uint32_t latch = v.latch;

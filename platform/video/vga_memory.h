@@ -10,6 +10,7 @@
 
 namespace pc {
 
+// Each of the four low bits becomes a byte of all ones: plane masks and set/reset values.
 constexpr uint32_t expand_bits(uint8_t bits) {
   return ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) | ((bits & 4) ? 0x00FF0000u : 0) |
          ((bits & 8) ? 0xFF000000u : 0);
