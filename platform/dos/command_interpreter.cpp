@@ -361,15 +361,29 @@ int run_interpreter_line(std::string_view line) {
   return run_line(line, exit_requested);
 }
 
+// At the prompt Ctrl+C only drops the line typed so far.
+static void ignore_break(Registers&) {}
+
 int run_interactive_interpreter() {
-  for (;;) {
-    say("\r\n" + current_directory_text(machine().dos.current_drive) + ">");
-    const std::string line = console_read_line(127);
-    log_event("command", line);
-    bool exit_requested = false;
-    run_line(line, exit_requested);
-    if (exit_requested) return 0;
+  const InterruptHandler saved = getvect(0x23);
+  setvect(0x23, ignore_break);
+  try {
+    for (;;) {
+      say("\r\n" + current_directory_text(machine().dos.current_drive) + ">");
+      const std::string line = console_read_line(127);
+      log_event("command", line);
+      bool exit_requested = false;
+      setvect(0x23, saved);  // a program or built-in may be broken off as DOS allows
+      run_line(line, exit_requested);
+      setvect(0x23, ignore_break);
+      if (exit_requested) break;
+    }
+  } catch (...) {
+    setvect(0x23, saved);
+    throw;
   }
+  setvect(0x23, saved);
+  return 0;
 }
 
 }  // namespace pc

@@ -76,10 +76,17 @@ uint8_t console_read_char(bool echo, bool check_break) {
 std::string console_read_line(std::size_t limit) {
   std::string line;
   for (;;) {
-    const uint8_t c = console_read_char(false, true);
+    const uint8_t c = console_read_char(false);
     if (c == 0) {
       console_read_char(false);  // the scan code of an extended key: no editing keys here
       continue;
+    }
+    if (c == 3) {
+      // Ctrl+C: int 23h; when its handler returns, the line is dropped as DOS drops it.
+      console_write(kStdout, "^C\r\n");
+      Registers b;
+      int86(0x23, b);
+      return "";
     }
     if (c == '\r') {
       console_write(kStdout, "\r\n");

@@ -60,6 +60,7 @@ void console_write(uint16_t handle, std::string_view text);
 // when the handler returns, the key is waited for again.
 uint8_t console_read_char(bool echo, bool check_break = false);
 // A line from the keyboard with echo; Backspace edits, Enter ends (not stored). At most `limit`.
+// Ctrl+C calls int 23h and, when the handler returns, gives an empty line.
 std::string console_read_line(std::size_t limit);
 
 // Asks the program's int 24h handler about a failed disk operation. Returns 0 ignore, 1 retry or

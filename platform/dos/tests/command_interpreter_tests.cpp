@@ -172,5 +172,13 @@ TEST_F(Interpreter, InteractivePromptReadsLinesUntilExit) {
   EXPECT_EQ(out, "\r\nC:\\>cd pix\b \bcs\r\n\r\nC:\\PICS>exit\r\n");
 }
 
+TEST_F(Interpreter, CtrlCAtThePromptDropsTheLine) {
+  for (char c : std::string("ab")) ASSERT_TRUE(keyboard_push(static_cast<uint8_t>(c)));
+  ASSERT_TRUE(keyboard_push(0x2E03));  // Ctrl+C
+  for (char c : std::string("exit\r")) ASSERT_TRUE(keyboard_push(static_cast<uint8_t>(c)));
+  const std::string out = captured_output([] { EXPECT_EQ(run_interactive_interpreter(), 0); });
+  EXPECT_EQ(out, "\r\nC:\\>ab^C\r\n\r\nC:\\>exit\r\n");
+}
+
 }  // namespace
 }  // namespace pc
