@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 14> kLeftGreetings = {
     "h - Hajnalpír Studio",
     "i - Iránytü Crew",
     "j - Jégvirág Coders",
-    "k - Kalapács & Kasza",
+    "k - Kalapács Klub",
     "l - Lámpás Team",
     "m - Mákvirág Hackers",
     "n - Napraforgó Bros",
@@ -31,9 +31,9 @@ constexpr std::array<std::string_view, 14> kLeftGreetings = {
 
 // Right column, rows 8 to 19: the entries o to z (t twice, no u).
 constexpr std::array<std::string_view, 12> kRightGreetings = {
-    "o - Ordasok",      "p - Pipacs Crew",  "q - Quasar Kölykök", "r - Ropogós Team",
-    "s - Szélkakas",    "t - Tücsök Tribe", "t - Tulipán Soft",   "v - Vakond Brigád",
-    "w - Wombat Works", "x - Xilofon Crew", "y - Yeti Group",     "z - Zúzmara Zone",
+    "o - Ordasok",           "p - Pipacs Crew",  "q - Quarkfaló Kölykök", "r - Ropogós Team",
+    "s - Szélkakas",         "t - Tücsök Tribe", "t - Tulipán Soft",      "v - Vakond Brigád",
+    "w - Wattos Wafli Crew", "x - Xilofon Crew", "y - Yeti Ugrók",        "z - Zúzmara Zone",
 };
 
 }  // namespace
