@@ -80,9 +80,13 @@ uint8_t inportb(uint16_t port) {
   return bus().readers[port](port);
 }
 
+// A word access is one bus cycle for the program: one safe point for both bytes.
 uint16_t inport(uint16_t port) {
-  const uint8_t low = inportb(port);
-  return static_cast<uint16_t>(low | (inportb(static_cast<uint16_t>(port + 1)) << 8));
+  note_activity();
+  safe_point();
+  const uint16_t high = static_cast<uint16_t>(port + 1);
+  const uint8_t low = bus().readers[port](port);
+  return static_cast<uint16_t>(low | (bus().readers[high](high) << 8));
 }
 
 void outportb(uint16_t port, uint8_t value) {
@@ -92,8 +96,11 @@ void outportb(uint16_t port, uint8_t value) {
 }
 
 void outport(uint16_t port, uint16_t value) {
-  outportb(port, value & 0xFF);
-  outportb(static_cast<uint16_t>(port + 1), value >> 8);
+  note_activity();
+  safe_point();
+  const uint16_t high = static_cast<uint16_t>(port + 1);
+  bus().writers[port](port, value & 0xFF);
+  bus().writers[high](high, static_cast<uint8_t>(value >> 8));
 }
 
 }  // namespace pc
