@@ -71,7 +71,7 @@ ReaderState enter_pager(int line_count, DropdownName origin) {
         show_page(line_count, f);
         break;
       case kPgUp:
-        f = std::max(f - 24, 0);
+        f = std::max(f - kPageUpLines, 0);
         show_page(line_count, f);
         break;
       case kHome:

@@ -10,6 +10,9 @@
 namespace reader {
 
 inline constexpr int kPageRows = 22;
+// PgUp goes back two lines further than PgDn goes forward: PgDn then PgUp lands two lines above
+// the page it started from.
+inline constexpr int kPageUpLines = 24;
 
 // The highest first line: the last page ends with the article's last line.
 constexpr int last_first_line(int line_count) {

@@ -103,10 +103,9 @@ TEST(Printing, OutOfPaperEndsWithTheFailureNumber) {
   const ReaderRun run = run_reader(dir, "n Enter printer:paperout q\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.printer, "");
-  // At the cursor, which the thumb left at the start of row 23... or wherever: find it.
-  bool found = false;
-  for (int r = 1; r <= 25; ++r) found = found || row(run.text, r).find(" 27 ") != std::string::npos;
-  EXPECT_TRUE(found) << run.text;
+  // At the cursor, which the thumb on row 3 left at the start of row 4, in bright white.
+  EXPECT_EQ(cells(run.text, 4, 1, 6), " 27 ne");
+  EXPECT_EQ(attr_at(run.attr, 4, 1), "0F");
   EXPECT_EQ(cells(run.text, 2, 3, 10), "line 000");
 }
 
