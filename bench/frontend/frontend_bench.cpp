@@ -101,41 +101,55 @@ void BM_TtyGraphicsPictureInHalfBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_TtyGraphicsPictureInHalfBlocks);
 
-// The window showing the still 640x480 picture for three seconds of real time: host CPU of the
-// launcher (front end) and the program, as a share of one core.
+struct Run {
+  double cpu_seconds = 0, wall_seconds = 0;
+  bool started = false;
+};
+
+// The launcher showing the still picture for `seconds` of real time (a machine-time limit ends it):
+// host CPU of the launcher with its front end and of the program.
+Run run_still_picture(const char* display, int seconds) {
+  const std::string pc_path = std::string(BH_BIN_DIR) + "/pc";
+  const std::string picture = std::string(BH_BIN_DIR) + "/frontend_picture";
+  const std::string display_option = std::string("--display=") + display;
+  const std::string timeout = "--timeout=" + std::to_string(seconds);
+  std::vector<char*> argv{const_cast<char*>(pc_path.c_str()), const_cast<char*>(display_option.c_str()),
+                          const_cast<char*>(timeout.c_str()), const_cast<char*>(picture.c_str()), nullptr};
+  Run run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, pc_path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return run;
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  run.started = true;
+  run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpu_seconds =
+      ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  return run;
+}
+
+// The window while its picture stands still: the CPU of a 7-second run less that of a 2-second
+// run, so the start-up (fonts, SDL, the window) drops out; as a share of one core.
 void BM_SdlStillPictureHostCpu(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
-  char tape[] = "/tmp/bh-frontend-tapeXXXXXX";
-  const int fd = mkstemp(tape);
-  const char text[] = "wait:3s Esc\n";
-  (void)!write(fd, text, sizeof text - 1);
-  close(fd);
-  const std::string pc_path = std::string(BH_BIN_DIR) + "/pc";
-  const std::string picture = std::string(BH_BIN_DIR) + "/frontend_picture";
-  const std::string keys = std::string("--keys=") + tape;
-  double cpu = 0, wall = 0;
+  Run short_run, long_run;
   for (auto _ : state) {
-    std::vector<char*> argv{const_cast<char*>(pc_path.c_str()), const_cast<char*>("--display=sdl"),
-                            const_cast<char*>(keys.c_str()), const_cast<char*>(picture.c_str()), nullptr};
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, pc_path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("cannot start pc");
-      break;
-    }
-    int status = 0;
-    rusage ru{};
-    wait4(pid, &status, 0, &ru);
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cpu += ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    short_run = run_still_picture("sdl", 2);
+    long_run = run_still_picture("sdl", 7);
   }
-  unlink(tape);
-  state.counters["cpu_seconds"] = cpu / static_cast<double>(state.iterations());
-  state.counters["cpu_percent_of_core"] = wall > 0 ? 100.0 * cpu / wall : 0;
+  if (!short_run.started || !long_run.started) {
+    state.SkipWithError("cannot start pc");
+    return;
+  }
+  const double still_cpu = long_run.cpu_seconds - short_run.cpu_seconds;
+  const double still_wall = long_run.wall_seconds - short_run.wall_seconds;
+  state.counters["startup_cpu_seconds"] = short_run.cpu_seconds;
+  state.counters["still_cpu_percent_of_core"] = still_wall > 0 ? 100.0 * still_cpu / still_wall : 0;
 }
 BENCHMARK(BM_SdlStillPictureHostCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
