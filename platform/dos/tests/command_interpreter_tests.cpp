@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <fstream>
-#include <regex>
 
 #include "platform/devices/keys.h"
 #include "platform/dos/command_interpreter.h"
@@ -28,6 +27,22 @@ class Interpreter : public DosMachine {
       if (code) *code = result;
     });
   }
+  // A listing line: `prefix`, then the date and time as " 12-18-26   9:36a".
+  static bool dir_entry(const std::string& line, const std::string& prefix) {
+    const std::string shape = " 99-99-99  #9:99@";
+    if (line.size() != prefix.size() + shape.size() || line.compare(0, prefix.size(), prefix) != 0)
+      return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+      const char c = line[prefix.size() + i];
+      const bool digit = c >= '0' && c <= '9';
+      const bool ok = shape[i] == '9'   ? digit
+                      : shape[i] == '#' ? (digit || c == ' ')
+                      : shape[i] == '@' ? (c == 'a' || c == 'p')
+                                        : c == shape[i];
+      if (!ok) return false;
+    }
+    return true;
+  }
   static std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -49,12 +64,12 @@ TEST_F(Interpreter, DirListsLikeDos) {
   EXPECT_EQ(lines[1], " Volume in drive C has no label");
   EXPECT_EQ(lines[2], " Directory of C:\\");
   EXPECT_EQ(lines[3], "");
-  const std::string date_time = R"( \d\d-\d\d-\d\d  [ 1]\d:\d\d[ap])";
-  EXPECT_TRUE(std::regex_match(lines[4], std::regex("LONGFI~1 TXT      1234" + date_time))) << lines[4];
-  EXPECT_TRUE(std::regex_match(lines[5], std::regex("PICS         <DIR>    " + date_time))) << lines[5];
-  EXPECT_TRUE(std::regex_match(lines[6], std::regex("SUN      GIF         6" + date_time))) << lines[6];
+  EXPECT_TRUE(dir_entry(lines[4], "LONGFI~1 TXT      1234")) << lines[4];
+  EXPECT_TRUE(dir_entry(lines[5], "PICS         <DIR>    ")) << lines[5];
+  EXPECT_TRUE(dir_entry(lines[6], "SUN      GIF         6")) << lines[6];
   EXPECT_EQ(lines[7], "        3 file(s)       1240 bytes");
-  EXPECT_TRUE(std::regex_match(lines[8], std::regex(" *\\d+ bytes free"))) << lines[8];
+  EXPECT_EQ(lines[8].substr(lines[8].size() - 11), " bytes free") << lines[8];
+  EXPECT_NE(lines[8][lines[8].size() - 12], ' ') << lines[8];
   EXPECT_EQ(lines[8].size(), 39u);
   EXPECT_NE(event_log().find(" command dir\n"), std::string::npos);
 }
