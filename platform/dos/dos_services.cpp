@@ -307,6 +307,8 @@ void dos_service(Registers& r) {
       }
       return;
     }
+    case 0x0D:  // disk reset: writes reach the host at once, nothing is buffered
+      return;
     case 0x0E:
       return select_drive(r);
     case 0x19:
