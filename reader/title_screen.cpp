@@ -22,7 +22,7 @@ void draw_menu_bar() {
 constexpr std::string_view kCreditsBox[] = {
     "║                             ║"_cp437, "║     Program & Design by     ║"_cp437,
     "║                             ║"_cp437, "║        Varjas  Bence        ║"_cp437,
-    "║        alias Denevér        ║"_cp437, "║                             ║"_cp437,
+    "║     alias Csillagszemü      ║"_cp437, "║                             ║"_cp437,
     "║      of STARGAZERS crew     ║"_cp437, "║                             ║"_cp437,
     "╚═════════════════════════════╝"_cp437,
 };

@@ -23,7 +23,7 @@ def title(s):
     for hot,rest in [(" N","ews"),("  T","op Lista"),("  F","árasztás"),("  P","rogramokról"),("  U","serek"),("    K","épözön (VGA)")]:
         s.col(4,3); s.text(hot); s.col(0,3); s.text(rest)
     s.loc(8,1); s.col(1,0); s.text(' '*22); s.col(14,4); s.line("╔═════════════════════════════╗")
-    for t in ["║                             ║","║     Program & Design by     ║","║                             ║","║        Varjas  Bence        ║","║        alias Denevér        ║","║                             ║","║      of STARGAZERS crew     ║","║                             ║","╚═════════════════════════════╝"]:
+    for t in ["║                             ║","║     Program & Design by     ║","║                             ║","║        Varjas  Bence        ║","║     alias Csillagszemü      ║","║                             ║","║      of STARGAZERS crew     ║","║                             ║","╚═════════════════════════════╝"]:
         s.col(1,0); s.text(' '*22); s.col(14,4); s.text(t); s.col(4,1); s.line("  ")
     s.col(1,0); s.text(' '*23); s.col(14,1); s.text(' '*32); s.line()
 D={
