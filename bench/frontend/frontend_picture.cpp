@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A still picture for watching the front ends: mode 12h (640x480, 16 colours, planar) with the 16
 // colours as vertical bars, left to right in the upper half and right to left in the lower half.
-// It waits for a key and ends.
+// It waits for a key and ends. With the argument "beep" it first sounds the speaker (BEL through
+// the BIOS teletype).
+#include <string_view>
+
 #include "platform/pc.h"
 
 namespace {
@@ -17,8 +20,13 @@ int colour_at(int row, int byte) {
 
 }  // namespace
 
-int dos_main(int, char**) {
+int dos_main(int argc, char** argv) {
   pc::Registers r;
+  if (argc > 1 && std::string_view(argv[1]) == "beep") {
+    r.ax = 0x0E07;
+    pc::int86(0x10, r);
+    r = {};
+  }
   r.ax = 0x0012;
   pc::int86(0x10, r);
   for (int plane = 0; plane < 4; ++plane) {

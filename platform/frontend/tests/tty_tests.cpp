@@ -539,5 +539,32 @@ TEST_F(TtyInTmux, CrashSignalGivesTheTerminalBack) {
   EXPECT_EQ(file("after"), file("before"));
 }
 
+TEST_F(TtyInTmux, GraphicsInHalfBlocksAndTheBeepAsTheBell) {
+  if (!std::filesystem::exists(bin_ + "/frontend_picture")) GTEST_SKIP() << "frontend_picture is not built";
+  const std::string bell = (dir_ / "bell").string();
+  const std::string command = "sleep 1; COLORTERM=truecolor " + bin_ + "/pc --display=tty " + bin_ +
+                              "/frontend_picture beep; echo $? > " + (dir_ / "exit_code").string() +
+                              "; sleep 60";
+  std::ofstream(dir_ / "run.sh") << command << "\n";
+  ASSERT_EQ(tmux("new-session -d -s bh -x 100 -y 30 'bash " + dir_.string() + "/run.sh'"), 0);
+  tmux("set -g bell-action any \\; set -g monitor-bell on \\; set-hook -g alert-bell 'run-shell \"touch " +
+       bell + "\"'");
+  // 60 rows of pixels at 4:3: 80 columns of half blocks, the sixteen bars five columns each.
+  ASSERT_TRUE(wait_for("\u2580\u2580\u2580\u2580\u2580\u2580\u2580\u2580")) << screen();
+  const std::string coloured = screen(true);
+  EXPECT_NE(coloured.find("38;2;0;0;170m\x1b[48;2;0;0;170m\u2580\u2580\u2580\u2580\u2580\x1b["),
+            std::string::npos)
+      << coloured;
+  const std::string plain = screen();
+  EXPECT_EQ(plain.substr(0, 10), std::string(10, ' '));
+  for (int i = 0; i < 100 && !std::filesystem::exists(bell); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(std::filesystem::exists(bell));
+  key("Enter");
+  ASSERT_TRUE(wait_for_file("exit_code")) << screen();
+  EXPECT_EQ(file("exit_code"), "0\n");
+}
+
 }  // namespace
 }  // namespace pc
