@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,27 @@ TEST(PictureMenu, LongUseNeedsNoMoreMemoryThanAShortOne) {
   ASSERT_GT(long_use, 0);
   EXPECT_LT(long_use, short_use + 1024) << "kB: short " << short_use << ", long " << long_use;
   expect_screen(dir, "last", "sgz39_menu_after_picture");
+}
+
+TEST(PictureMenu, ShowsAPictureOfTheIssuesDiskAndComesBack) {
+  const std::string disk = MENUS_DISK_DIR;
+  if (!std::filesystem::exists(disk + "/sgz31.exe") || !std::filesystem::exists(disk + "/sgz40.exe")) {
+    GTEST_SKIP() << "the viewer or the pictures are not on the disk yet";
+  }
+  ScratchDir dir("picmenu-disk");
+  dir.write("tape", "Enter wait:500ms Esc " + snap(dir.file("back")) + " Esc\n");
+  const PcRun run = bh_test::run_pc({"--display=none", "--clock=virtual", "--keys=" + dir.file("tape"),
+                                     "--log=" + dir.file("log"), "sgz39.exe"},
+                                    disk);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // The viewer showed the picture in a graphics mode and left the text mode; the menu starts afresh.
+  const auto events = bh_test::log_events(dir.read("log"));
+  const auto viewer = std::find(events.begin(), events.end(), "command sgz31 sgz40.exe");
+  ASSERT_NE(viewer, events.end());
+  const auto graphics = std::find_if(
+      viewer, events.end(), [](const std::string& e) { return e.rfind("mode ", 0) == 0 && e != "mode 3"; });
+  EXPECT_NE(graphics, events.end()) << dir.read("log");
+  expect_screen(dir, "back", "sgz39_menu_after_picture");
 }
 
 }  // namespace
