@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "platform/machine/options.h"
 
+#include "platform/dos/disk_faults.h"
+#include "platform/dos/dos_state.h"
+
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 namespace pc {
@@ -60,7 +64,9 @@ std::string_view options_usage() {
          "  --log=FILE                    event log\n"
          "  --text-on-exit=FILE --attr-on-exit=FILE --shot-on-exit=FILE   snapshots at the end\n"
          "  --timeout=SECONDS             machine-time limit (exit code 124)\n"
-         "  --fail-disk=RULE              injected disk errors: read:N, write:N or write:NAME\n";
+         "  --fail-disk=RULE[,RULE...]    injected disk errors: read:N, write:N (the N-th of the session),\n"
+         "                                read:NAME, write:NAME (every one of that file), full:N (the disk\n"
+         "                                fills after N bytes)\n";
 }
 
 std::vector<std::string> split_option_words(std::string_view text) {
@@ -156,6 +162,8 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
       if (!parse_number(value, number) || number <= 0) return "--timeout takes seconds, not '" + value + "'";
       options.timeout_seconds = number;
     } else if (name == "fail-disk") {
+      const auto scratch = std::make_unique<DosState>();
+      if (auto error = parse_fail_disk_rule(value, *scratch)) return "--fail-disk: " + *error;
       options.fail_disk = value;
     } else {
       return "unknown option --" + name;

@@ -41,6 +41,8 @@ TEST(Options, AcceptsAndRejects) {
       {{"--drive=D:/no/such/folder/here"}, "does not exist"},
       {{"--adapter=tseng"}, "unknown adapter"},
       {{"--timeout"}, "needs a value"},
+      {{"--fail-disk=read:3,write:SGZ40.EXE,full:100"}, nullptr},
+      {{"--fail-disk=sometimes"}, "--fail-disk"},
   };
   for (const auto& c : cases) {
     MachineOptions options;
