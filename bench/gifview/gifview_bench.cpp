@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+// Decoding a 1024x768 256-colour and a 640x480 16-colour picture all the way into video memory
+// (file reads through DOS, mode set, palette, the line writers) on a machine made in this process,
+// against giflib's DGifSlurp of the same bytes.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "gifview/export/gif_writer_core.h"
+#include "gifview/export/lzw_encode.h"
+#include "gifview/lzw_decode.h"
+#include "gifview/modes.h"
+#include "gifview/picture_state.h"
+#include "gifview/view_picture.h"
+#include "platform/machine/connect.h"
+#include "platform/machine/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+bool append(void* context, const uint8_t* bytes, uint32_t count) {
+  static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + count);
+  return true;
+}
+
+// A plasma of `colours` colours, encoded with the writer's encoder.
+Bytes make_picture(int w, int h, int colours) {
+  const uint16_t bits = gifview::colour_bits(static_cast<uint16_t>(colours));
+  Bytes out(13);
+  gifview::gif_screen_descriptor(out.data(), static_cast<uint16_t>(w), static_cast<uint16_t>(h), bits);
+  for (int i = 0; i < colours; ++i)
+    out.insert(out.end(), {uint8_t(i * 255 / (colours - 1)), uint8_t(255 - i), uint8_t(i * 7)});
+  out.push_back(0x2C);
+  uint8_t descriptor[10];
+  gifview::gif_image_descriptor(descriptor, static_cast<uint16_t>(w), static_cast<uint16_t>(h), bits, false);
+  out.insert(out.end(), descriptor, descriptor + 10);
+  auto tables = std::make_unique<gifview::LzwTables>();
+  Bytes buffer(65536 + 300);
+  gifview::LzwEncoder e;
+  e.tables = tables.get();
+  e.buffer = buffer.data();
+  e.buffer_size = 65536;
+  e.output = append;
+  e.output_context = &out;
+  gifview::lzw_start(e, descriptor[9]);
+  Bytes row(w);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double v = std::sin(x / 37.0) + std::sin(y / 23.0) + std::sin((x + y) / 51.0) +
+                       std::sin(std::hypot(x - w / 2.0, y - h / 2.0) / 29.0);
+      row[x] = static_cast<uint8_t>((v + 4) / 8 * (colours - 1) + 0.5);
+    }
+    gifview::lzw_put_pixels(e, row.data(), static_cast<uint32_t>(w));
+  }
+  gifview::lzw_finish(e);
+  return out;
+}
+
+struct Pictures {
+  fs::path folder;
+  Bytes large_256, vga_16;
+  Pictures() {
+    folder = fs::temp_directory_path() / ("gifview_bench_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    large_256 = make_picture(1024, 768, 256);
+    vga_16 = make_picture(640, 480, 16);
+    std::ofstream(folder / "LARGE.GIF", std::ios::binary)
+        .write(reinterpret_cast<const char*>(large_256.data()), large_256.size());
+    std::ofstream(folder / "VGA16.GIF", std::ios::binary)
+        .write(reinterpret_cast<const char*>(vga_16.data()), vga_16.size());
+  }
+  ~Pictures() { fs::remove_all(folder); }
+};
+
+Pictures& pictures() {
+  static Pictures p;
+  return p;
+}
+
+void giflib_decode(benchmark::State& state, const Bytes& file) {
+  struct Source {
+    const Bytes* bytes;
+    std::size_t pos;
+    static int read(GifFileType* gif, GifByteType* to, int n) {
+      auto* s = static_cast<Source*>(gif->UserData);
+      const int k = static_cast<int>(std::min<std::size_t>(n, s->bytes->size() - s->pos));
+      std::memcpy(to, s->bytes->data() + s->pos, k);
+      s->pos += k;
+      return k;
+    }
+  };
+  for (auto _ : state) {
+    Source source{&file, 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, Source::read, &error);
+    if (!gif || DGifSlurp(gif) != GIF_OK) state.SkipWithError("giflib could not decode");
+    benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits[0]);
+    DGifCloseFile(gif, &error);
+  }
+}
+
+// A machine with drive C: on the pictures' folder and the viewer entered on it as a program.
+struct ViewerMachine {
+  explicit ViewerMachine(bool sixteen_colours) {
+    pc::MachineOptions options;
+    options.display = pc::DisplayKind::none;
+    options.clock = pc::ClockMode::virtual_time;
+    options.drives = {{'C', pictures().folder.string()}};
+    if (pc::create_machine(options)) std::abort();
+    pc::connect_machine();
+    char name[] = "C:\\PIXO.EXE";
+    char* argv[] = {name, nullptr};
+    pc::dos_enter_program(1, argv);
+    gifview::pic = gifview::PictureState{};
+    gifview::detect_adapter();
+    gifview::pic.force_ega = sixteen_colours;
+    gifview::startup_check();
+  }
+  ~ViewerMachine() {
+    pc::dos_leave_program(0);
+    pc::release_machine();
+  }
+};
+
+void pixo_view(benchmark::State& state, const char* path, bool sixteen_colours) {
+  ViewerMachine machine(sixteen_colours);
+  for (auto _ : state) {
+    const int result = gifview::view_picture(path, 0);
+    if (result <= 0) state.SkipWithError("the viewer could not show the picture");
+  }
+}
+
+void BM_Giflib_1024x768x256(benchmark::State& state) {
+  giflib_decode(state, pictures().large_256);
+}
+void BM_Pixo_1024x768x256(benchmark::State& state) {
+  pixo_view(state, "LARGE.GIF", false);
+}
+void BM_Giflib_640x480x16(benchmark::State& state) {
+  giflib_decode(state, pictures().vga_16);
+}
+void BM_Pixo_640x480x16_planar(benchmark::State& state) {
+  pixo_view(state, "VGA16.GIF", true);
+}
+
+BENCHMARK(BM_Giflib_1024x768x256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pixo_1024x768x256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Giflib_640x480x16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pixo_640x480x16_planar)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
