@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,47 @@ TEST(SdlWindow, PlanarPictureReachesTheWindow) {
       EXPECT_EQ(window.at(wx, wy), renderer.at(px, row)) << "bar " << bar << " row " << row;
     }
   }
+  std::filesystem::remove_all(dir);
+}
+
+// Keys typed into the window (xdotool on a virtual X display) reach the demonstration program once
+// each, the hotkey for a screenshot is the window's, and Alt+F10 is the program's.
+TEST(SdlWindow, KeysReachTheProgramAndCtrlF5TakesAScreenshot) {
+  const char* bin = std::getenv("BH_BIN");
+  if (bin == nullptr || !std::filesystem::exists(std::string(bin) + "/demo"))
+    GTEST_SKIP() << "demo is not built";
+  if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no xvfb-run or xdotool";
+  }
+  const auto dir = std::filesystem::temp_directory_path() / ("bh_sdl_keys_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string d = dir.string();
+  std::ofstream(dir / "run.sh")
+      << "cd " << d << "\n"
+      << "SDL_AUDIODRIVER=dummy " << bin << "/pc --display=sdl --text-on-exit=" << d << "/text.txt " << bin
+      << "/demo &\n"
+      << "pc=$!\n"
+      << "win=$(timeout 20 xdotool search --sync --name 'Byte Herald 05' | head -1)\n"
+      << "xdotool windowfocus --sync $win; sleep 0.5\n"
+      << "for k in Up a ctrl+F5 alt+F10 Escape; do xdotool key $k; sleep 0.3; done\n"
+      << "wait $pc; echo $? > exit_code\n";
+  const std::string command =
+      "xvfb-run -a -s '-screen 0 1280x1024x24' sh " + d + "/run.sh > " + d + "/out.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream code_in(dir / "exit_code");
+  std::string code;
+  code_in >> code;
+  EXPECT_EQ(code, "3");
+  std::ifstream text_in(dir / "text.txt");
+  std::stringstream text;
+  text << text_in.rdbuf();
+  EXPECT_NE(text.str().find("key word 7100"), std::string::npos) << text.str();
+  // Up, a, Alt+F10 and Esc: Ctrl+F5 was the window's, and "a" came once (not as key and text).
+  EXPECT_NE(text.str().find("Goodbye after 4 keys."), std::string::npos) << text.str();
+  Image shot;
+  ASSERT_TRUE(read_png(d + "/captures/bh05_0001.png", shot));
+  EXPECT_EQ(shot.width, 1440);  // 720x400 text at 4:3
+  EXPECT_EQ(shot.height, 1080);
   std::filesystem::remove_all(dir);
 }
 
