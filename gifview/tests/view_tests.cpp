@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+// The view procedure on a machine made in this process: the off-screen buffer of the slide shows
+// with double size, the file information, and modes that do not exist.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "gifview/export/gif_writer_core.h"
+#include "gifview/export/lzw_encode.h"
+#include "gifview/modes.h"
+#include "gifview/picture_state.h"
+#include "gifview/screen_services.h"
+#include "gifview/view_picture.h"
+#include "platform/machine/connect.h"
+#include "platform/machine/machine.h"
+#include "platform/video/renderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using gifview::pic;
+
+bool append(void* context, const uint8_t* bytes, uint32_t count) {
+  static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + count);
+  return true;
+}
+
+// Colour i of the test pictures: EGA levels for 16 colours, a ramp for 256.
+uint8_t component(int colours, int i, int c) {
+  if (colours == 16) return static_cast<uint8_t>(85 * ((i >> (2 * c)) & 3));
+  return static_cast<uint8_t>(c == 0 ? i : c == 1 ? 255 - i : (i * 3) & 255);
+}
+
+uint8_t pixel_of(int x, int y, int colours) {
+  return static_cast<uint8_t>((x / 5 + y / 3) % colours);
+}
+
+Bytes make_picture(int w, int h, int colours) {
+  const uint16_t bits = gifview::colour_bits(static_cast<uint16_t>(colours));
+  Bytes out(13);
+  gifview::gif_screen_descriptor(out.data(), static_cast<uint16_t>(w), static_cast<uint16_t>(h), bits);
+  for (int i = 0; i < colours; ++i) {
+    for (int c = 0; c < 3; ++c) out.push_back(component(colours, i, c));
+  }
+  out.push_back(0x2C);
+  uint8_t descriptor[10];
+  gifview::gif_image_descriptor(descriptor, static_cast<uint16_t>(w), static_cast<uint16_t>(h), bits, false);
+  out.insert(out.end(), descriptor, descriptor + 10);
+  auto tables = std::make_unique<gifview::LzwTables>();
+  Bytes buffer(4096 + 300);
+  gifview::LzwEncoder e;
+  e.tables = tables.get();
+  e.buffer = buffer.data();
+  e.buffer_size = 4096;
+  e.output = append;
+  e.output_context = &out;
+  gifview::lzw_start(e, descriptor[9]);
+  Bytes row(w);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) row[x] = pixel_of(x, y, colours);
+    gifview::lzw_put_pixels(e, row.data(), static_cast<uint32_t>(w));
+  }
+  gifview::lzw_finish(e);
+  return out;
+}
+
+class ViewProcedure : public ::testing::Test {
+ protected:
+  fs::path folder;
+
+  void start(pc::AdapterKind adapter) {
+    folder = fs::temp_directory_path() / ("gifview_view_" + std::to_string(getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder);
+    pc::MachineOptions options;
+    options.display = pc::DisplayKind::none;
+    options.clock = pc::ClockMode::virtual_time;
+    options.adapter = adapter;
+    options.drives = {{'C', folder.string()}};
+    ASSERT_FALSE(pc::create_machine(options).has_value());
+    pc::connect_machine();
+    char name[] = "C:\\PIXO.EXE";
+    char* argv[] = {name, nullptr};
+    pc::dos_enter_program(1, argv);
+    pic = gifview::PictureState{};
+    gifview::detect_adapter();
+    gifview::startup_check();
+  }
+
+  void write(const std::string& name, const Bytes& bytes) {
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+
+  void TearDown() override {
+    pc::dos_leave_program(0);
+    pc::release_machine();
+    fs::remove_all(folder);
+  }
+
+  static pc::Picture screen() {
+    pc::Picture p;
+    pc::render_display(pc::machine(), p, true);
+    return p;
+  }
+
+  // The picture's colour as the screen shows it, scaled by the doubling.
+  static int differences(const pc::Picture& p, int w, int h, int colours, int sx, int sy) {
+    int differ = 0;
+    for (int y = 0; y < h * sy && y < p.height; ++y) {
+      for (int x = 0; x < w * sx && x < p.width; ++x) {
+        const uint8_t i = pixel_of(x / sx, y / sy, colours);
+        uint32_t want = 0xFF000000;
+        for (int c = 0; c < 3; ++c) {
+          const uint8_t v = static_cast<uint8_t>(component(colours, i, c) / 4);
+          want |= static_cast<uint32_t>((v << 2) | (v >> 4)) << (16 - 8 * c);
+        }
+        if (p.pixels[static_cast<std::size_t>(y) * p.width + x] != want) ++differ;
+      }
+    }
+    return differ;
+  }
+};
+
+TEST_F(ViewProcedure, BufferedDoubleSizeIn16ColoursFillsItsOwnBuffer) {
+  start(pc::AdapterKind::ega);
+  write("HALF.GIF", make_picture(300, 150, 16));
+  const uint16_t free_before = gifview::dos_largest_block();
+  pic.slide_show = 1;
+  pic.double_size = 1;
+  ASSERT_EQ(gifview::view_picture("HALF.GIF", gifview::kDecodeToBuffer), 300);
+  EXPECT_EQ(pic.screen_width, 600);
+  EXPECT_EQ(pic.screen_height, 300);
+  // The buffer holds what was written: 600 x 300 bytes.
+  EXPECT_LE(gifview::dos_largest_block() + (600 * 300) / 16 + 1, free_before + 1);
+  ASSERT_EQ(gifview::view_picture("HALF.GIF", gifview::kShowBuffer), 0);
+  EXPECT_EQ(gifview::dos_largest_block(), free_before);  // given back, the arena whole
+  const pc::Picture p = screen();
+  ASSERT_EQ(p.width, 640);
+  EXPECT_EQ(differences(p, 300, 150, 16, 2, 2), 0);
+}
+
+TEST_F(ViewProcedure, SlideShowsDropDoubleSizeIn256Colours) {
+  start(pc::AdapterKind::svga);
+  write("SMALL.GIF", make_picture(150, 100, 256));
+  pic.slide_show = 1;
+  pic.double_size = 1;
+  ASSERT_EQ(gifview::view_picture("SMALL.GIF", gifview::kDecodeToBuffer), 150);
+  EXPECT_EQ(pic.double_size, 0);
+  ASSERT_EQ(gifview::view_picture("SMALL.GIF", gifview::kShowBuffer), 0);
+  const pc::Picture p = screen();
+  ASSERT_EQ(p.width, 320);
+  EXPECT_EQ(differences(p, 150, 100, 256, 1, 1), 0);
+}
+
+TEST_F(ViewProcedure, InformationCountsEgaColoursOnlyWithoutVga) {
+  start(pc::AdapterKind::ega);
+  write("MANY.GIF", make_picture(64, 64, 256));
+  // The distinct EGA levels among the ramp's 256 colours.
+  std::set<int> levels;
+  const auto level = [](int c) { return c < 64 ? 0 : c < 128 ? 1 : c < 192 ? 2 : 3; };
+  for (int i = 0; i < 256; ++i) {
+    levels.insert(level(component(256, i, 0)) * 16 + level(component(256, i, 1)) * 4 +
+                  level(component(256, i, 2)));
+  }
+  EXPECT_EQ(gifview::view_picture("MANY.GIF", gifview::kInformation), static_cast<int>(levels.size()));
+  EXPECT_EQ(pic.color_count, 256);
+  EXPECT_EQ(pic.screen_width, 64);
+  EXPECT_EQ(gifview::view_picture("NONE.GIF", gifview::kInformation), gifview::kNotReadable);
+}
+
+TEST_F(ViewProcedure, NoLargerModeLeavesTheScreen) {
+  start(pc::AdapterKind::svga);
+  write("BIG.GIF", make_picture(800, 600, 256));
+  ASSERT_EQ(gifview::view_picture("BIG", gifview::kShow), 640);
+  ASSERT_EQ(gifview::view_picture("BIG", gifview::kShowLarger), 800);
+  EXPECT_EQ(pic.mode_index, gifview::kVga600);
+  EXPECT_EQ(gifview::view_picture("BIG", gifview::kShowLarger), 0);
+  EXPECT_EQ(pic.mode_index, gifview::kVga600);
+  EXPECT_EQ(differences(screen(), 800, 600, 256, 1, 1), 0);
+}
+
+}  // namespace
