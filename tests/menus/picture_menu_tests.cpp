@@ -133,9 +133,13 @@ long peak_memory_kb(const ScratchDir& dir, const std::string& tape) {
   dir.write("tape", tape);
   const std::string options = "PC_OPTIONS=--display=none --clock=virtual --keys=" + dir.file("tape") +
                               " --text-on-exit=" + dir.file("end.txt");
-  std::vector<std::string> env_strings = {options};
+  // Under AddressSanitizer freed memory is held back for a while; without that quarantine the
+  // peak shows what the program keeps, as in an ordinary build.
+  std::vector<std::string> env_strings = {options, "ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0"};
   for (char** e = environ; *e; ++e) {
-    if (std::string(*e).rfind("PC_OPTIONS=", 0) != 0) env_strings.push_back(*e);
+    const std::string entry = *e;
+    if (entry.rfind("PC_OPTIONS=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0)
+      env_strings.push_back(entry);
   }
   std::vector<char*> env;
   for (auto& s : env_strings) env.push_back(s.data());
@@ -158,15 +162,20 @@ long peak_memory_kb(const ScratchDir& dir, const std::string& tape) {
 
 TEST(PictureMenu, LongUseNeedsNoMoreMemoryThanAShortOne) {
   ScratchDir dir("picmenu-long");
-  const long short_use = peak_memory_kb(dir, "Down Enter Esc\n");
-  std::string tape;
-  // 10,000 moves in all and 101 pictures started; the last one is still started normally.
-  for (int round = 0; round < 100; ++round) tape += repeat("Down Up", 49) + "Down Enter\n";
-  tape += repeat("Down Up", 50) + "Enter " + snap("last") + " Esc\n";
-  const long long_use = peak_memory_kb(dir, tape);
-  ASSERT_GT(short_use, 0);
-  ASSERT_GT(long_use, 0);
-  EXPECT_LT(long_use, short_use + 1024) << "kB: short " << short_use << ", long " << long_use;
+  // Both tapes are equally long (the launcher keeps the tape in the machine): one with keys the
+  // menu ignores, one with 10,000 moves and 101 pictures. The last picture starts normally in both.
+  std::string idle_tape, busy_tape;
+  for (int round = 0; round < 100; ++round) {
+    idle_tape += repeat("x x", 49) + "x x\n";
+    busy_tape += repeat("Down Up", 49) + "Down Enter\n";
+  }
+  idle_tape += repeat("x x", 50) + "Enter " + snap("last") + " Esc\n";
+  busy_tape += repeat("Down Up", 50) + "Enter " + snap("last") + " Esc\n";
+  const long idle_use = peak_memory_kb(dir, idle_tape);
+  const long busy_use = peak_memory_kb(dir, busy_tape);
+  ASSERT_GT(idle_use, 0);
+  ASSERT_GT(busy_use, 0);
+  EXPECT_LT(busy_use, idle_use + 1024) << "kB: ignored keys " << idle_use << ", long use " << busy_use;
   expect_screen(dir, "last", "sgz39_menu_after_picture");
 }
 
