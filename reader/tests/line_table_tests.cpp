@@ -41,7 +41,8 @@ TEST_P(CutTest, CutsIntoPiecesOf76WithoutWrapping) {
 INSTANTIATE_TEST_SUITE_P(Lengths, CutTest,
                          ::testing::Values(CutCase{0, 1, 0}, CutCase{1, 1, 1}, CutCase{75, 1, 75},
                                            CutCase{76, 1, 76}, CutCase{77, 2, 1}, CutCase{152, 2, 76},
-                                           CutCase{153, 3, 1}, CutCase{160, 3, 8}));
+                                           CutCase{153, 3, 1}, CutCase{160, 3, 8}),
+                         [](const auto& info) { return "length_" + std::to_string(info.param.length); });
 
 TEST(LineTable, KeepsEveryCharacterAsItComes) {
   static LineTable table;

@@ -3,10 +3,19 @@
 // the keys that leave it.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "tests/reader/reader_run.h"
 
 namespace reader_test {
 namespace {
+
+// A test name from a key sequence: "End PgUp" becomes "End_PgUp".
+std::string name_of_keys(const std::string& keys) {
+  std::string name;
+  for (char c : keys) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name.empty() ? "no_key" : name;
+}
 
 struct ScrollCase {
   const char* keys;  // after the article is open at line 0
@@ -50,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{"End Home Home", 0, 1, 3},
                       // The letters that share the codes of the scrolling keys.
                       ScrollCase{"P", 1, 0, 3}, ScrollCase{"Q", 22, 0, 8}, ScrollCase{"Q H", 21, 0, 8},
-                      ScrollCase{"O", 78, 0, 22}, ScrollCase{"O I", 54, 0, 16}, ScrollCase{"G", 0, 1, 3}));
+                      ScrollCase{"O", 78, 0, 22}, ScrollCase{"O I", 54, 0, 16}, ScrollCase{"G", 0, 1, 3}),
+    [](const auto& info) { return std::to_string(info.index) + "_" + name_of_keys(info.param.keys); });
 
 TEST(Pager, ThumbOfA43LineArticle) {
   ScratchDir dir("reader-thumb");
@@ -140,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HotLetterCase{"u", 62, 0}, HotLetterCase{"U", 62, 0}, HotLetterCase{"k", 65, 0},
                       HotLetterCase{"K", 65, 0}, HotLetterCase{"Left", 65, 0}, HotLetterCase{"p", 41, 0},
                       HotLetterCase{"P", 0, 1}, HotLetterCase{"Q", 0, 22}, HotLetterCase{"q", 0, 0},
-                      HotLetterCase{"Right", 0, 0}, HotLetterCase{"x", 0, 0}, HotLetterCase{"Enter", 0, 0}));
+                      HotLetterCase{"Right", 0, 0}, HotLetterCase{"x", 0, 0}, HotLetterCase{"Enter", 0, 0}),
+    [](const auto& info) { return std::to_string(info.index) + "_" + name_of_keys(info.param.key); });
 
 }  // namespace
 }  // namespace reader_test
