@@ -444,3 +444,22 @@ TEST(Interrupts, DiskErrorEndsWithCodeTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, AdaptersWithoutEnoughVideoMemory) {
+  for (const char* adapter : {"ega64", "cga", "hercules"}) {
+    ScratchDir dir(std::string("pixo-small-") + adapter);
+    copy_in(dir, picture("sgz40.exe"), "sgz40.exe");
+    const PcRun run = view(dir, "", {"sgz40.exe"}, adapter);
+    EXPECT_EQ(run.exit_code, 0) << adapter;
+    EXPECT_EQ(run.out, "You need an EGA with 128K or more video memory to run this program\r\n") << adapter;
+  }
+  ScratchDir dir("pixo-ega128");
+  copy_in(dir, picture("sgz42.exe"), "sgz42.exe");
+  const PcRun run = view(dir, "shot:shown.png Enter", {"sgz42.exe"}, "ega128");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(compare_screen(read_gif(dir.file("sgz42.exe")), read_png(dir.file("shown.png")), "16"), 0);
+}
+
+}  // namespace
