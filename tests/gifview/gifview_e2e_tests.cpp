@@ -463,3 +463,69 @@ TEST(CommandLine, AdaptersWithoutEnoughVideoMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+int floor_div(int a, int b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Component p after function key F`key` in a 256-colour mode.
+uint8_t after_key(int key, int component, uint8_t p) {
+  if (key <= 6) {
+    if ((key - 1) / 2 != component) return p;
+    if (key % 2 == 1) return p > 3 ? p - 4 : p;
+    return p < 252 ? p + 4 : p;
+  }
+  switch (key) {
+    case 7:
+      return static_cast<uint8_t>(p - floor_div(p - 128, 32));
+    case 8:
+      return p > 15 && p < 240 ? static_cast<uint8_t>(p - floor_div(128 - p, 32)) : p;
+    case 9:
+      return p > 3 ? p - 4 : p;
+    default:
+      return p < 252 ? p + 4 : p;
+  }
+}
+
+TEST(ViewingKeys, EveryFunctionKeyIn256Colours) {
+  ScratchDir dir("pixo-fkeys");
+  copy_in(dir, picture("sgz45.exe"), "sgz45.exe");
+  std::string tape;
+  for (int key = 1; key <= 10; ++key)
+    tape += "F" + std::to_string(key) + " shot:f" + std::to_string(key) + ".png Alt+F10 ";
+  tape += "F8 F8 shot:f8twice.png Enter";
+  ASSERT_EQ(view(dir, tape, {"sgz45.exe"}).exit_code, 0);
+  const GifPicture gif = load(dir, "sgz45.exe");
+  for (int key = 1; key <= 10; ++key) {
+    GifPicture changed = gif;
+    for (Rgb& c : changed.colours)
+      c = {after_key(key, 0, c.r), after_key(key, 1, c.g), after_key(key, 2, c.b)};
+    EXPECT_EQ(compare_screen(changed, shot_of(dir, "f" + std::to_string(key) + ".png"), "256"), 0)
+        << "F" << key;
+  }
+  GifPicture twice = gif;
+  for (Rgb& c : twice.colours) {
+    for (int k = 0; k < 2; ++k) c = {after_key(8, 0, c.r), after_key(8, 1, c.g), after_key(8, 2, c.b)};
+  }
+  EXPECT_EQ(compare_screen(twice, shot_of(dir, "f8twice.png"), "256"), 0);
+}
+
+TEST(ViewingKeys, LevelKeysIn16ColoursAndNothingFromF7On) {
+  ScratchDir dir("pixo-fkeys16");
+  copy_in(dir, picture("sgz42.exe"), "sgz42.exe");
+  ASSERT_EQ(view(dir, "F4 F4 F6 shot:up.png Alt+F10 F7 F8 F9 F10 shot:same.png Enter", {"sgz42.exe"}, "ega")
+                .exit_code,
+            0);
+  const GifPicture gif = load(dir, "sgz42.exe");
+  GifPicture up = gif;
+  for (Rgb& c : up.colours) {
+    c = {ega_shown(c.r), static_cast<uint8_t>(std::min(255, ega_shown(c.g) + 170)),
+         static_cast<uint8_t>(std::min(255, ega_shown(c.b) + 85))};
+  }
+  EXPECT_EQ(compare_screen(up, shot_of(dir, "up.png"), "16"), 0);
+  EXPECT_EQ(compare_screen(gif, shot_of(dir, "same.png"), "16"), 0);
+}
+
+}  // namespace
