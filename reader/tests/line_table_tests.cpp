@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, CutTest,
 
 TEST(LineTable, KeepsEveryCharacterAsItComes) {
   static LineTable table;
-  const std::string s = std::string("\ttab\x1a\xCD\n\r end", 14);
+  const std::string s = "\ttab\x1a\xCD\n\r end";
   int next = 0;
   ASSERT_TRUE(store_source_line(table, s, next));
   EXPECT_EQ(entry(table, 0).substr(0, s.size()), s);
