@@ -16,8 +16,7 @@ constexpr uint16_t kTableSize = 4096;
 // How the image's data came to an end while codes were still being read.
 enum class Fetch { ok, end, failed };
 
-void reset_table() {
-  DecoderState& d = decoder;
+inline void reset_table(DecoderState& d) {
   d.code_size = d.min_code_size + 1;
   d.clear_code = static_cast<uint16_t>(1u << d.min_code_size);
   d.code_limit = static_cast<uint16_t>(2 * d.clear_code);
@@ -28,8 +27,7 @@ void reset_table() {
 
 // One byte of the data sub-blocks. A zero-length sub-block ends the image, like the end of the
 // file's data; a failed read is an error.
-inline Fetch fetch_data_byte(uint8_t& byte) {
-  DecoderState& d = decoder;
+inline Fetch fetch_data_byte(DecoderState& d, uint8_t& byte) {
   if (d.block_left == 0) {
     uint8_t count = 0;
     if (!read_byte(count)) return reader.failed ? Fetch::failed : Fetch::end;
@@ -41,44 +39,30 @@ inline Fetch fetch_data_byte(uint8_t& byte) {
   return Fetch::ok;
 }
 
-inline Fetch get_code(uint16_t& code) {
-  DecoderState& d = decoder;
-  uint8_t byte = 0;
-  if (d.bits_left == 0) {
-    if (Fetch f = fetch_data_byte(byte); f != Fetch::ok) return f;
-    d.bit_byte = byte;
-    d.bits_left = 8;
-  }
-  uint32_t value = d.bit_byte >> (8 - d.bits_left);
+// The bits not yet used stay in bit_byte, lowest first; whole bytes are added above them as the
+// code width needs.
+inline Fetch get_code(DecoderState& d, uint16_t& code) {
   while (d.bits_left < d.code_size) {
-    if (Fetch f = fetch_data_byte(byte); f != Fetch::ok) return f;
-    d.bit_byte = byte;
-    value |= static_cast<uint32_t>(byte) << d.bits_left;
+    uint8_t byte = 0;
+    if (Fetch f = fetch_data_byte(d, byte); f != Fetch::ok) return f;
+    d.bit_byte |= static_cast<uint32_t>(byte) << d.bits_left;
     d.bits_left += 8;
   }
+  code = static_cast<uint16_t>(d.bit_byte & d.code_mask);
+  d.bit_byte >>= d.code_size;
   d.bits_left -= d.code_size;
-  code = static_cast<uint16_t>(value & d.code_mask);
   return Fetch::ok;
 }
 
-int end_result(Fetch f, const LineWriter& writer) {
-  return f == Fetch::failed ? kReadFailure : writer.visible_width;
-}
-
-}  // namespace
-
-int decode_image(LzwWork& work, uint8_t* line, LineWriter& writer) {
-  DecoderState& d = decoder;
-  uint8_t m = 0;
-  if (!read_byte(m)) return reader.failed ? kReadFailure : writer.visible_width;
-  if (m < 2 || m > 9) return kBadCodeSize;
-  d = DecoderState{};
-  d.min_code_size = m;
-  reset_table();
+// The decoder proper, on a copy of the state that the compiler can keep in registers.
+int decode(DecoderState& d, LzwWork& work, uint8_t* line, LineWriter& writer) {
   const uint16_t line_width = pic.line_width;
   const uint8_t* const map = pic.pixel_map;
-  d.pixels_left = line_width;
-  if (writer.begin) writer.begin(writer.context);
+  const auto end_result = [&](Fetch f) { return f == Fetch::failed ? kReadFailure : writer.visible_width; };
+  const auto line_done = [&] {
+    writer.put_line(writer.context, line);
+    d.pixels_left = line_width;
+  };
   // Nothing to place for an image without pixels, but its codes are still read to the end.
   const bool empty = line_width == 0;
   bool have_old = false;
@@ -86,16 +70,17 @@ int decode_image(LzwWork& work, uint8_t* line, LineWriter& writer) {
 
   for (;;) {
     uint16_t c = 0;
-    if (Fetch f = get_code(c); f != Fetch::ok) return end_result(f, writer);
+    if (Fetch f = get_code(d, c); f != Fetch::ok) return end_result(f);
     if (c == d.end_code) {
       if (!empty && d.pixels_left != line_width) writer.put_line(writer.context, line);
       return writer.visible_width;
     }
     if (c == d.clear_code || !have_old) {
+      // After a clear (or at the very start) comes a root: its pixel starts the next string.
       if (c == d.clear_code) {
-        reset_table();
+        reset_table(d);
         do {
-          if (Fetch f = get_code(c); f != Fetch::ok) return end_result(f, writer);
+          if (Fetch f = get_code(d, c); f != Fetch::ok) return end_result(f);
         } while (c == d.clear_code);
       }
       if (c > d.clear_code) return static_cast<int16_t>(c | 0x8000);
@@ -104,10 +89,7 @@ int decode_image(LzwWork& work, uint8_t* line, LineWriter& writer) {
       have_old = true;
       if (!empty) {
         line[line_width - d.pixels_left] = map[c & 0xFF];
-        if (--d.pixels_left == 0) {
-          writer.put_line(writer.context, line);
-          d.pixels_left = line_width;
-        }
+        if (--d.pixels_left == 0) line_done();
       }
       continue;
     }
@@ -146,12 +128,25 @@ int decode_image(LzwWork& work, uint8_t* line, LineWriter& writer) {
       for (uint16_t i = 0; i < n; ++i) out[i] = map[top[i]];
       top += n;
       d.pixels_left -= n;
-      if (d.pixels_left == 0) {
-        writer.put_line(writer.context, line);
-        d.pixels_left = line_width;
-      }
+      if (d.pixels_left == 0) line_done();
     }
   }
+}
+
+}  // namespace
+
+int decode_image(LzwWork& work, uint8_t* line, LineWriter& writer) {
+  uint8_t m = 0;
+  if (!read_byte(m)) return reader.failed ? kReadFailure : writer.visible_width;
+  if (m < 2 || m > 9) return kBadCodeSize;
+  DecoderState d;
+  d.min_code_size = m;
+  reset_table(d);
+  d.pixels_left = pic.line_width;
+  if (writer.begin) writer.begin(writer.context);
+  const int result = decode(d, work, line, writer);
+  decoder = d;
+  return result;
 }
 
 }  // namespace gifview
