@@ -15,8 +15,10 @@
 #include "gifview/picture_state.h"
 #include "gifview/screen_services.h"
 #include "gifview/view_picture.h"
+#include "platform/devices/keys.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+#include "platform/pc.h"
 #include "platform/video/renderer.h"
 
 namespace {
@@ -183,6 +185,67 @@ TEST_F(ViewProcedure, NoLargerModeLeavesTheScreen) {
   EXPECT_EQ(gifview::view_picture("BIG", gifview::kShowLarger), 0);
   EXPECT_EQ(pic.mode_index, gifview::kVga600);
   EXPECT_EQ(differences(screen(), 800, 600, 256, 1, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+void type(const std::string& keys) {
+  for (char c : keys) {
+    const auto word = pc::key_word_for_char(static_cast<uint8_t>(c));
+    ASSERT_TRUE(word.has_value());
+    ASSERT_TRUE(pc::keyboard_push(*word));
+  }
+}
+
+std::string text_row(int row, int columns) {
+  std::string s;
+  for (int col = 0; col < columns; ++col)
+    s += static_cast<char>(pc::peekb(0xB800, static_cast<uint16_t>(row * 160 + col * 2)));
+  return s;
+}
+
+TEST_F(ViewProcedure, ScreenServicesOnTheTextScreen) {
+  start(pc::AdapterKind::vga);
+  gifview::write_text_direct(24, 3, 0x1E, "AB");
+  EXPECT_EQ(pc::peekb(0xB800, 3846), 'A');
+  EXPECT_EQ(pc::peekb(0xB800, 3847), 0x1E);
+
+  // Twelve characters at most (the BIOS buffer holds 15 keys, so two lines).
+  gifview::set_cursor(5, 10);
+  type("ABCDEFGHIJKLM\r");
+  char line[13] = {};
+  gifview::read_line(line, 7, 12);
+  EXPECT_STREQ(line, "ABCDEFGHIJKL");
+  EXPECT_EQ(text_row(5, 24), std::string(10, ' ') + "ABCDEFGHIJKL  ");
+  // Backspace at the start does nothing, later it takes a character back; extended keys are dropped.
+  gifview::set_cursor(6, 0);
+  type("\bAB\b");
+  pc::keyboard_push(*pc::key_word(pc::PcKey::F1));
+  type("\r");
+  gifview::read_line(line, 7, 12);
+  EXPECT_STREQ(line, "A");
+  EXPECT_EQ(text_row(6, 3), "A  ");
+
+  // Only y, Y, n and N answer; every key is echoed over the prompt's last character.
+  pic.text_color = 7;
+  type("q7y");
+  EXPECT_EQ(gifview::ask_yes_no(2, 0, "Sure? "), 'Y');
+  EXPECT_EQ(text_row(2, 6), "Sure?Y");
+
+  const uint16_t shape = [] {
+    pc::Registers r;
+    r.ax = 0x0300;
+    pc::int86(0x10, r);
+    return r.cx;
+  }();
+  gifview::hide_cursor(true);
+  gifview::hide_cursor(false);
+  pc::Registers r;
+  r.ax = 0x0300;
+  pc::int86(0x10, r);
+  EXPECT_EQ(r.cx, shape);
 }
 
 }  // namespace
