@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_pc.h"
 #include "tests/menus/menu_run.h"
 
 extern char** environ;
@@ -161,6 +162,9 @@ long peak_memory_kb(const ScratchDir& dir, const std::string& tape) {
 }
 
 TEST(PictureMenu, LongUseNeedsNoMoreMemoryThanAShortOne) {
+  if (bh_test::built_with_address_sanitizer()) {
+    GTEST_SKIP() << "peak memory under AddressSanitizer is the sanitizer's, not the program's";
+  }
   ScratchDir dir("picmenu-long");
   // Both tapes are equally long (the launcher keeps the tape in the machine): one with keys the
   // menu ignores, one with 10,000 moves and 101 pictures. The last picture starts normally in both.

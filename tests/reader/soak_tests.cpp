@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "tests/support/run_pc.h"
 #include "tests/reader/reader_run.h"
 
 namespace reader_test {
@@ -81,6 +82,9 @@ Soak soak(const ScratchDir& dir, int state_changes, int ignored = 0) {
 }
 
 TEST(Soak, TwentyThousandStateChangesPeakAtTheMemoryOfTwoHundred) {
+  if (bh_test::built_with_address_sanitizer()) {
+    GTEST_SKIP() << "peak memory under AddressSanitizer is the sanitizer's, not the program's";
+  }
   static_assert(200 % kRoundKeys == 0 && 20000 % kRoundKeys == 0);
   ScratchDir dir("reader-soak");
   write_all_articles(dir);

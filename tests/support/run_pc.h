@@ -36,6 +36,22 @@ std::string source_dir();
 // Runs `pc ARGS...` in `cwd` with standard input closed; waits at most `seconds` of host time.
 PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int seconds = 120);
 
+// True in the AddressSanitizer build, where a process's peak memory is mostly the sanitizer's
+// shadow and quarantine: tests that compare peak memory skip there.
+constexpr bool built_with_address_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
 // The lines of an event log with their time stamps removed ("command dir c:").
 std::vector<std::string> log_events(const std::string& log_text);
 
