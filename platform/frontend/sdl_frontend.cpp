@@ -29,6 +29,21 @@ constexpr int kSafetyRefreshMs = 1000;   // re-render a graphics picture now and
 // Set to a file name, the window's last frame is written there as a PNG (for tests).
 constexpr const char* kCaptureVariable = "BH_SDL_CAPTURE";
 
+// Whether the blink phase shows in the text screen: a visible cursor (start line without bit 5
+// and not below the end line) or, with blinking enabled, a cell with the blink attribute.
+bool text_screen_blinks(const MachineState& m) {
+  const uint8_t start = m.memory[0x461], end = m.memory[0x460];
+  if ((start & 0x20) == 0 && (start & 0x1F) <= (end & 0x1F)) return true;
+  if ((m.video.attr[0x10] & 0x08) == 0) return false;
+  const uint32_t page =
+      m.video.text_base + (static_cast<uint32_t>(m.video.crtc[0x0C] << 8 | m.video.crtc[0x0D]) * 2) % 0x8000;
+  const uint32_t cells = static_cast<uint32_t>(m.video.columns) * m.video.rows;
+  for (uint32_t i = 0; i < cells && page + i * 2 + 1 < kMemorySize; ++i) {
+    if ((m.memory[page + i * 2 + 1] & 0x80) != 0) return true;
+  }
+  return false;
+}
+
 class SdlWindow {
  public:
   SdlWindow() = default;
@@ -112,7 +127,7 @@ bool SdlWindow::picture_changed(const MachineState& m, bool blink_on, int64_t no
     const uint32_t base = std::min<uint32_t>(m.video.text_base, kMemorySize - 0x8000);
     if (std::memcmp(text_memory_.data(), &m.memory[base], 0x8000) != 0) changed = true;
     if (std::memcmp(bios_cursor_, &m.memory[0x450], sizeof bios_cursor_) != 0) changed = true;
-    if (blink_on != blink_on_) changed = true;
+    if (blink_on != blink_on_ && text_screen_blinks(m)) changed = true;
   } else if (now - rendered_at_ >= kSafetyRefreshMs) {
     changed = true;
   }
@@ -340,9 +355,9 @@ bool sdl_display_available() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
+  // Kept open when it works: the window comes next, and opening it then, while the program
+  // starts, would race the program's child processes for libdbus's start-up pipe.
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 void run_sdl_frontend(const std::atomic<bool>& finished) {

@@ -25,7 +25,8 @@ constexpr int kBusyFrameMs = 16;       // while the picture changes
 constexpr int kStillFrameMs = 100;     // while it stands still
 constexpr int kStillAfterFrames = 30;  // frames without a change before it counts as still
 constexpr int kBlinkHalfPeriodMs = 267;
-constexpr int kQuitGraceMs = 1500;  // a terminating signal waits this long for the program
+constexpr int kQuitGraceMs = 1500;      // a terminating signal waits this long for the program
+constexpr int kSafetyRefreshMs = 1000;  // re-render a graphics picture now and then regardless
 
 int64_t now_ms() {
   using namespace std::chrono;
@@ -53,17 +54,19 @@ class TtyView {
   }
 
   // Draws what changed; true when anything was written.
-  bool draw(const MachineState& m, bool blink_on) {
+  bool draw(const MachineState& m, bool blink_on, int64_t now) {
     frame_.reset(columns_, rows_);
     if (showing_text_mode(m)) {
       picture_generation_valid_ = false;
       compose_text_screen(m, blink_on, frame_);
     } else {
       const uint32_t generation = m.video.generation;
-      if (!picture_generation_valid_ || generation != picture_generation_) {
+      if (!picture_generation_valid_ || generation != picture_generation_ ||
+          now - rendered_at_ >= kSafetyRefreshMs) {
         render_display(m, picture_, blink_on);
         picture_generation_ = generation;
         picture_generation_valid_ = true;
+        rendered_at_ = now;
       }
       compose_picture(picture_, frame_);
     }
@@ -86,6 +89,7 @@ class TtyView {
   int columns_ = 80, rows_ = 25;
   uint32_t picture_generation_ = 0;
   bool picture_generation_valid_ = false;
+  int64_t rendered_at_ = 0;
 };
 
 void deliver(const TtyInput& input, TtyTerminal& terminal) {
@@ -159,7 +163,7 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
     const bool done = finished.load();
     const int64_t now = now_ms();
     const bool blink_on = (now / kBlinkHalfPeriodMs) % 2 == 0;
-    still_frames = view.draw(m, blink_on) ? 0 : std::min(still_frames + 1, kStillAfterFrames);
+    still_frames = view.draw(m, blink_on, now) ? 0 : std::min(still_frames + 1, kStillAfterFrames);
     const uint32_t beeps = m.flags.beep_count.load();
     if (beeps != beeps_heard) {
       terminal.write("\a");

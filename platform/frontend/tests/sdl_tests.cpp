@@ -136,6 +136,11 @@ TEST(SdlAudio, SquareWaveOfTheBeep) {
   for (int16_t s : tone) ASSERT_TRUE(s == 6000 || s == -6000);
 }
 
+// No audio device, and no session bus: without an address libdbus would start one through a pipe
+// that a child program started meanwhile inherits, and SDL would wait for that pipe to close.
+constexpr const char* kQuietEnvironment =
+    "SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent";
+
 struct Image {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // 0xRRGGBB
@@ -171,9 +176,10 @@ TEST(SdlWindow, PlanarPictureReachesTheWindow) {
   std::ofstream(dir / "tape") << "wait:300ms Esc\n";
   const std::string d = dir.string();
   const std::string command = std::string(have_display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ") +
-                              "env SDL_AUDIODRIVER=dummy BH_SDL_CAPTURE=" + d + "/window.png " + bin +
-                              "/pc --display=sdl --keys=" + d + "/tape --shot-on-exit=" + d +
-                              "/renderer.png " + bin + "/frontend_picture > " + d + "/out.txt 2>&1";
+                              "env " + kQuietEnvironment + " BH_SDL_CAPTURE=" + d +
+                              "/window.png timeout 60 " + bin + "/pc --display=sdl --keys=" + d +
+                              "/tape --shot-on-exit=" + d + "/renderer.png " + bin + "/frontend_picture > " +
+                              d + "/out.txt 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   Image window, renderer;
@@ -216,8 +222,8 @@ TEST(SdlWindow, KeysReachTheProgramAndCtrlF5TakesAScreenshot) {
   const std::string d = dir.string();
   std::ofstream(dir / "run.sh")
       << "cd " << d << "\n"
-      << "SDL_AUDIODRIVER=dummy " << bin << "/pc --display=sdl --text-on-exit=" << d << "/text.txt " << bin
-      << "/demo &\n"
+      << "env " << kQuietEnvironment << " timeout 60 " << bin << "/pc --display=sdl --text-on-exit=" << d
+      << "/text.txt " << bin << "/demo &\n"
       << "pc=$!\n"
       << "win=$(timeout 20 xdotool search --sync --name 'Byte Herald 05' | head -1)\n"
       << "xdotool windowfocus --sync $win; sleep 0.5\n"
