@@ -29,10 +29,14 @@ void write_cell(int row, int column, uint8_t character, uint8_t attribute) {
   pc::pokeb(kTextSegment, static_cast<uint16_t>(offset + 1), attribute);
 }
 
+// The overscan register takes a colour value, not a text colour number: the value the standard
+// text palette gives that number, so the border shows the same colour as the text does.
 void apply_border(int colour) {
+  static constexpr uint8_t kTextPalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                               0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
   pc::Registers r;
   r.ax = 0x1001;  // set overscan register
-  r.set_bh(static_cast<uint8_t>(colour));
+  r.set_bh(kTextPalette[colour & 15]);
   pc::int86(0x10, r);
 }
 

@@ -3,6 +3,8 @@
 // machine made by the test.
 #include <gtest/gtest.h>
 
+#include "platform/video/renderer.h"
+
 #include "console/console.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
@@ -34,6 +36,16 @@ TEST_F(Border, FollowsTheCurrentColoursAndSurvivesAModeSet) {
   EXPECT_EQ(overscan(), 0);
   for (uint16_t offset = 0; offset < 4000; ++offset)
     ASSERT_EQ(pc::peekb(0xB800, offset), offset % 2 ? 0x00 : ' ');
+}
+
+// The border shows the colour the same number has as a text colour (dark grey, yellow, ...).
+TEST_F(Border, ShowsTheTextColourOfItsNumber) {
+  for (int colour : {1, 6, 8, 14, 15}) {
+    console::set_colour(7, 0, colour);
+    pc::Picture picture;
+    pc::render_display(pc::machine(), picture);
+    EXPECT_EQ(picture.border, pc::text_colour_rgb(pc::machine(), static_cast<uint8_t>(colour))) << colour;
+  }
 }
 
 }  // namespace
