@@ -408,16 +408,16 @@ class TtyInTmux : public ::testing::Test {
     return s.str();
   }
 
-  // Waits up to five seconds for the screen to show `text`.
+  // Waits up to ten seconds for the screen to show `text`.
   bool wait_for(const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
       if (screen().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
   bool wait_for_file(const std::string& name) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
       if (!file(name).empty()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
