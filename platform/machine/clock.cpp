@@ -7,9 +7,7 @@
 
 namespace pc {
 
-uint64_t clock_now() {
-  MachineState& m = machine();
-  if (m.clock.mode == ClockMode::virtual_time) return m.clock.virtual_now.load(std::memory_order_relaxed);
+uint64_t real_clock_now(const MachineState& m) {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   const int64_t ns = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec - m.clock.real_base_ns;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/machine/machine.h"
+
 namespace pc {
 
 inline constexpr uint64_t kPitHz = 1193182;
@@ -13,7 +15,14 @@ inline constexpr uint64_t kNever = UINT64_MAX;
 // What every poll of time-dependent state adds in virtual mode, so busy loops make progress.
 inline constexpr uint64_t kPollQuantum = 12;  // about 10 microseconds
 
-uint64_t clock_now();
+// Real-mode clock: the host's monotonic time since the machine's clock 0.
+uint64_t real_clock_now(const MachineState& m);
+
+inline uint64_t clock_now() {
+  const MachineState& m = machine();
+  if (m.clock.mode == ClockMode::virtual_time) return m.clock.virtual_now.load(std::memory_order_relaxed);
+  return real_clock_now(m);
+}
 bool clock_is_virtual();
 constexpr uint64_t clocks_from_ms(double ms) { return static_cast<uint64_t>(ms * kPitHz / 1000.0 + 0.5); }
 constexpr uint64_t clocks_from_us(double us) { return static_cast<uint64_t>(us * kPitHz / 1e6 + 0.5); }

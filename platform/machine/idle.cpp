@@ -29,8 +29,6 @@ constexpr uint64_t kIdleSlack = 4;
 // In virtual time with no front end and an ended tape, a program that does nothing but wait for a key is ended.
 constexpr uint64_t kStuckClocks = clocks_from_ms(1000);
 
-uint64_t g_next_check = 0;
-uint32_t g_seen_input = 0;
 bool g_in_safe_point = false;
 
 // Virtual time with no front end and the tape played out: no key can ever come. (In real time a
@@ -72,7 +70,7 @@ void serve_machine(uint64_t now) {
   struct Leave {
     ~Leave() { g_in_safe_point = false; }
   } leave;
-  g_seen_input = m.flags.input_seq.load(std::memory_order_acquire);
+  detail::seen_input = m.flags.input_seq.load(std::memory_order_acquire);
 
   if (m.clock.timeout_clock != 0 && now >= m.clock.timeout_clock) end_machine(124, nullptr);
   if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
@@ -92,7 +90,7 @@ void serve_machine(uint64_t now) {
 void full_safe_point(uint64_t now) {
   if (!g_in_safe_point) serve_machine(now);
   deliver_interrupts(now);
-  g_next_check = std::min(next_scheduled_event(), tape_next_deadline(now));
+  detail::next_check = std::min(next_scheduled_event(), tape_next_deadline(now));
 }
 
 void futex_wait_for_input(uint32_t seen, uint64_t clocks) {
@@ -111,17 +109,16 @@ void futex_wait_for_input(uint32_t seen, uint64_t clocks) {
 
 }  // namespace
 
-void request_safe_point_check() { g_next_check = 0; }
+namespace detail {
+uint64_t next_check = 0;
+uint32_t seen_input = 0;
+}  // namespace detail
 
-void safe_point() {
+void request_safe_point_check() { detail::next_check = 0; }
+
+void safe_point_due() {
   if (program_ending()) return;
-  MachineState& m = machine();
-  const uint64_t now = clock_now();
-  if (now < g_next_check && m.flags.input_seq.load(std::memory_order_relaxed) == g_seen_input &&
-      !m.flags.quit_requested.load(std::memory_order_relaxed)) {
-    return;
-  }
-  full_safe_point(now);
+  full_safe_point(clock_now());
 }
 
 uint64_t next_scheduled_event() {
@@ -151,7 +148,7 @@ void wait_until(uint64_t deadline) {
       futex_wait_for_input(seen, target == kNever ? kNever : target - now);
     }
   }
-  g_next_check = 0;
+  detail::next_check = 0;
   safe_point();
 }
 
@@ -165,7 +162,7 @@ void machine_delay(uint64_t clocks) {
     }
     wait_until(end);
   }
-  g_next_check = 0;
+  detail::next_check = 0;
   safe_point();
 }
 
@@ -179,7 +176,7 @@ void note_empty_key_poll() {
     idle.idle_since = now;
     idle.activity_at_poll = idle.activity;
     clock_poll_quantum();
-    g_next_check = 0;
+    detail::next_check = 0;
     safe_point();
     return;
   }

@@ -7,8 +7,9 @@
 namespace pc {
 
 // Interrupts, the key tape, the break key and the time limit are served here. Every call into the
-// machine passes through it.
-void safe_point();
+// machine passes through it; the inline part only sees whether anything is due.
+inline void safe_point();
+void safe_point_due();
 
 // The next safe point does its full round (after enable(), an acknowledge at the PIC, ...).
 void request_safe_point_check();
@@ -36,8 +37,22 @@ uint64_t next_scheduled_event();
 
 }  // namespace pc
 
-#include "platform/machine/machine_state.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/machine.h"
 namespace pc {
-MachineState& machine();
+namespace detail {
+extern uint64_t next_check;   // nothing is due before this clock
+extern uint32_t seen_input;   // input_seq at the last full round
+}  // namespace detail
+
 inline void note_activity() { ++machine().idle.activity; }
+
+inline void safe_point() {
+  const MachineState& m = machine();
+  if (clock_now() < detail::next_check && m.flags.input_seq.load(std::memory_order_relaxed) == detail::seen_input &&
+      !m.flags.quit_requested.load(std::memory_order_relaxed)) {
+    return;
+  }
+  safe_point_due();
+}
 }  // namespace pc

@@ -18,7 +18,6 @@
 namespace pc {
 namespace {
 
-MachineState* g_machine = nullptr;
 int g_fd = -1;
 bool g_owner = false;
 
@@ -31,7 +30,7 @@ int64_t host_monotonic_ns() {
 std::optional<std::string> map_region(int fd) {
   void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (p == MAP_FAILED) return std::string("cannot map the machine: ") + std::strerror(errno);
-  g_machine = static_cast<MachineState*>(p);
+  detail::attached_machine = static_cast<MachineState*>(p);
   g_fd = fd;
   return std::nullopt;
 }
@@ -42,16 +41,17 @@ int open_output(const std::string& path) {
 
 }  // namespace
 
-MachineState& machine() {
-  if (g_machine == nullptr) {
-    static const char kMessage[] = "pc: this program needs a machine, and none was made or inherited\n";
-    (void)!write(2, kMessage, sizeof kMessage - 1);
-    std::abort();
-  }
-  return *g_machine;
-}
+namespace detail {
+MachineState* attached_machine = nullptr;
 
-bool machine_attached() { return g_machine != nullptr; }
+void no_machine() {
+  static const char kMessage[] = "pc: this program needs a machine, and none was made or inherited\n";
+  (void)!write(2, kMessage, sizeof kMessage - 1);
+  std::abort();
+}
+}  // namespace detail
+
+bool machine_attached() { return detail::attached_machine != nullptr; }
 int machine_fd() { return g_fd; }
 
 std::optional<std::string> create_machine(const MachineOptions& options) {
@@ -67,7 +67,7 @@ std::optional<std::string> create_machine(const MachineOptions& options) {
     return error;
   }
   g_owner = true;
-  MachineState& m = *new (g_machine) MachineState();
+  MachineState& m = *new (detail::attached_machine) MachineState();
   m.adapter = options.adapter;
   m.display = options.display;
   m.clock.mode = options.clock;
@@ -98,25 +98,25 @@ bool attach_inherited_machine() {
   long fd = std::strtol(text, &end, 10);
   if (*end != '\0' || fd < 0) return false;
   if (auto error = map_region(static_cast<int>(fd))) return false;
-  if (g_machine->magic != kMachineMagic || g_machine->version != kMachineVersion ||
-      g_machine->size != sizeof(MachineState)) {
+  if (detail::attached_machine->magic != kMachineMagic || detail::attached_machine->version != kMachineVersion ||
+      detail::attached_machine->size != sizeof(MachineState)) {
     static const char kMessage[] = "pc: the inherited machine has another layout (mixed builds?)\n";
     (void)!write(2, kMessage, sizeof kMessage - 1);
-    munmap(g_machine, sizeof(MachineState));
-    g_machine = nullptr;
+    munmap(detail::attached_machine, sizeof(MachineState));
+    detail::attached_machine = nullptr;
     return false;
   }
   return true;
 }
 
 void release_machine() {
-  if (g_machine == nullptr) return;
+  if (detail::attached_machine == nullptr) return;
   if (g_owner) {
-    if (g_machine->host.log_fd >= 0) close(g_machine->host.log_fd);
-    if (g_machine->host.printer_fd >= 0) close(g_machine->host.printer_fd);
+    if (detail::attached_machine->host.log_fd >= 0) close(detail::attached_machine->host.log_fd);
+    if (detail::attached_machine->host.printer_fd >= 0) close(detail::attached_machine->host.printer_fd);
   }
-  munmap(g_machine, sizeof(MachineState));
-  g_machine = nullptr;
+  munmap(detail::attached_machine, sizeof(MachineState));
+  detail::attached_machine = nullptr;
   if (g_owner && g_fd >= 0) close(g_fd);
   g_fd = -1;
   g_owner = false;

@@ -10,7 +10,16 @@ namespace pc {
 // The environment variable that hands the machine's memfd to child programs.
 inline constexpr const char* kMachineFdVariable = "PC_MACHINE_FD";
 
-MachineState& machine();
+namespace detail {
+extern MachineState* attached_machine;
+[[noreturn]] void no_machine();
+}  // namespace detail
+
+// Every machine call goes through here: kept inline, with the missing machine out of line.
+inline MachineState& machine() {
+  if (detail::attached_machine == nullptr) [[unlikely]] detail::no_machine();
+  return *detail::attached_machine;
+}
 bool machine_attached();
 
 // Makes a new machine from the options (the first process of a session). Returns an error text.
