@@ -62,6 +62,7 @@ class SdlWindow {
   bool picture_changed(const MachineState& m, bool blink_on, int64_t now);
   void update_texture();
   void present();
+  void draw_frame();
   void take_screenshot();
   void toggle_fullscreen();
   void set_capture(bool on);
@@ -158,6 +159,12 @@ void SdlWindow::update_texture() {
 }
 
 void SdlWindow::present() {
+  draw_frame();
+  SDL_RenderPresent(renderer_);
+}
+
+// The border, then the picture in its 4:3 area, into the renderer's back buffer.
+void SdlWindow::draw_frame() {
   const uint32_t border = picture_.border;
   SDL_SetRenderDrawColor(renderer_, (border >> 16) & 0xFF, (border >> 8) & 0xFF, border & 0xFF, 0xFF);
   SDL_RenderClear(renderer_);
@@ -168,7 +175,6 @@ void SdlWindow::present() {
     const SDL_Rect target{r.x, r.y, r.w, r.h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   }
-  SDL_RenderPresent(renderer_);
 }
 
 void SdlWindow::take_screenshot() {
@@ -344,8 +350,10 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
     }
   }
   if (const char* capture = std::getenv(kCaptureVariable); capture != nullptr && *capture != '\0') {
-    present();
+    // Read back before presenting: after a present the back buffer holds no defined frame.
+    draw_frame();
     write_capture(capture);
+    SDL_RenderPresent(renderer_);
   }
 }
 

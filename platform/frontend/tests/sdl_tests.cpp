@@ -222,11 +222,11 @@ TEST(SdlWindow, KeysReachTheProgramAndCtrlF5TakesAScreenshot) {
   const std::string d = dir.string();
   std::ofstream(dir / "run.sh")
       << "cd " << d << "\n"
-      << "env " << kQuietEnvironment << " timeout 60 " << bin << "/pc --display=sdl --text-on-exit=" << d
-      << "/text.txt " << bin << "/demo &\n"
+      << "env " << kQuietEnvironment << " BH_SDL_CAPTURE=" << d << "/window.png timeout 60 " << bin
+      << "/pc --display=sdl --text-on-exit=" << d << "/text.txt " << bin << "/demo &\n"
       << "pc=$!\n"
       << "win=$(timeout 20 xdotool search --sync --name 'Byte Herald 05' | head -1)\n"
-      << "xdotool windowfocus --sync $win; sleep 0.5\n"
+      << "xdotool windowfocus --sync $win; xdotool windowsize $win 1200 700; sleep 0.5\n"
       << "for k in Up a ctrl+F5 alt+F10 Escape; do xdotool key $k; sleep 0.3; done\n"
       << "wait $pc; echo $? > exit_code\n";
   const std::string command =
@@ -246,6 +246,15 @@ TEST(SdlWindow, KeysReachTheProgramAndCtrlF5TakesAScreenshot) {
   ASSERT_TRUE(read_png(d + "/captures/bh05_0001.png", shot));
   EXPECT_EQ(shot.width, 1440);  // 720x400 text at 4:3
   EXPECT_EQ(shot.height, 1080);
+  // The resized window: the text screen in its 4:3 area, the rest in the border colour.
+  Image window;
+  ASSERT_TRUE(read_png(d + "/window.png", window));
+  ASSERT_EQ(window.width, 1200);
+  ASSERT_EQ(window.height, 700);
+  const SdlRect r = display_rect(1200, 700);
+  EXPECT_GT(r.x, 100);
+  EXPECT_EQ(window.at(r.x / 2, 350), 0x000000u);
+  EXPECT_EQ(window.at(r.x + 20 * r.w / 720, r.y + 1 * r.h / 400), 0x0000AAu);  // the title's blue
   std::filesystem::remove_all(dir);
 }
 
