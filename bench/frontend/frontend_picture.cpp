@@ -2,7 +2,8 @@
 // A still picture for watching the front ends: mode 12h (640x480, 16 colours, planar) with the 16
 // colours as vertical bars, left to right in the upper half and right to left in the lower half.
 // It waits for a key and ends. With the argument "beep" it first sounds the speaker (BEL through
-// the BIOS teletype).
+// the BIOS teletype); with "mouse" its exit code is the mouse driver's count of left button
+// presses plus ten times that of the right button.
 #include <string_view>
 
 #include "platform/pc.h"
@@ -41,7 +42,21 @@ int dos_main(int argc, char** argv) {
   }
   pc::outportb(0x3C4, 2);
   pc::outportb(0x3C5, 0x0F);
+  const bool mouse = argc > 1 && std::string_view(argv[1]) == "mouse";
+  if (mouse) {
+    r = {};
+    pc::int86(0x33, r);  // reset the driver: counts start at zero
+  }
   r = {};
   pc::int86(0x16, r);  // wait for a key
-  return 0;
+  if (!mouse) return 0;
+  int presses[2] = {};
+  for (int button = 0; button < 2; ++button) {
+    r = {};
+    r.ax = 0x0005;
+    r.bx = static_cast<uint16_t>(button);
+    pc::int86(0x33, r);
+    presses[button] = r.bx;
+  }
+  return presses[0] + 10 * presses[1];
 }

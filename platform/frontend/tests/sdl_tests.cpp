@@ -258,5 +258,39 @@ TEST(SdlWindow, KeysReachTheProgramAndCtrlF5TakesAScreenshot) {
   std::filesystem::remove_all(dir);
 }
 
+// The first click into the window captures the mouse and is the window's; later clicks reach the
+// program's mouse driver.
+TEST(SdlWindow, MouseClicksAfterTheCapturingOne) {
+  const char* bin = std::getenv("BH_BIN");
+  if (bin == nullptr || !std::filesystem::exists(std::string(bin) + "/frontend_picture")) {
+    GTEST_SKIP() << "frontend_picture is not built";
+  }
+  if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no xvfb-run or xdotool";
+  }
+  const auto dir = std::filesystem::temp_directory_path() / ("bh_sdl_mouse_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string d = dir.string();
+  std::ofstream(dir / "run.sh")
+      << "cd " << d << "\n"
+      << "env " << kQuietEnvironment << " timeout 60 " << bin << "/pc --display=sdl " << bin
+      << "/frontend_picture mouse &\n"
+      << "pc=$!\n"
+      << "win=$(timeout 20 xdotool search --sync --name 'Byte Herald 05' | head -1)\n"
+      << "xdotool windowfocus --sync $win; sleep 0.5\n"
+      << "xdotool mousemove --window $win 100 100 click 1; sleep 0.3\n"
+      << "for b in 1 3 1; do xdotool click $b; sleep 0.3; done\n"
+      << "xdotool key ctrl+F10 Escape\n"
+      << "wait $pc; echo $? > exit_code\n";
+  const std::string command =
+      "xvfb-run -a -s '-screen 0 1280x1024x24' sh " + d + "/run.sh > " + d + "/out.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream code_in(dir / "exit_code");
+  std::string code;
+  code_in >> code;
+  EXPECT_EQ(code, "12");  // two left presses and one right after the capturing click
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pc
