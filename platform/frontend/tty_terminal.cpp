@@ -55,8 +55,8 @@ void write_raw(int fd, const char* data, size_t length) {
 // Sets the terminal's modes even from the background: a shell that has already taken the
 // terminal back (its job stopped) would otherwise stop us with SIGTTOU halfway.
 void set_modes(const termios& modes) {
-  struct sigaction ignore {
-  }, previous{};
+  struct sigaction ignore {};
+  struct sigaction previous {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGTTOU, &ignore, &previous);
