@@ -25,7 +25,7 @@ constexpr const char* kWindowTitle = "Byte Herald 05";
 constexpr int kStillWaitMs = 100;        // wake-ups while nothing changes
 constexpr int kStillAfterFrames = 30;    // frames without a change before the picture is still
 constexpr int kBlinkHalfPeriodMs = 267;  // text cursor and blink attribute
-constexpr int kSafetyRefreshMs = 1000;   // re-render a graphics picture now and then regardless
+constexpr int kSafetyRefreshMs = 5000;   // re-render a graphics picture now and then regardless
 // Set to a file name, the window's last frame is written there as a PNG (for tests).
 constexpr const char* kCaptureVariable = "BH_SDL_CAPTURE";
 

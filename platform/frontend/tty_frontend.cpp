@@ -26,7 +26,7 @@ constexpr int kStillFrameMs = 100;     // while it stands still
 constexpr int kStillAfterFrames = 30;  // frames without a change before it counts as still
 constexpr int kBlinkHalfPeriodMs = 267;
 constexpr int kQuitGraceMs = 1500;      // a terminating signal waits this long for the program
-constexpr int kSafetyRefreshMs = 1000;  // re-render a graphics picture now and then regardless
+constexpr int kSafetyRefreshMs = 5000;  // re-render a graphics picture now and then regardless
 
 int64_t now_ms() {
   using namespace std::chrono;
