@@ -185,10 +185,8 @@ void note_empty_key_poll() {
     end_machine(124, "the key tape has ended while the program waits for a key");
   }
   // Nothing happened since the last poll: sleep (or jump) to whatever comes next.
-  uint64_t deadline = kNever;
-  if (no_input_source(m)) deadline = idle.idle_since + kStuckClocks;
-  if (!tape_finished()) deadline = std::min(deadline, std::max(now + kPollQuantum, idle.idle_since + kIdleClocks));
-  wait_until(deadline);
+  // (wait_until also stops at whatever the key tape waits for.)
+  wait_until(no_input_source(m) ? idle.idle_since + kStuckClocks : kNever);
   idle.activity_at_poll = idle.activity;
 }
 

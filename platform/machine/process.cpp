@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -15,6 +16,21 @@
 extern char** environ;
 
 namespace pc {
+namespace {
+
+std::vector<int> open_descriptors() {
+  std::vector<int> fds;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const std::string name = entry.path().filename().string();
+    char* end = nullptr;
+    const long fd = std::strtol(name.c_str(), &end, 10);
+    if (*end == '\0') fds.push_back(static_cast<int>(fd));
+  }
+  return fds;
+}
+
+}  // namespace
 
 int run_child_process(const std::string& host_path, const std::vector<std::string>& argv) {
   std::vector<std::string> env_strings;
@@ -35,8 +51,20 @@ int run_child_process(const std::string& host_path, const std::vector<std::strin
   for (auto& e : env_strings) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  // The child gets the console, the machine and its log and printer, and nothing else of ours: an
+  // inherited pipe (say, one a library reads until it closes) must not stay open in a child.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const MachineState& m = machine();
+  for (int fd : open_descriptors()) {
+    if (fd > 2 && fd != machine_fd() && fd != m.host.log_fd && fd != m.host.printer_fd) {
+      posix_spawn_file_actions_addclose(&actions, fd);
+    }
+  }
   pid_t pid = 0;
-  if (posix_spawn(&pid, host_path.c_str(), nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
+  const int spawned = posix_spawn(&pid, host_path.c_str(), &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return 255;

@@ -66,7 +66,7 @@ TEST(PersonsRun, FromTheCreditsToTheFarewellInATerminal) {
   const Tmux tmux("cd " + dir.path() + " && " + bh_test::bin_dir() +
                   "/pc --display=tty --log=" + dir.file("log") + " boot; echo \"[exit $?]\"; sleep 60");
   ASSERT_TRUE(tmux.shows("BYTE HERALD #05")) << tmux.screen();
-  EXPECT_NE(tmux.screen().find("Stargazers módra!"), std::string::npos) << tmux.screen();
+  EXPECT_TRUE(tmux.shows("Stargazers módra!")) << tmux.screen();  // drawn a moment after the heading
   tmux.keys("x Space");
   ASSERT_TRUE(tmux.shows("Select your gfx card")) << tmux.screen();
   tmux.keys("2");

@@ -535,7 +535,12 @@ TEST_F(TtyInTmux, CrashSignalGivesTheTerminalBack) {
   ASSERT_TRUE(wait_for_file("pid"));
   ASSERT_EQ(kill(std::stoi(file("pid")), SIGSEGV), 0);
   ASSERT_TRUE(wait_for_file("exit_code")) << screen();
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reports the crash itself and exits 1; the terminal must come back all the same.
+  EXPECT_EQ(file("exit_code"), "1\n");
+#else
   EXPECT_EQ(file("exit_code"), "139\n");
+#endif
   EXPECT_EQ(file("after"), file("before"));
 }
 
