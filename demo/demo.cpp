@@ -29,7 +29,9 @@ void put_at(int row, int column, std::string_view text, uint8_t attribute) {
   }
 }
 
-void clear_row(int row, uint8_t attribute) { put_at(row, 0, std::string(80, ' '), attribute); }
+void clear_row(int row, uint8_t attribute) {
+  put_at(row, 0, std::string(80, ' '), attribute);
+}
 
 void set_text_mode() {
   pc::Registers r;
@@ -57,7 +59,9 @@ std::string hex4(uint16_t v) {
   return text;
 }
 
-std::string comspec() { return pc::dos_getenv("COMSPEC").value_or("\\COMMAND.COM"); }
+std::string comspec() {
+  return pc::dos_getenv("COMSPEC").value_or("\\COMMAND.COM");
+}
 
 void run_line(const std::string& line) {
   int code = 0;

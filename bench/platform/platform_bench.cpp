@@ -37,7 +37,8 @@ Usage run_pc(const std::vector<std::string>& args) {
   int status = 0;
   rusage ru{};
   wait4(pid, &status, 0, &ru);
-  usage.cpu_seconds = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  usage.cpu_seconds =
+      ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   usage.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return usage;
 }

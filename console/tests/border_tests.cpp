@@ -3,11 +3,10 @@
 // machine made by the test.
 #include <gtest/gtest.h>
 
-#include "platform/video/renderer.h"
-
 #include "console/console.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
+#include "platform/video/renderer.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // lets the next request of the same or lower priority through.
 #include "platform/devices/devices_internal.h"
 #include "platform/machine/connect.h"
-#include "platform/machine/io_bus.h"
 #include "platform/machine/idle.h"
+#include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 
 namespace pc {

@@ -17,11 +17,14 @@ void request_machine_quit(int exit_code) {
   uint32_t expected = 0;
   if (m.flags.quit_requested.compare_exchange_strong(expected, 1)) m.flags.quit_code.store(exit_code);
   m.flags.input_seq.fetch_add(1);  // wakes a program that sleeps waiting for a key
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE, INT_MAX, nullptr, nullptr,
+          0);
 }
 
 // Headless: nothing to show; the program thread does all the work.
-void run_none_frontend(const std::atomic<bool>& finished) { finished.wait(false); }
+void run_none_frontend(const std::atomic<bool>& finished) {
+  finished.wait(false);
+}
 
 int run_with_frontend(DisplayKind display, const ProgramRun& program) {
   std::atomic<bool> finished{false};

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/frontend/snapshots.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <algorithm>
 
 #include "platform/cp437.h"
 #include "platform/video/renderer.h"

@@ -120,7 +120,9 @@ uint32_t store_string(TapeState& tape, std::string_view s) {
   return at;
 }
 
-const char* token_text(const TapeState& tape, const TapeToken& t) { return tape.strings + t.text; }
+const char* token_text(const TapeState& tape, const TapeToken& t) {
+  return tape.strings + t.text;
+}
 
 void advance(TapeState& tape) {
   ++tape.next;

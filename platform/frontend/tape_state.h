@@ -11,12 +11,12 @@ enum class TapeOp : uint8_t {
   burst_begin,  // keys up to burst_end go in at once
   burst_end,
   idle,
-  wait,         // a: clocks
-  text_shot,    // text: path
+  wait,       // a: clocks
+  text_shot,  // text: path
   attr_shot,
   png_shot,
-  printer,      // a: PrinterStatus
-  mouse,        // a: button
+  printer,  // a: PrinterStatus
+  mouse,    // a: button
   quit,
   ctrl_break,
 };
@@ -32,8 +32,8 @@ struct TapeState {
   static constexpr uint32_t kMaxTokens = 1 << 18;
   static constexpr uint32_t kStringBytes = 1 << 20;
   uint32_t count = 0;
-  uint32_t next = 0;            // the token to play next
-  uint64_t started_at = 0;      // clock when the current token began (for wait and snapshots)
+  uint32_t next = 0;        // the token to play next
+  uint64_t started_at = 0;  // clock when the current token began (for wait and snapshots)
   uint8_t token_started = 0;
   uint32_t string_used = 1;
   TapeToken tokens[kMaxTokens];

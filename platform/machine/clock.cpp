@@ -16,7 +16,9 @@ uint64_t real_clock_now(const MachineState& m) {
   return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * kPitHz / 1000000000u);
 }
 
-bool clock_is_virtual() { return machine().clock.mode == ClockMode::virtual_time; }
+bool clock_is_virtual() {
+  return machine().clock.mode == ClockMode::virtual_time;
+}
 
 void clock_advance_to(uint64_t target) {
   MachineState& m = machine();

@@ -24,9 +24,15 @@ inline uint64_t clock_now() {
   return real_clock_now(m);
 }
 bool clock_is_virtual();
-constexpr uint64_t clocks_from_ms(double ms) { return static_cast<uint64_t>(ms * kPitHz / 1000.0 + 0.5); }
-constexpr uint64_t clocks_from_us(double us) { return static_cast<uint64_t>(us * kPitHz / 1e6 + 0.5); }
-constexpr uint64_t ms_from_clocks(uint64_t clocks) { return clocks * 1000 / kPitHz; }
+constexpr uint64_t clocks_from_ms(double ms) {
+  return static_cast<uint64_t>(ms * kPitHz / 1000.0 + 0.5);
+}
+constexpr uint64_t clocks_from_us(double us) {
+  return static_cast<uint64_t>(us * kPitHz / 1e6 + 0.5);
+}
+constexpr uint64_t ms_from_clocks(uint64_t clocks) {
+  return clocks * 1000 / kPitHz;
+}
 
 // Virtual mode: moves time forward (never back). Real mode: does nothing.
 void clock_advance_to(uint64_t target);

@@ -21,10 +21,10 @@ void dos_enter_program(int argc, char** argv);
 void dos_leave_program(int exit_code);
 
 // The timer and interrupt controller, as the safe point needs them.
-uint64_t pit_next_irq_clock();   // machine clock of the next IRQ 0, or kNever
-void pit_update(uint64_t now);   // raises IRQ 0 at the PIC for the periods that have passed
-int pic_take_irq();              // an IRQ ready for delivery (now in service), or -1
-bool take_break_request();       // Ctrl+Break was pressed since the last call
-void flush_devices();            // at a program's end: pending printer output logged
+uint64_t pit_next_irq_clock();  // machine clock of the next IRQ 0, or kNever
+void pit_update(uint64_t now);  // raises IRQ 0 at the PIC for the periods that have passed
+int pic_take_irq();             // an IRQ ready for delivery (now in service), or -1
+bool take_break_request();      // Ctrl+Break was pressed since the last call
+void flush_devices();           // at a program's end: pending printer output logged
 
 }  // namespace pc

@@ -26,7 +26,8 @@ namespace {
 constexpr uint64_t kIdleClocks = clocks_from_ms(50);
 // Machine calls a key-polling loop makes besides its polls (the int 16h call itself, a tick read).
 constexpr uint64_t kIdleSlack = 4;
-// In virtual time with no front end and an ended tape, a program that does nothing but wait for a key is ended.
+// In virtual time with no front end and an ended tape, a program that does nothing but wait for a key is
+// ended.
 constexpr uint64_t kStuckClocks = clocks_from_ms(1000);
 
 bool g_in_safe_point = false;
@@ -114,7 +115,9 @@ uint64_t next_check = 0;
 uint32_t seen_input = 0;
 }  // namespace detail
 
-void request_safe_point_check() { detail::next_check = 0; }
+void request_safe_point_check() {
+  detail::next_check = 0;
+}
 
 void safe_point_due() {
   if (program_ending()) return;

@@ -41,15 +41,18 @@ uint64_t next_scheduled_event();
 #include "platform/machine/machine.h"
 namespace pc {
 namespace detail {
-extern uint64_t next_check;   // nothing is due before this clock
-extern uint32_t seen_input;   // input_seq at the last full round
+extern uint64_t next_check;  // nothing is due before this clock
+extern uint32_t seen_input;  // input_seq at the last full round
 }  // namespace detail
 
-inline void note_activity() { ++machine().idle.activity; }
+inline void note_activity() {
+  ++machine().idle.activity;
+}
 
 inline void safe_point() {
   const MachineState& m = machine();
-  if (clock_now() < detail::next_check && m.flags.input_seq.load(std::memory_order_relaxed) == detail::seen_input &&
+  if (clock_now() < detail::next_check &&
+      m.flags.input_seq.load(std::memory_order_relaxed) == detail::seen_input &&
       !m.flags.quit_requested.load(std::memory_order_relaxed)) {
     return;
   }

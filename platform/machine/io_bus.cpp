@@ -10,7 +10,9 @@
 namespace pc {
 namespace {
 
-uint8_t open_bus_read(uint16_t) { return 0xFF; }
+uint8_t open_bus_read(uint16_t) {
+  return 0xFF;
+}
 void open_bus_write(uint16_t, uint8_t) {}
 void no_service(Registers&) {}
 
@@ -37,7 +39,9 @@ bool g_interrupt_flag = true;
 
 }  // namespace
 
-void reset_io_bus() { bus().reset(); }
+void reset_io_bus() {
+  bus().reset();
+}
 
 void connect_ports(uint16_t first, uint16_t last, PortReader reader, PortWriter writer) {
   for (uint32_t p = first; p <= last; ++p) {
@@ -51,16 +55,24 @@ void connect_service(uint8_t vector, InterruptHandler handler) {
   bus().vectors[vector] = handler;
 }
 
-InterruptHandler getvect(uint8_t vector) { return bus().vectors[vector]; }
+InterruptHandler getvect(uint8_t vector) {
+  return bus().vectors[vector];
+}
 
 void setvect(uint8_t vector, InterruptHandler handler) {
   bus().vectors[vector] = handler ? handler : no_service;
 }
 
-bool interrupts_enabled() { return g_interrupt_flag; }
-void set_interrupt_flag(bool on) { g_interrupt_flag = on; }
+bool interrupts_enabled() {
+  return g_interrupt_flag;
+}
+void set_interrupt_flag(bool on) {
+  g_interrupt_flag = on;
+}
 
-void disable() { g_interrupt_flag = false; }
+void disable() {
+  g_interrupt_flag = false;
+}
 
 void enable() {
   g_interrupt_flag = true;

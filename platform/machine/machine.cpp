@@ -51,8 +51,12 @@ void no_machine() {
 }
 }  // namespace detail
 
-bool machine_attached() { return detail::attached_machine != nullptr; }
-int machine_fd() { return g_fd; }
+bool machine_attached() {
+  return detail::attached_machine != nullptr;
+}
+int machine_fd() {
+  return g_fd;
+}
 
 std::optional<std::string> create_machine(const MachineOptions& options) {
   // No MFD_CLOEXEC: children inherit the descriptor through exec.
@@ -77,7 +81,8 @@ std::optional<std::string> create_machine(const MachineOptions& options) {
   }
   if (!options.log_file.empty()) {
     m.host.log_fd = open_output(options.log_file);
-    if (m.host.log_fd < 0) return "cannot write the event log " + options.log_file + ": " + std::strerror(errno);
+    if (m.host.log_fd < 0)
+      return "cannot write the event log " + options.log_file + ": " + std::strerror(errno);
   }
   if (options.printer != "none" && !options.printer.empty()) {
     m.host.printer_fd = open_output(options.printer);
@@ -98,7 +103,8 @@ bool attach_inherited_machine() {
   long fd = std::strtol(text, &end, 10);
   if (*end != '\0' || fd < 0) return false;
   if (auto error = map_region(static_cast<int>(fd))) return false;
-  if (detail::attached_machine->magic != kMachineMagic || detail::attached_machine->version != kMachineVersion ||
+  if (detail::attached_machine->magic != kMachineMagic ||
+      detail::attached_machine->version != kMachineVersion ||
       detail::attached_machine->size != sizeof(MachineState)) {
     static const char kMessage[] = "pc: the inherited machine has another layout (mixed builds?)\n";
     (void)!write(2, kMessage, sizeof kMessage - 1);

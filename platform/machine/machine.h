@@ -17,7 +17,8 @@ extern MachineState* attached_machine;
 
 // Every machine call goes through here: kept inline, with the missing machine out of line.
 inline MachineState& machine() {
-  if (detail::attached_machine == nullptr) [[unlikely]] detail::no_machine();
+  if (detail::attached_machine == nullptr) [[unlikely]]
+    detail::no_machine();
   return *detail::attached_machine;
 }
 bool machine_attached();

@@ -12,7 +12,9 @@
 namespace pc {
 namespace {
 
-uint8_t no_video_read(uint32_t) { return 0xFF; }
+uint8_t no_video_read(uint32_t) {
+  return 0xFF;
+}
 void no_video_write(uint32_t, uint8_t) {}
 
 MemoryReader g_video_read = no_video_read;
@@ -21,7 +23,9 @@ uint32_t g_window_first = 0, g_window_end = 0;
 
 constexpr uint32_t kRomStart = 0xC0000;
 
-inline bool in_window(uint32_t linear) { return linear >= g_window_first && linear < g_window_end; }
+inline bool in_window(uint32_t linear) {
+  return linear >= g_window_first && linear < g_window_end;
+}
 
 inline void check(uint32_t linear, std::size_t length, const char* what) {
   if (linear >= kMemorySize || length > kMemorySize - linear) stray_access(linear, what);
@@ -39,19 +43,22 @@ void set_video_window(uint32_t first, uint32_t end) {
   g_window_end = end;
 }
 
-uint8_t* memory_at(uint32_t linear) { return machine().memory + linear; }
+uint8_t* memory_at(uint32_t linear) {
+  return machine().memory + linear;
+}
 
 void stray_access(uint32_t linear, const char* what) {
   char text[160];
-  const int n = linear < kMemorySize
-                    ? std::snprintf(text, sizeof text,
-                                    "pc: stray %s at linear address %05Xh (%04X:%04X): the program is ended\n", what,
-                                    static_cast<unsigned>(linear), static_cast<unsigned>(linear >> 4),
-                                    static_cast<unsigned>(linear & 0xF))
-                    : std::snprintf(text, sizeof text,
-                                    "pc: stray %s at linear address %Xh, past the first megabyte: the program is "
-                                    "ended\n",
-                                    what, static_cast<unsigned>(linear));
+  const int n =
+      linear < kMemorySize
+          ? std::snprintf(text, sizeof text,
+                          "pc: stray %s at linear address %05Xh (%04X:%04X): the program is ended\n", what,
+                          static_cast<unsigned>(linear), static_cast<unsigned>(linear >> 4),
+                          static_cast<unsigned>(linear & 0xF))
+          : std::snprintf(text, sizeof text,
+                          "pc: stray %s at linear address %Xh, past the first megabyte: the program is "
+                          "ended\n",
+                          what, static_cast<unsigned>(linear));
   (void)!write(2, text, static_cast<std::size_t>(n));
   terminate_program(kStrayAccessExitCode);
 }
@@ -82,12 +89,16 @@ uint8_t* FarPtr::host(std::size_t length) const {
   return machine().memory + linear;
 }
 
-uint8_t peekb(uint16_t segment, uint16_t offset) { return MK_FP(segment, offset).read(); }
+uint8_t peekb(uint16_t segment, uint16_t offset) {
+  return MK_FP(segment, offset).read();
+}
 uint16_t peek(uint16_t segment, uint16_t offset) {
   const FarPtr p = MK_FP(segment, offset);
   return static_cast<uint16_t>(p.read(0) | (p.read(1) << 8));
 }
-void pokeb(uint16_t segment, uint16_t offset, uint8_t value) { MK_FP(segment, offset).write(0, value); }
+void pokeb(uint16_t segment, uint16_t offset, uint8_t value) {
+  MK_FP(segment, offset).write(0, value);
+}
 void poke(uint16_t segment, uint16_t offset, uint16_t value) {
   const FarPtr p = MK_FP(segment, offset);
   p.write(0, value & 0xFF);
@@ -122,7 +133,8 @@ void movedata(uint16_t source_segment, uint16_t source_offset, uint16_t destinat
   const FarPtr to = MK_FP(destination_segment, destination_offset);
   check(from.linear, length, "block read");
   check(to.linear, length, "block write");
-  for (std::size_t i = 0; i < length; ++i) to.write(static_cast<uint32_t>(i), from.read(static_cast<uint32_t>(i)));
+  for (std::size_t i = 0; i < length; ++i)
+    to.write(static_cast<uint32_t>(i), from.read(static_cast<uint32_t>(i)));
 }
 
 }  // namespace pc

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/machine/options.h"
 
-#include "platform/dos/disk_faults.h"
-#include "platform/dos/dos_state.h"
-
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -11,6 +8,9 @@
 #include <filesystem>
 #include <memory>
 #include <utility>
+
+#include "platform/dos/disk_faults.h"
+#include "platform/dos/dos_state.h"
 
 namespace pc {
 namespace {
@@ -141,7 +141,8 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
       const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
       const std::string dir = value.substr(2);
       std::error_code ec;
-      if (!std::filesystem::is_directory(dir, ec)) return "the folder for drive " + std::string(1, letter) + ": does not exist: " + dir;
+      if (!std::filesystem::is_directory(dir, ec))
+        return "the folder for drive " + std::string(1, letter) + ": does not exist: " + dir;
       for (auto& d : options.drives) {
         if (d.letter == letter) return "drive " + std::string(1, letter) + ": is mapped twice";
       }

@@ -36,10 +36,16 @@ void connect_machine() {
   connect_dos();
 }
 
-bool program_ending() { return g_ending; }
+bool program_ending() {
+  return g_ending;
+}
 
-void terminate_program(int exit_code) { throw ProgramEnded{exit_code & 0xFF}; }
+void terminate_program(int exit_code) {
+  throw ProgramEnded{exit_code & 0xFF};
+}
 
-void set_program_ending(bool ending) { g_ending = ending; }
+void set_program_ending(bool ending) {
+  g_ending = ending;
+}
 
 }  // namespace pc

@@ -9,8 +9,8 @@ struct ProgramEnded {
   int exit_code;
 };
 
-// Runs dos_main (in platform_main) as a DOS program of this process (its PSP, image and files) and returns its exit
-// code, however it ended.
+// Runs dos_main (in platform_main) as a DOS program of this process (its PSP, image and files) and returns
+// its exit code, however it ended.
 int run_program_here(int argc, char** argv);
 
 // True while the program of this process is being ended: no further interrupts or tape actions.

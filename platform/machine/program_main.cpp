@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/machine/connect.h"
+#include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/machine/session.h"
-#include "platform/machine/connect.h"
-#include "platform/machine/io_bus.h"
 
 namespace pc {
 

@@ -42,7 +42,9 @@ int run_operands(const std::vector<std::string>& operands) {
 }  // namespace
 
 // The launcher's own program is the command interpreter: it owns the first DOS process.
-int dos_main(int, char**) { return 0; }
+int dos_main(int, char**) {
+  return 0;
+}
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);

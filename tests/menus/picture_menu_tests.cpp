@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_pc.h"
 #include "tests/menus/menu_run.h"
+#include "tests/support/run_pc.h"
 
 extern char** environ;
 

@@ -130,7 +130,8 @@ TEST(Launcher, BadInputStartsNothing) {
     EXPECT_FALSE(run.err.empty()) << args[0];
     EXPECT_EQ(dir.read("log").find("start"), std::string::npos) << args[0];  // nothing was started
   }
-  const PcRun bad_tape = bh_test::run_pc({"--display=none", "--keys=" + dir.file("bad.tape"), "demo"}, dir.path());
+  const PcRun bad_tape =
+      bh_test::run_pc({"--display=none", "--keys=" + dir.file("bad.tape"), "demo"}, dir.path());
   EXPECT_NE(bad_tape.err.find("line 1"), std::string::npos) << bad_tape.err;
 }
 

@@ -10,8 +10,8 @@
 
 #include <cstdio>
 
-#include "tests/support/run_pc.h"
 #include "tests/reader/reader_run.h"
+#include "tests/support/run_pc.h"
 
 namespace reader_test {
 namespace {

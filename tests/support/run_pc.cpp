@@ -30,8 +30,8 @@ std::string env_or(const char* name, const char* fallback) {
 
 ScratchDir::ScratchDir(const std::string& name) {
   std::random_device rd;
-  path_ = (std::filesystem::temp_directory_path() / ("bh-" + name + "-" + std::to_string(getpid()) + "-" +
-                                                     std::to_string(rd())))
+  path_ = (std::filesystem::temp_directory_path() /
+           ("bh-" + name + "-" + std::to_string(getpid()) + "-" + std::to_string(rd())))
               .string();
   std::filesystem::create_directories(path_);
 }
@@ -57,9 +57,15 @@ void ScratchDir::link_program(const std::string& dos_name, const std::string& bu
   std::filesystem::create_symlink(bin_dir() + "/" + built, file(dos_name));
 }
 
-std::string bin_dir() { return env_or("BH_BIN", "build/default/bin"); }
-std::string disk_dir() { return env_or("BH_DISK", "build/default/disk"); }
-std::string source_dir() { return env_or("BH_SOURCE", "."); }
+std::string bin_dir() {
+  return env_or("BH_BIN", "build/default/bin");
+}
+std::string disk_dir() {
+  return env_or("BH_DISK", "build/default/disk");
+}
+std::string source_dir() {
+  return env_or("BH_SOURCE", ".");
+}
 
 PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int seconds) {
   int out_pipe[2], err_pipe[2];
@@ -89,7 +95,8 @@ PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int s
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_fds = 2;
   while (open_fds > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       kill(pid, SIGKILL);
       run.err += "\n[test: pc killed after " + std::to_string(seconds) + " s]\n";

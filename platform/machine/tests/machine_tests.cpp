@@ -78,15 +78,15 @@ TEST_F(MachineTest, TapeGrammar) {
   std::vector<TapeOp> ops;
   for (uint32_t i = 0; i < m.tape.count; ++i) ops.push_back(m.tape.tokens[i].op);
   using enum TapeOp;
-  const std::vector<TapeOp> expected = {key, key, key, key, key, key, key, key, key, key, key, ctrl_break,
-                                        key, key, key, key, burst_begin, key, key, burst_end, idle, wait,
-                                        wait, text_shot, attr_shot, png_shot, printer, printer, printer,
-                                        mouse, mouse, quit};
+  const std::vector<TapeOp> expected = {
+      key,        key,       key,       key,      key,     key,         key,     key,   key,       key,  key,
+      ctrl_break, key,       key,       key,      key,     burst_begin, key,     key,   burst_end, idle, wait,
+      wait,       text_shot, attr_shot, png_shot, printer, printer,     printer, mouse, mouse,     quit};
   EXPECT_EQ(ops, expected);
-  EXPECT_EQ(m.tape.tokens[0].a, 0x1071u);   // q
-  EXPECT_EQ(m.tape.tokens[8].a, 0x0F00u);   // Shift+Tab
-  EXPECT_EQ(m.tape.tokens[9].a, 0x7700u);   // Ctrl+Home
-  EXPECT_EQ(m.tape.tokens[10].a, 0x7100u);  // Alt+F10
+  EXPECT_EQ(m.tape.tokens[0].a, 0x1071u);        // q
+  EXPECT_EQ(m.tape.tokens[8].a, 0x0F00u);        // Shift+Tab
+  EXPECT_EQ(m.tape.tokens[9].a, 0x7700u);        // Ctrl+Home
+  EXPECT_EQ(m.tape.tokens[10].a, 0x7100u);       // Alt+F10
   EXPECT_EQ(m.tape.tokens[15].a & 0xFF, 0x82u);  // é typed as code page 437
   EXPECT_EQ(m.tape.tokens[21].a, clocks_from_ms(500));
   EXPECT_EQ(m.tape.tokens[22].a, clocks_from_ms(1500));
@@ -96,10 +96,10 @@ TEST_F(MachineTest, TapeGrammar) {
 
 TEST_F(MachineTest, MalformedTapesNameTheirLine) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Enter\nFrob", "line 2"},       {"\"open", "unclosed"},        {"wait:5 q", "bad duration"},
-      {"{ q { w } }", "nested"},       {"{ q", "not closed"},         {"}", "no type-ahead"},
-      {"printer:maybe", "printer"},    {"mouse:middle", "mouse"},     {"Hyper+F1", "unknown key"},
-      {"{ wait:1s }", "only keys"},    {"text:", "no file"},
+      {"Enter\nFrob", "line 2"},    {"\"open", "unclosed"},    {"wait:5 q", "bad duration"},
+      {"{ q { w } }", "nested"},    {"{ q", "not closed"},     {"}", "no type-ahead"},
+      {"printer:maybe", "printer"}, {"mouse:middle", "mouse"}, {"Hyper+F1", "unknown key"},
+      {"{ wait:1s }", "only keys"}, {"text:", "no file"},
   };
   for (const auto& [text, part] : cases) {
     const auto error = load_tape(machine(), text, "/");
