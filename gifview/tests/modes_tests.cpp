@@ -115,8 +115,8 @@ TEST(Modes, SpecificationsAndLocks) {
   EXPECT_EQ(parse_number("1A"), 20);  // A counts 10 in base 10 too
 
   adapter(kPlainVga);
-  char spec[] = "VGA400,0X5E,0X100";
-  take_mode_spec(spec, false);
+  char mode_text[] = "VGA400,0X5E,0X100";
+  take_mode_spec(mode_text, false);
   EXPECT_EQ(pic.mode_available[kVga400], 1);
   EXPECT_EQ(mode_table[kVga400].mode_number, 0x5E);
   EXPECT_EQ(mode_table[kVga400].extra, 0x100);

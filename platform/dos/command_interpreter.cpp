@@ -118,7 +118,7 @@ void run_dir(std::string_view arguments) {
     const char letter = static_cast<char>(target[0] & ~0x20);
     drive = static_cast<uint8_t>(letter - 'A');
     if (letter < 'A' || letter > 'Z' || !drive_mapped(dos, drive)) {
-      say("Invalid drive specification\r\n");
+      say("Invalid drive specified\r\n");
       return;
     }
   }
@@ -211,7 +211,7 @@ void run_cd(std::string_view arguments) {
   if (target.size() == 2 && target[1] == ':') {
     const uint8_t drive = static_cast<uint8_t>((target[0] & ~0x20) - 'A');
     if (!drive_mapped(machine().dos, drive)) {
-      say("Invalid drive specification\r\n");
+      say("Invalid drive specified\r\n");
       return;
     }
     say(current_directory_text(drive) + "\r\n");
@@ -320,7 +320,7 @@ int run_line(std::string_view line, bool& exit_requested) {
   if (name.size() == 2 && name[1] == ':' && rest.empty()) {
     const uint8_t drive = static_cast<uint8_t>(name[0] - 'A');
     if (name[0] < 'A' || name[0] > 'Z' || !drive_mapped(machine().dos, drive)) {
-      say("Invalid drive specification\r\n");
+      say("Invalid drive specified\r\n");
     } else {
       dos_set_drive(drive);
     }
