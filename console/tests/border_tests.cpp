@@ -7,19 +7,12 @@
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/video/renderer.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
-class Border : public ::testing::Test {
+class Border : public bh_test::InProcessMachine {
  protected:
-  void SetUp() override {
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
-    ASSERT_FALSE(pc::create_machine(options).has_value());
-    pc::connect_machine();
-  }
-  void TearDown() override { pc::release_machine(); }
   static uint8_t overscan() { return pc::machine().video.attr[0x11]; }
 };
 

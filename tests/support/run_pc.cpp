@@ -125,6 +125,18 @@ PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int s
   return run;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::vector<std::string> log_events(const std::string& log_text) {
   std::vector<std::string> events;
   std::istringstream in(log_text);

@@ -52,6 +52,9 @@ constexpr bool built_with_address_sanitizer() {
 #endif
 }
 
+// The lines of a text (a snapshot, a printout), without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
 // The lines of an event log with their time stamps removed ("command dir c:").
 std::vector<std::string> log_events(const std::string& log_text);
 

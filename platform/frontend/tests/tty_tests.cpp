@@ -21,6 +21,7 @@
 #include "platform/frontend/tty_terminal.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+#include "tests/support/machine_fixture.h"
 
 namespace pc {
 namespace {
@@ -258,17 +259,8 @@ TEST_F(TtyKeys, EscWaitsOnlyBriefly) {
 }
 
 // A machine of this process for the composing tests.
-class TtyCompose : public ::testing::Test {
+class TtyCompose : public bh_test::InProcessMachine {
  protected:
-  void SetUp() override {
-    MachineOptions options;
-    options.display = DisplayKind::none;
-    options.clock = ClockMode::virtual_time;
-    ASSERT_FALSE(create_machine(options).has_value());
-    connect_machine();
-  }
-  void TearDown() override { release_machine(); }
-
   void put(int col, int row, uint8_t character, uint8_t attribute) {
     MachineState& m = machine();
     m.memory[0xB8000 + (row * 80 + col) * 2] = character;

@@ -9,21 +9,12 @@
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
+#include "tests/support/machine_fixture.h"
 
 namespace pc {
 namespace {
 
-class MachineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    MachineOptions options;
-    options.display = DisplayKind::none;
-    options.clock = ClockMode::virtual_time;
-    ASSERT_FALSE(create_machine(options).has_value());
-    connect_machine();
-  }
-  void TearDown() override { release_machine(); }
-};
+using MachineTest = bh_test::InProcessMachine;
 
 struct OptionCase {
   std::vector<std::string> words;
