@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Stand-in for the music player: sgz33 SPEED SOUND /q=PROGRAM MODULE. It checks the
-// module when the file is there, runs PROGRAM through the command interpreter and returns when it
-// has ended. It is silent: no sound output reaches the host from a child program, and a missing
-// or broken module never stops the program it was asked to run.
+// module when the file is there, plays it while PROGRAM runs through the command interpreter and
+// returns when PROGRAM has ended. The music goes through the machine's sound ring to the front
+// end (a child program has no host sound of its own); without sound in the machine, or with a
+// missing or broken module, it is silent, and the program it was asked to run runs all the same.
 #include <xmp.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "disk/sgz33/module_player.h"
 #include "platform/dos/dos_api.h"
+#include "platform/machine/machine.h"
 
 namespace {
 
@@ -40,8 +43,7 @@ std::vector<uint8_t> read_module(std::string_view name) {
 }
 
 // What a player finds out before it starts to play, as one line for the screen.
-std::string check_module(std::string_view name) {
-  const std::vector<uint8_t> bytes = read_module(name);
+std::string check_module(std::string_view name, const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return std::string(name) + " is not on the disk";
   xmp_context context = xmp_create_context();
   std::string report = std::string(name) + " is not a module it knows";
@@ -63,7 +65,11 @@ int dos_main(int argc, char** argv) {
     pc::dos_put_string("usage: sgz33 /a|/b /0|/l1|/l2|/l3|/ls|/lm|/y1|/y2 /q=PROGRAM MODULE\r\n");
     return 1;
   }
-  pc::dos_put_string("sgz33 stand-in, silent: " + check_module(argv[4]) + "\r\n");
+  const std::vector<uint8_t> module = read_module(argv[4]);
+  ModulePlayer player;
+  const bool playing = player.start(pc::machine().devices.audio, module);
+  pc::dos_put_string(std::string("sgz33 stand-in, ") + (playing ? "playing: " : "silent: ") +
+                     check_module(argv[4], module) + "\r\n");
   const std::string program = std::string(argv[3]).substr(kProgramOption.size());
   const std::string interpreter = pc::dos_getenv("COMSPEC").value_or("\\COMMAND.COM");
   int exit_code = 0;
@@ -71,5 +77,6 @@ int dos_main(int argc, char** argv) {
     pc::dos_put_string("sgz33: the command interpreter cannot be started\r\n");
     return 1;
   }
+  player.stop();
   return 0;
 }

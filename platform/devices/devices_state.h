@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// State of the timer, interrupt controller, printer, mouse and speaker in the shared machine.
+// State of the timer, interrupt controller, printer, mouse, speaker and sound in the shared machine.
 // The keyboard buffer itself lives in the BIOS data area of the machine's memory.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+
+#include "platform/devices/audio_state.h"
 
 namespace pc {
 
@@ -76,6 +78,7 @@ struct DevicesState {
   uint32_t last_tick_read = UINT32_MAX;  // no count ever has this value
   uint64_t last_tick_read_clock = 0;
   uint64_t activity_at_tick_read = 0;
+  AudioState audio;  // what a program plays for the front end to hear
 };
 
 }  // namespace pc

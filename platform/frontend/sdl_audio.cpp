@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/frontend/sdl_audio.h"
 
+#include <algorithm>
+
 namespace pc {
 namespace {
 
@@ -8,7 +10,11 @@ namespace {
 constexpr int kBeepHz = 896;
 constexpr int kBeepMs = 150;
 constexpr int kGapMs = 60;  // beeps in a row stay apart
-constexpr int kMostQueuedBeeps = 3;
+constexpr uint32_t kMostQueuedBeeps = 3;
+
+int16_t saturate(int32_t sample) {
+  return static_cast<int16_t>(std::clamp<int32_t>(sample, -32768, 32767));
+}
 
 }  // namespace
 
@@ -23,36 +29,69 @@ std::vector<int16_t> square_tone(int frequency, int milliseconds, int rate) {
   return samples;
 }
 
-SdlBeeper::SdlBeeper() {
+void mix_sound(AudioState& audio, BeepVoice& beep, int16_t* out, uint32_t frames) {
+  uint32_t got = 0;
+  if (audio.active.load(std::memory_order_acquire) != 0) {
+    got = audio_ring_read(audio, out, frames);
+  } else {
+    audio_ring_drop(audio);  // what a finished player left is not for later
+  }
+  std::fill(out + static_cast<size_t>(got) * kAudioChannels,
+            out + static_cast<size_t>(frames) * kAudioChannels, int16_t{0});
+  for (uint32_t i = 0; i < frames; ++i) {
+    if (beep.position >= beep.tone.size()) {
+      if (beep.pending.load(std::memory_order_acquire) == 0) break;
+      beep.pending.fetch_sub(1, std::memory_order_acq_rel);
+      beep.position = 0;
+    }
+    const int16_t tone = beep.tone[beep.position++];
+    for (int c = 0; c < kAudioChannels; ++c) {
+      int16_t& s = out[static_cast<size_t>(i) * kAudioChannels + c];
+      s = saturate(int32_t{s} + tone);
+    }
+  }
+}
+
+SdlSound::SdlSound(AudioState& audio) : audio_(audio) {
+  beep_.tone = square_tone(kBeepHz, kBeepMs, kAudioRate);
+  beep_.tone.resize(beep_.tone.size() + static_cast<size_t>(kAudioRate) * kGapMs / 1000, 0);
+  beep_.position = beep_.tone.size();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
-  want.freq = 44100;
+  want.freq = kAudioRate;
   want.format = AUDIO_S16SYS;
-  want.channels = 1;
+  want.channels = kAudioChannels;
   want.samples = 1024;
+  want.callback = &SdlSound::callback;
+  want.userdata = this;
   SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to the device, the ring's frames go in as they are.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  rate_ = have.freq;
-  tone_ = square_tone(kBeepHz, kBeepMs, rate_);
-  tone_.resize(tone_.size() + static_cast<size_t>(rate_) * kGapMs / 1000, 0);
+  audio_.sound_available.store(1, std::memory_order_release);
   SDL_PauseAudioDevice(device_, 0);
 }
 
-SdlBeeper::~SdlBeeper() {
+SdlSound::~SdlSound() {
   if (device_ == 0) return;
+  audio_.sound_available.store(0, std::memory_order_release);
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlBeeper::beep() {
+void SdlSound::beep() {
   if (device_ == 0) return;
-  const Uint32 bytes = static_cast<Uint32>(tone_.size() * sizeof(int16_t));
-  if (SDL_GetQueuedAudioSize(device_) >= bytes * kMostQueuedBeeps) return;
-  SDL_QueueAudio(device_, tone_.data(), bytes);
+  if (beep_.pending.load(std::memory_order_acquire) >= kMostQueuedBeeps) return;
+  beep_.pending.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void SdlSound::callback(void* self, Uint8* stream, int length) {
+  auto* sound = static_cast<SdlSound*>(self);
+  const auto frames = static_cast<uint32_t>(length) / (kAudioChannels * sizeof(int16_t));
+  mix_sound(sound->audio_, sound->beep_, reinterpret_cast<int16_t*>(stream), frames);
 }
 
 }  // namespace pc

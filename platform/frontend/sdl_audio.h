@@ -1,33 +1,51 @@
 // SPDX-License-Identifier: MIT
-// The speaker's beep in the window's front end: a short square-wave tone through SDL audio.
+// Sound in the window's front end: the speaker's beep, a short square-wave tone, mixed with what
+// a program plays into the machine's sound ring, through one SDL audio device at the ring's format.
 #pragma once
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
+
+#include "platform/devices/audio_state.h"
 
 namespace pc {
 
 // A square wave of `frequency` Hz lasting `milliseconds`, signed 16-bit mono at `rate`.
 std::vector<int16_t> square_tone(int frequency, int milliseconds, int rate);
 
-class SdlBeeper {
+// The beeps asked for and the one being heard. `pending` is raised by the front end's thread and
+// lowered by the audio callback; `position` belongs to the callback.
+struct BeepVoice {
+  std::vector<int16_t> tone;  // mono, with the gap that keeps beeps in a row apart
+  std::atomic<uint32_t> pending{0};
+  size_t position = 0;  // into `tone`; tone.size(): no beep sounding
+};
+
+// One buffer of the device: the ring's frames while a program plays into it (otherwise the ring is
+// emptied), with the beep added to both channels. `out` holds `frames` stereo frames.
+void mix_sound(AudioState& audio, BeepVoice& beep, int16_t* out, uint32_t frames);
+
+class SdlSound {
  public:
-  // Opens an audio device; without one the beeps are silently skipped.
-  SdlBeeper();
-  ~SdlBeeper();
-  SdlBeeper(const SdlBeeper&) = delete;
-  SdlBeeper& operator=(const SdlBeeper&) = delete;
+  // Opens an audio device and tells the machine it has sound; without one, everything is silent.
+  explicit SdlSound(AudioState& audio);
+  ~SdlSound();
+  SdlSound(const SdlSound&) = delete;
+  SdlSound& operator=(const SdlSound&) = delete;
 
   bool has_audio() const { return device_ != 0; }
-  // Queues one beep, unless enough beeps are still waiting to be heard.
+  // Sounds one beep, unless enough beeps are still waiting to be heard.
   void beep();
 
  private:
+  static void callback(void* self, Uint8* stream, int length);
+
+  AudioState& audio_;
+  BeepVoice beep_;
   SDL_AudioDeviceID device_ = 0;
-  std::vector<int16_t> tone_;
-  int rate_ = 0;
 };
 
 }  // namespace pc

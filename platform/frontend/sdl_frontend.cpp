@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window front end: the renderer's picture through one streaming texture, scaled with crisp
 // pixels to the monitor's 4:3 and letterboxed in the border colour; keys, text and mouse into the
-// machine; the beep through SDL audio; the hotkeys of the DOS emulators people know.
+// machine; the beep and a program's music through SDL audio; the hotkeys of the DOS emulators people know.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -315,7 +315,7 @@ void SdlWindow::handle(const SDL_Event& event) {
 
 void SdlWindow::run(const std::atomic<bool>& finished) {
   MachineState& m = machine();
-  SdlBeeper beeper;
+  SdlSound sound(m.devices.audio);
   uint32_t beeps_heard = m.flags.beep_count.load();
   int still_frames = 0;
   const int frame_ms = frame_interval_ms();
@@ -334,7 +334,7 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
     }
     const uint32_t beeps = m.flags.beep_count.load();
     if (beeps != beeps_heard) {
-      beeper.beep();
+      sound.beep();
       beeps_heard = beeps;
     }
     if (done) break;

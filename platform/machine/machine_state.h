@@ -15,7 +15,7 @@
 namespace pc {
 
 constexpr uint32_t kMachineMagic = 0x43504842;  // "BHPC"
-constexpr uint32_t kMachineVersion = 1;
+constexpr uint32_t kMachineVersion = 2;
 constexpr uint32_t kMemorySize = 0x100000;  // the first megabyte
 
 struct ClockState {

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include <algorithm>
+#include <cstring>
+
+#include "platform/devices/audio_state.h"
+
+namespace pc {
+namespace {
+
+constexpr uint32_t kMask = kAudioRingFrames - 1;
+
+// Copies `count` frames between the ring at frame `position` and `outside`, in up to two runs
+// (the second where the ring wraps).
+template <typename Copy>
+void for_ring_runs(uint32_t position, uint32_t count, Copy copy) {
+  const uint32_t start = position & kMask;
+  const uint32_t first = std::min(count, kAudioRingFrames - start);
+  copy(start, 0u, first);
+  if (first < count) copy(0u, first, count - first);
+}
+
+}  // namespace
+
+uint32_t audio_ring_used(const AudioState& audio) {
+  return audio.write_position.load(std::memory_order_acquire) -
+         audio.read_position.load(std::memory_order_acquire);
+}
+
+uint32_t audio_ring_free(const AudioState& audio) {
+  return kAudioRingFrames - audio_ring_used(audio);
+}
+
+uint32_t audio_ring_write(AudioState& audio, const int16_t* frames, uint32_t count) {
+  const uint32_t write = audio.write_position.load(std::memory_order_relaxed);
+  const uint32_t read = audio.read_position.load(std::memory_order_acquire);
+  count = std::min(count, kAudioRingFrames - (write - read));
+  for_ring_runs(write, count, [&](uint32_t ring_frame, uint32_t outside_frame, uint32_t n) {
+    std::memcpy(&audio.samples[ring_frame * kAudioChannels], &frames[outside_frame * kAudioChannels],
+                n * kAudioChannels * sizeof(int16_t));
+  });
+  audio.write_position.store(write + count, std::memory_order_release);
+  return count;
+}
+
+uint32_t audio_ring_read(AudioState& audio, int16_t* out, uint32_t count) {
+  const uint32_t read = audio.read_position.load(std::memory_order_relaxed);
+  const uint32_t write = audio.write_position.load(std::memory_order_acquire);
+  count = std::min(count, write - read);
+  for_ring_runs(read, count, [&](uint32_t ring_frame, uint32_t outside_frame, uint32_t n) {
+    std::memcpy(&out[outside_frame * kAudioChannels], &audio.samples[ring_frame * kAudioChannels],
+                n * kAudioChannels * sizeof(int16_t));
+  });
+  audio.read_position.store(read + count, std::memory_order_release);
+  return count;
+}
+
+void audio_ring_drop(AudioState& audio) {
+  audio.read_position.store(audio.write_position.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+}  // namespace pc
