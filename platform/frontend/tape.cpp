@@ -26,6 +26,11 @@ struct Word {
   bool quoted;
 };
 
+// White space between tokens (a NUL byte is not: it is part of a token, which is then refused).
+constexpr bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 std::optional<std::string> split_words(std::string_view text, std::vector<Word>& words) {
   int line = 1;
   std::size_t i = 0;
@@ -45,7 +50,7 @@ std::optional<std::string> split_words(std::string_view text, std::vector<Word>&
       i = close + 1;
     } else {
       std::size_t end = i;
-      while (end < text.size() && !std::strchr(" \t\r\n", text[end])) ++end;
+      while (end < text.size() && !is_blank(text[end])) ++end;
       words.push_back({std::string(text.substr(i, end - i)), line, false});
       i = end;
     }

@@ -86,11 +86,20 @@ TEST_F(MachineTest, TapeGrammar) {
 }
 
 TEST_F(MachineTest, MalformedTapesNameTheirLine) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Enter\nFrob", "line 2"},    {"\"open", "unclosed"},    {"wait:5 q", "bad duration"},
-      {"{ q { w } }", "nested"},    {"{ q", "not closed"},     {"}", "no type-ahead"},
-      {"printer:maybe", "printer"}, {"mouse:middle", "mouse"}, {"Hyper+F1", "unknown key"},
-      {"{ wait:1s }", "only keys"}, {"text:", "no file"},
+  using namespace std::string_view_literals;
+  const std::pair<std::string_view, const char*> cases[] = {
+      {"Enter\nFrob", "line 2"},
+      {"\"open", "unclosed"},
+      {"wait:5 q", "bad duration"},
+      {"{ q { w } }", "nested"},
+      {"{ q", "not closed"},
+      {"}", "no type-ahead"},
+      {"printer:maybe", "printer"},
+      {"mouse:middle", "mouse"},
+      {"Hyper+F1", "unknown key"},
+      {"{ wait:1s }", "only keys"},
+      {"text:", "no file"},
+      {"Enter -\0use"sv, "unknown key"},  // a NUL byte inside a token once looped for ever
   };
   for (const auto& [text, part] : cases) {
     const auto error = load_tape(machine(), text, "/");

@@ -1,0 +1,2 @@
+Enter "open
+{ q { w } }
