@@ -25,6 +25,10 @@ void run_sdl_frontend(const std::atomic<bool>& finished);
 bool sdl_display_available();
 bool tty_available();
 
+// Called by a front end once it can show and sound the machine (the window and its sound device
+// are open); the program is started then, so its first moments are seen and heard.
+void frontend_ready();
+
 // Called by a front end that must stop the program (window closed, Ctrl+F9): the machine quits.
 void request_machine_quit(int exit_code);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <thread>
 
@@ -11,6 +12,24 @@
 #include "platform/machine/machine.h"
 
 namespace pc {
+namespace {
+
+std::atomic<bool> g_frontend_ready{false};
+
+// The window takes a moment to open; a program started before it would be neither seen nor heard
+// at first. A front end that never gets ready still lets the program run after a while.
+void wait_for_frontend(DisplayKind display) {
+  if (display != DisplayKind::sdl) return;
+  for (int i = 0; i < 600 && !g_frontend_ready.load(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
+void frontend_ready() {
+  g_frontend_ready.store(true);
+}
 
 void request_machine_quit(int exit_code) {
   MachineState& m = machine();
@@ -30,6 +49,7 @@ int run_with_frontend(DisplayKind display, const ProgramRun& program) {
   std::atomic<bool> finished{false};
   int code = 0;
   std::thread runner([&] {
+    wait_for_frontend(display);
     code = program();
     finished.store(true);
     finished.notify_all();

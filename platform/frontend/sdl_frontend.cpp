@@ -316,6 +316,7 @@ void SdlWindow::handle(const SDL_Event& event) {
 void SdlWindow::run(const std::atomic<bool>& finished) {
   MachineState& m = machine();
   SdlSound sound(m.devices.audio);
+  frontend_ready();
   uint32_t beeps_heard = m.flags.beep_count.load();
   int still_frames = 0;
   const int frame_ms = frame_interval_ms();
@@ -371,6 +372,7 @@ bool sdl_display_available() {
 void run_sdl_frontend(const std::atomic<bool>& finished) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "pc: cannot open a window: %s\n", SDL_GetError());
+    frontend_ready();
     run_none_frontend(finished);
     return;
   }
@@ -380,6 +382,7 @@ void run_sdl_frontend(const std::atomic<bool>& finished) {
       window.run(finished);
     } else {
       std::fprintf(stderr, "pc: cannot open a window: %s\n", SDL_GetError());
+      frontend_ready();
       run_none_frontend(finished);
     }
   }

@@ -26,8 +26,8 @@ struct Scratch {
     const auto module = sgz33_test::square_wave_module();
     std::ofstream(dir / "square.mod", std::ios::binary)
         .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
-    // The prompt first, so the window and its sound are up before the player looks for them.
-    std::ofstream(dir / "tape") << "wait:1500ms \"sgz33.com /a /l1 /q=echo square.mod\" Enter wait:300ms "
+    // No wait first: the launcher starts the program once the window and its sound are open.
+    std::ofstream(dir / "tape") << "\"sgz33.com /a /l1 /q=echo square.mod\" Enter wait:300ms "
                                    "\"exit\" Enter\n";
   }
   ~Scratch() { fs::remove_all(dir); }
