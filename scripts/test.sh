@@ -8,6 +8,9 @@ cd "$here"
 scripts/setup.sh
 jobs="$(nproc)"
 
+echo "== format"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 for preset in default asan; do
   echo "== build $preset"
   cmake --preset "$preset" >/dev/null

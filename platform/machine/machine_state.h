@@ -20,15 +20,15 @@ constexpr uint32_t kMemorySize = 0x100000;  // the first megabyte
 
 struct ClockState {
   ClockMode mode = ClockMode::real;
-  int64_t real_base_ns = 0;                 // host monotonic time of clock 0
-  std::atomic<uint64_t> virtual_now{0};     // PIT clocks, virtual mode only
-  uint64_t timeout_clock = 0;               // 0: no machine-time limit
+  int64_t real_base_ns = 0;              // host monotonic time of clock 0
+  std::atomic<uint64_t> virtual_now{0};  // PIT clocks, virtual mode only
+  uint64_t timeout_clock = 0;            // 0: no machine-time limit
 };
 
 // Things the front end and the running program tell each other, whatever process that is.
 struct SharedFlags {
-  std::atomic<uint32_t> input_seq{0};      // futex word: bumped on every key or mouse event
-  std::atomic<uint32_t> quit_requested{0}; // set: every program ends with quit_code
+  std::atomic<uint32_t> input_seq{0};       // futex word: bumped on every key or mouse event
+  std::atomic<uint32_t> quit_requested{0};  // set: every program ends with quit_code
   std::atomic<int32_t> quit_code{0};
   std::atomic<uint32_t> beep_count{0};     // beeps so far, for the front ends to sound
   std::atomic<uint32_t> program_depth{0};  // programs running (nested by exec)
@@ -42,10 +42,10 @@ struct HostLinks {
 
 // Idle tracking for the key tape and for sleeping (see machine/idle.h).
 struct IdleState {
-  uint64_t activity = 0;            // bumped by every machine call other than an empty key poll
-  uint64_t activity_at_poll = 0;    // activity seen at the last empty key poll
-  uint64_t idle_since = 0;          // clock of the first of a run of empty key polls
-  uint8_t idle_run = 0;             // a run of empty key polls is under way
+  uint64_t activity = 0;          // bumped by every machine call other than an empty key poll
+  uint64_t activity_at_poll = 0;  // activity seen at the last empty key poll
+  uint64_t idle_since = 0;        // clock of the first of a run of empty key polls
+  uint8_t idle_run = 0;           // a run of empty key polls is under way
 };
 
 struct MachineState {
