@@ -185,7 +185,8 @@ void note_empty_key_poll() {
   }
   idle.activity_at_poll = idle.activity;
   if (no_input_source(m) && now - idle.idle_since >= kStuckClocks) {
-    end_machine(124, "the key tape has ended while the program waits for a key");
+    end_machine(
+        124, "the program waits for a key, and no key can come: the key tape has ended (or none was given)");
   }
   // Nothing happened since the last poll: sleep (or jump) to whatever comes next.
   // (wait_until also stops at whatever the key tape waits for.)

@@ -99,7 +99,7 @@ TEST(PlatformDemo, QuitAndTimeLimit) {
   dir.write("tape", "x\n");
   const PcRun stuck = bh_test::run_pc(headless(dir, {"demo"}), dir.path());
   EXPECT_EQ(stuck.exit_code, 124);
-  EXPECT_NE(stuck.err.find("key tape has ended"), std::string::npos);
+  EXPECT_NE(stuck.err.find("no key can come"), std::string::npos);
 }
 
 TEST(Launcher, BadInputStartsNothing) {
