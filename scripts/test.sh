@@ -16,7 +16,7 @@ for preset in default asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs"
   echo "== test $preset"
-  ASAN_OPTIONS=detect_leaks=0 ctest --preset "$preset" -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=1 ctest --preset "$preset" -j"$jobs"
 done
 
 echo "== fuzz (brief)"

@@ -61,9 +61,11 @@ TEST(StandInSound, PlaysThroughTheWindowsSoundDevice) {
   if (!have_display && std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "no X display";
   Scratch scratch("window");
-  // SDL's dummy sound device opens everywhere; no session bus (see the window's own tests).
+  // SDL's dummy sound device opens everywhere; no session bus and no leak report for the graphics
+  // drivers (see the window's own tests).
   const std::string prefix = std::string(have_display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ") +
-                             "env SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent";
+                             "env SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
+                             "ASAN_OPTIONS=detect_leaks=0";
   ASSERT_EQ(scratch.run(prefix, "sdl"), 0) << scratch.read("out.txt");
   const std::string out = scratch.read("out.txt");
   EXPECT_NE(out.find(std::string("sgz33 stand-in, playing: ") + kModuleReport + "\r\nECHO is on"),
