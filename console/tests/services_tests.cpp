@@ -33,17 +33,9 @@ std::string cell_attr(const std::string& snapshot, int row, int column) {
 // Runs the probe with a scenario and a tape in the scratch folder.
 PcRun run_probe(const ScratchDir& dir, const std::string& tape, const std::vector<std::string>& scenario,
                 const std::vector<std::string>& options = {}) {
-  dir.write("tape", tape);
-  std::vector<std::string> args = {"--display=none",
-                                   "--clock=virtual",
-                                   "--keys=" + dir.file("tape"),
-                                   "--log=" + dir.file("log"),
-                                   "--text-on-exit=" + dir.file("end.txt"),
-                                   "--attr-on-exit=" + dir.file("end.attr")};
-  args.insert(args.end(), options.begin(), options.end());
-  args.push_back(bh_test::bin_dir() + "/console_probe");
-  args.insert(args.end(), scenario.begin(), scenario.end());
-  return bh_test::run_pc(args, dir.path());
+  std::vector<std::string> command = {bh_test::bin_dir() + "/console_probe"};
+  command.insert(command.end(), scenario.begin(), scenario.end());
+  return bh_test::run_headless(dir, tape, command, options);
 }
 
 TEST(WaitKey, DiscardsTypeAheadAndFollowsTheKeyCodeRule) {

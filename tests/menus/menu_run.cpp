@@ -40,26 +40,13 @@ std::string row_differences(const std::string& actual, const std::string& expect
 }  // namespace
 
 std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
+  return bh_test::lines_of(text);
 }
 
 bh_test::PcRun run_with_tape(const bh_test::ScratchDir& dir, const std::string& tape,
                              const std::vector<std::string>& program,
                              const std::vector<std::string>& options) {
-  dir.write("tape", tape);
-  std::vector<std::string> args = {"--display=none",
-                                   "--clock=virtual",
-                                   "--keys=" + dir.file("tape"),
-                                   "--log=" + dir.file("log"),
-                                   "--text-on-exit=" + dir.file("end.txt"),
-                                   "--attr-on-exit=" + dir.file("end.attr")};
-  args.insert(args.end(), options.begin(), options.end());
-  args.insert(args.end(), program.begin(), program.end());
-  return bh_test::run_pc(args, dir.path());
+  return bh_test::run_headless(dir, tape, program, options);
 }
 
 std::vector<std::string> command_lines(const bh_test::ScratchDir& dir) {

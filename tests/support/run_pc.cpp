@@ -125,6 +125,20 @@ PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int s
   return run;
 }
 
+PcRun run_headless(const ScratchDir& dir, const std::string& tape, const std::vector<std::string>& command,
+                   const std::vector<std::string>& options) {
+  dir.write("tape", tape);
+  std::vector<std::string> args = {"--display=none",
+                                   "--clock=virtual",
+                                   "--keys=" + dir.file("tape"),
+                                   "--log=" + dir.file("log"),
+                                   "--text-on-exit=" + dir.file("end.txt"),
+                                   "--attr-on-exit=" + dir.file("end.attr")};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), command.begin(), command.end());
+  return run_pc(args, dir.path());
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;

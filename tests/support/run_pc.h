@@ -52,6 +52,11 @@ constexpr bool built_with_address_sanitizer() {
 #endif
 }
 
+// Writes `tape` to the folder and runs `command` headless in virtual time with it, the event log in
+// "log" and the screen at the end in "end.txt" and "end.attr"; `options` go before the command.
+PcRun run_headless(const ScratchDir& dir, const std::string& tape, const std::vector<std::string>& command,
+                   const std::vector<std::string>& options = {});
+
 // The lines of a text (a snapshot, a printout), without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
 

@@ -10,6 +10,7 @@
 #include "disk/sgz33/module_player.h"
 #include "disk/sgz33/tests/square_module.h"
 #include "platform/machine/machine.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
@@ -34,16 +35,8 @@ bool ring_reaches(const AudioState& audio, uint32_t frames) {
   return true;
 }
 
-class ModulePlayerTest : public ::testing::Test {
+class ModulePlayerTest : public bh_test::InProcessMachine {
  protected:
-  void SetUp() override {
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
-    ASSERT_FALSE(pc::create_machine(options).has_value());
-    pc::connect_machine();
-  }
-  void TearDown() override { pc::release_machine(); }
   AudioState& audio() { return pc::machine().devices.audio; }
 };
 
