@@ -13,12 +13,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/frontend/tape.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
+#include "platform/tape/tape.h"
 
 namespace pc {
 namespace {

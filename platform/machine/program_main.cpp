@@ -8,7 +8,7 @@
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
-#include "platform/machine/session.h"
+#include "platform/tools/session.h"
 
 namespace pc {
 

@@ -13,7 +13,7 @@
 #include "platform/machine/options.h"
 #include "platform/machine/process.h"
 #include "platform/machine/program.h"
-#include "platform/machine/session.h"
+#include "platform/tools/session.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
-#include "platform/frontend/tape.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
+#include "platform/tape/tape.h"
 #include "tests/support/machine_fixture.h"
 
 namespace pc {
