@@ -70,7 +70,7 @@ void int10(Registers& r) {
 
 void init_video(MachineState& m) {
   new (&m.video) VideoState{};  // in place: the state is large
-  build_rom_fonts(m);
+  std::memcpy(&m.memory[video_rom::kBase + kRomFontsOffset], kRomFonts, kRomFontsSize);
   uint8_t table[16];
   static_functionality_table(m.adapter, table);
   std::memcpy(&m.memory[video_rom::kBase + video_rom::kFunctionalityTable], table, sizeof table);
