@@ -113,8 +113,8 @@ uint16_t exec_service(std::string_view dos_name, std::string_view tail, int& exi
   if (is_interpreter_name(dos_name)) return run_interpreter_here(dos_name, tail, exit_code);
   HostPath found;
   DosPath parsed;
-  if (const uint16_t error = resolve_dos_path(machine().dos, dos_name, found, &parsed, true)) return error;
-  if (!found.exists || found.is_dir) return kDosFileNotFound;
+  if (const uint16_t error = resolve_dos_path(machine().dos, dos_name, found, &parsed)) return error;
+  if (!found.exists || !found.is_regular) return kDosFileNotFound;
   if (access(found.host.c_str(), X_OK) != 0) return 11;
   return exec_program(found.host, dos_path_text(parsed), dos_name, tail, exit_code);
 }
