@@ -3,7 +3,10 @@
 // PC_OPTIONS) with a front end, then run dos_main.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "platform/dos/host_arguments.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -61,5 +64,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error->c_str());
     return 2;
   }
-  return pc::run_session(options, [&] { return pc::run_program_here(argc, argv); });
+  // Started from the host's shell: host names of files and folders become DOS names.
+  std::vector<std::string> words_given(argv + 1, argv + argc);
+  std::vector<std::string> arguments = pc::dos_arguments_from_host(pc::machine().dos, words_given);
+  std::vector<char*> dos_argv = {argv[0]};
+  for (std::string& a : arguments) dos_argv.push_back(a.data());
+  dos_argv.push_back(nullptr);
+  return pc::run_session(options, [&] { return pc::run_program_here(argc, dos_argv.data()); });
 }
