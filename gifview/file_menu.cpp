@@ -285,10 +285,11 @@ char menu_title[sizeof pic.dir_prefix + sizeof pic.file_pattern + 8];
 }  // namespace
 
 void format_entry(MenuEntry& entry, const char* name, uint32_t size) {
-  uint32_t amount = (size + 500) / 1000;
+  // In 64 bits: a size near 4 GB must not wrap round to a small one.
+  uint64_t amount = (uint64_t{size} + 500) / 1000;
   char unit = 'K';
   if (amount > 999) {
-    amount = std::min<uint32_t>((size + 500000) / 1000000, 999);
+    amount = std::min<uint64_t>((uint64_t{size} + 500000) / 1000000, 999);
     unit = 'M';
   }
   std::snprintf(entry.text, sizeof entry.text, "%-12.12s %3u%c", name, static_cast<unsigned>(amount), unit);
