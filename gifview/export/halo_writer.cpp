@@ -191,9 +191,10 @@ void halo_palette_header(uint8_t out[136]) {
   put_word(out + 8, 0x0015);
   put_word(out + 10, 0xFFC8);
   put_word(out + 12, 15);
-  put_word(out + 14, 3);
-  put_word(out + 16, 3);
-  put_word(out + 18, 3);
+  // The largest red, green and blue value: the entries run to 255, and readers scale by these.
+  put_word(out + 14, 255);
+  put_word(out + 16, 255);
+  put_word(out + 18, 255);
   std::memcpy(out + 20, "Dr. Halo", 8);
   uint8_t rgb[48];
   ega_palette_to_rgb(rgb);
