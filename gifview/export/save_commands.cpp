@@ -25,6 +25,7 @@ constexpr uint32_t kBlockFloor = 3000;  // paragraphs
 constexpr int kPlanarBandLast = 80;
 constexpr int kPackedBandLast = 40;
 constexpr int kNewNameMost = 12;
+constexpr std::size_t kExtensionRoom = 4;
 
 uint8_t colour() {
   return static_cast<uint8_t>(pic.text_color);
@@ -68,8 +69,9 @@ void take_base_name(const char* path, char* base, std::size_t size) {
   for (const char* q = p; *q; ++q) {
     if (*q == '\\') p = q + 1;
   }
+  // Room stays for the writer's extension, however long the name on the command line.
   base[0] = 0;
-  append_bounded(base, size, p);
+  append_bounded(base, size - kExtensionRoom, p);
   if (char* dot = std::strchr(base, '.')) *dot = 0;
 }
 
