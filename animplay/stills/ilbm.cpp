@@ -113,7 +113,7 @@ int32_t decode_planar_body(IffGroup& form, const BitmapHeader& h, ScreenBitmap& 
       }
       line[x] = pixel;
     }
-    pc::copy_to_far(bitmap_row(bitmap, static_cast<uint16_t>(y)), line.data(), pixels);
+    pc::copy_to_far(bitmap.row(y), line.data(), pixels);
   }
   far_free(plane_rows);
   return status;
@@ -131,7 +131,7 @@ int32_t decode_chunky_body(IffGroup& form, const BitmapHeader& h, ScreenBitmap& 
   int32_t status = iff_ok;
   for (int y = 0; y < rows && status == iff_ok; ++y) {
     status = decode_row(form, buffer, h.compression, row.bytes, row_bytes);
-    if (status == iff_ok) pc::copy_to_far(bitmap_row(bitmap, static_cast<uint16_t>(y)), row.bytes, kept);
+    if (status == iff_ok) pc::copy_to_far(bitmap.row(y), row.bytes, kept);
   }
   far_free(row);
   return status;
@@ -165,7 +165,7 @@ int32_t read_cycle_range(IffGroup& form, PictureRead& read) {
   if (const int32_t status = read_chunk_bytes(form, b, 8); status != iff_ok) return status;
   CycleRange& range = info.cycle_ranges[read.range_count++];
   range.counter = big_endian16(b);
-  range.rate = convert_cycle_rate(big_endian16(b + 2));
+  range.rate = convert_crng_rate(big_endian16(b + 2));
   range.flags = big_endian16(b + 4);
   range.low = std::min(b[6], b[7]);
   range.high = std::max(b[6], b[7]);
@@ -234,7 +234,7 @@ int32_t read_form_chunks(IffGroup& form, PictureRead& read, bool planar) {
 
 }  // namespace
 
-uint16_t convert_cycle_rate(uint16_t stored) {
+uint16_t convert_crng_rate(uint16_t stored) {
   // The file counts in 1/16384 of a step per 60th of a second; cycling ticks are 18.2 a second.
   if (stored < 4915) return static_cast<uint16_t>(uint32_t{stored} * 60 / 18);
   return 16384;

@@ -38,7 +38,7 @@ int32_t picture_form_handler(IffGroup& file);
 int32_t refuse_group(IffGroup& group);
 
 // A "CRNG" rate in steps of 1/16384 per cycling tick.
-uint16_t convert_cycle_rate(uint16_t stored);
+uint16_t convert_crng_rate(uint16_t stored);
 
 // One "CMAP" colour as a palette entry (blue, green, red, 0 in memory order).
 uint32_t convert_map_colour(uint8_t red, uint8_t green, uint8_t blue, int index);

@@ -180,7 +180,7 @@ int read_rows(uint16_t handle, const PcxHeader& h, int bits, ScreenBitmap& bitma
         unpack_pixels(line.bytes, h.bits_per_pixel, count, pixels);
       }
     }
-    pc::copy_to_far(bitmap_row(bitmap, static_cast<uint16_t>(y)), pixels.data(), pixels.size());
+    pc::copy_to_far(bitmap.row(y), pixels.data(), pixels.size());
   }
   buffer_end();
   far_free(line);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "animplay/stills/player_records.h"
+#include "animplay/records.h"
 
 namespace animplay {
 
@@ -31,8 +31,5 @@ struct PictureInfo {
 
 // Called with the picture's size before it is drawn; a non-zero answer fails the read.
 using SizeHook = int (*)(PictureInfo& info, uint16_t width, uint16_t height);
-
-// The player's palette: 256 entries of blue, green, red and a fourth byte.
-inline constexpr int kPaletteBytes = 1024;
 
 }  // namespace animplay

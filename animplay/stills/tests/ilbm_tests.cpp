@@ -18,7 +18,7 @@ int fill_when_small(PictureInfo& info, uint16_t width, uint16_t height) {
   if (width < 320 || height < 200) {
     for (int r = 0; r < 200; ++r) {
       const Bytes row(320, info.fill_colour);
-      pc::copy_to_far(bitmap_row(*info.destination, static_cast<uint16_t>(r)), row.data(), row.size());
+      pc::copy_to_far(info.destination->row(r), row.data(), row.size());
     }
   }
   return 0;
@@ -235,7 +235,7 @@ TEST(CycleRates, StoredRatesBecomeStepsPerTick) {
   const struct {
     uint16_t stored, rate;
   } cases[] = {{0, 0}, {1, 3}, {2730, 9100}, {4914, 16380}, {4915, 16384}, {5000, 16384}, {65535, 16384}};
-  for (const auto& c : cases) EXPECT_EQ(convert_cycle_rate(c.stored), c.rate) << c.stored;
+  for (const auto& c : cases) EXPECT_EQ(convert_crng_rate(c.stored), c.rate) << c.stored;
 }
 
 }  // namespace

@@ -191,9 +191,8 @@ void StillsMachine::SetUp() {
   char* argv[] = {name, nullptr};
   pc::dos_enter_program(1, argv);
   ASSERT_TRUE(animplay::far_allocate(bitmap_memory, 64000));
-  for (int r = 0; r < 200; ++r) row_table[r] = static_cast<uint16_t>(r * 320);
-  bitmap.row_table = row_table.data();
-  for (uint16_t& s : bitmap.segments) s = bitmap_memory.segment;
+  for (int r = 0; r < 200; ++r) bitmap.row_offset[r] = static_cast<uint16_t>(r * 320);
+  for (pc::FarPtr& s : bitmap.segments) s = pc::MK_FP(bitmap_memory.segment, 0);
 }
 
 void StillsMachine::TearDown() {

@@ -82,7 +82,6 @@ class StillsMachine : public ::testing::Test {
 
   bh_test::ScratchDir dir{"stills"};
   animplay::FarBlock bitmap_memory;
-  std::array<uint16_t, 200> row_table{};
   animplay::ScreenBitmap bitmap;
   std::array<uint8_t, animplay::kPaletteBytes> palette{};
   std::array<animplay::CycleRange, 16> ranges{};
