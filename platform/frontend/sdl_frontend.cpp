@@ -17,6 +17,7 @@
 #include "platform/frontend/sdl_keys.h"
 #include "platform/frontend/sdl_view.h"
 #include "platform/machine/machine.h"
+#include "platform/record/recorder.h"
 
 namespace pc {
 namespace {
@@ -64,6 +65,8 @@ class SdlWindow {
   void present();
   void draw_frame();
   void take_screenshot();
+  void toggle_recording();
+  void show_recording_in_title(const MachineState& m);
   void toggle_fullscreen();
   void set_capture(bool on);
   void write_capture(const char* path);
@@ -87,6 +90,7 @@ class SdlWindow {
   bool captured_ = false;
   int mouse_x_ = 0, mouse_y_ = 0;  // the position in the mouse driver's coordinates
   bool quit_requested_ = false;
+  bool title_says_recording_ = false;
 };
 
 SdlWindow::~SdlWindow() {
@@ -186,6 +190,28 @@ void SdlWindow::take_screenshot() {
   }
 }
 
+void SdlWindow::toggle_recording() {
+  std::error_code ec;
+  const std::string path = machine().recorder.active.load() != 0
+                               ? std::string()
+                               : next_capture_path(std::filesystem::current_path(ec).string(), ".gif");
+  if (machine().recorder.active.load() == 0 && path.empty()) {
+    std::fprintf(stderr, "pc: cannot record into captures/\n");
+    return;
+  }
+  request_recording_toggle(path);
+  if (!path.empty()) std::fprintf(stderr, "pc: recording the screen into %s\n", path.c_str());
+}
+
+void SdlWindow::show_recording_in_title(const MachineState& m) {
+  const bool recording = m.recorder.active.load(std::memory_order_relaxed) != 0;
+  if (recording == title_says_recording_) return;
+  title_says_recording_ = recording;
+  SDL_SetWindowTitle(window_, recording
+                                  ? (std::string(kWindowTitle) + " - recording (Ctrl+Alt+F5 stops)").c_str()
+                                  : kWindowTitle);
+}
+
 void SdlWindow::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -232,6 +258,9 @@ void SdlWindow::handle_key(const SDL_KeyboardEvent& key) {
       break;
     case SdlKeyAction::Kind::screenshot:
       if (key.repeat == 0) take_screenshot();
+      break;
+    case SdlKeyAction::Kind::record:
+      if (key.repeat == 0) toggle_recording();
       break;
     case SdlKeyAction::Kind::quit:
       request_machine_quit(130);
@@ -333,6 +362,7 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
     } else {
       still_frames = std::min(still_frames + 1, kStillAfterFrames);
     }
+    show_recording_in_title(m);
     const uint32_t beeps = m.flags.beep_count.load();
     if (beeps != beeps_heard) {
       sound.beep();

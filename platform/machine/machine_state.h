@@ -9,13 +9,14 @@
 #include "platform/devices/devices_state.h"
 #include "platform/dos/dos_state.h"
 #include "platform/machine/options.h"
+#include "platform/record/recorder_state.h"
 #include "platform/tape/tape_state.h"
 #include "platform/video/video_state.h"
 
 namespace pc {
 
 constexpr uint32_t kMachineMagic = 0x43504842;  // "BHPC"
-constexpr uint32_t kMachineVersion = 2;
+constexpr uint32_t kMachineVersion = 3;
 constexpr uint32_t kMemorySize = 0x100000;  // the first megabyte
 
 struct ClockState {
@@ -66,6 +67,7 @@ struct MachineState {
   DevicesState devices;
   DosState dos;
   TapeState tape;
+  RecorderState recorder;
 };
 
 }  // namespace pc

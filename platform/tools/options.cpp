@@ -63,6 +63,8 @@ std::string_view options_usage() {
          "  --keys=FILE                   key tape\n"
          "  --log=FILE                    event log\n"
          "  --text-on-exit=FILE --attr-on-exit=FILE --shot-on-exit=FILE   snapshots at the end\n"
+         "  --record=FILE.gif             record the screen as an animated GIF (in the window also\n"
+         "                                Ctrl+Alt+F5, into captures/)\n"
          "  --timeout=SECONDS             machine-time limit (exit code 124)\n"
          "  --fail-disk=RULE[,RULE...]    injected disk errors: read:N, write:N (the N-th of the session),\n"
          "                                read:NAME, write:NAME (every one of that file), full:N (the disk\n"
@@ -138,6 +140,8 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
       options.attr_on_exit = value;
     } else if (name == "shot-on-exit") {
       options.shot_on_exit = value;
+    } else if (name == "record") {
+      options.record_file = value;
     } else if (name == "timeout") {
       if (!parse_number(value, number) || number <= 0) return "--timeout takes seconds, not '" + value + "'";
       options.timeout_seconds = number;
