@@ -69,7 +69,7 @@ void int10(Registers& r) {
 }  // namespace
 
 void init_video(MachineState& m) {
-  new (&m.video) VideoState{};  // in place: the state is large
+  new (&m.video) VideoState;  // in place, registers only: video memory stays as the fresh region has it
   std::memcpy(&m.memory[video_rom::kBase + kRomFontsOffset], kRomFonts, kRomFontsSize);
   uint8_t table[16];
   static_functionality_table(m.adapter, table);
