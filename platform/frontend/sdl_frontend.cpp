@@ -316,34 +316,33 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
 
 }  // namespace
 
-bool sdl_display_available() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
+}  // namespace pc
+
+// The module's entry points, looked up by the launcher when it opens the window (sdl_module.cpp).
+extern "C" bool bh_sdl_display_available() {
   // Kept open when it works: the window comes next, and opening it then, while the program
   // starts, would race the program's child processes for libdbus's start-up pipe.
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-void run_sdl_frontend(const std::atomic<bool>& finished) {
+extern "C" void bh_run_sdl_frontend(const std::atomic<bool>* finished) {
+  using namespace pc;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "pc: cannot open a window: %s\n", SDL_GetError());
     frontend_ready();
-    run_none_frontend(finished);
+    run_none_frontend(*finished);
     return;
   }
   {
     SdlWindow window;
     if (window.open()) {
-      window.run(finished);
+      window.run(*finished);
     } else {
       std::fprintf(stderr, "pc: cannot open a window: %s\n", SDL_GetError());
       frontend_ready();
-      run_none_frontend(finished);
+      run_none_frontend(*finished);
     }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }
-
-}  // namespace pc
