@@ -70,7 +70,9 @@ std::optional<std::string> create_machine_region(const MachineOptions& options) 
     return error;
   }
   g_owner = true;
-  MachineState& m = *new (detail::attached_machine) MachineState();
+  // Default-initialised, not value-initialised: the large arrays have no initialisers and stay as
+  // the fresh region has them (zero), so only the pages the machine uses are ever touched.
+  MachineState& m = *new (detail::attached_machine) MachineState;
   m.adapter = options.adapter;
   m.display = options.display;
   m.clock.mode = options.clock;

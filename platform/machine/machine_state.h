@@ -49,6 +49,8 @@ struct IdleState {
   uint8_t idle_run = 0;           // a run of empty key polls is under way
 };
 
+// Made in a fresh memfd, which is all zero: the large arrays (memory, video memory, the sound
+// ring, the key tape) have no initialisers, so making a machine touches only the pages it uses.
 struct MachineState {
   uint32_t magic = kMachineMagic;
   uint32_t version = kMachineVersion;

@@ -176,7 +176,7 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
     return true;
   };
   for (const Word& w : words) {
-    TapeToken t;
+    TapeToken t{};
     if (w.quoted) {
       for (std::size_t pos = 0; pos < w.text.size();) {
         const char32_t c = next_utf8(w.text, pos);
