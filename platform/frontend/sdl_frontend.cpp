@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The window front end: the renderer's picture through one streaming texture, scaled with crisp
-// pixels to the monitor's 4:3 and letterboxed in the border colour; keys, text and mouse into the
+// The window front end: the renderer's picture through one streaming texture, enlarged by whole
+// factors and smoothed only for the rest (sharp bilinear) to the monitor's 4:3, letterboxed in the
+// border colour; keys, text and mouse into the
 // machine; the beep and a program's music through SDL audio; the hotkeys of the DOS emulators people know.
 #include <SDL2/SDL.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/devices/keys.h"
@@ -26,6 +28,7 @@ constexpr int kStillWaitMs = 100;        // wake-ups while nothing changes
 constexpr int kStillAfterFrames = 30;    // frames without a change before the picture is still
 constexpr int kBlinkHalfPeriodMs = 267;  // text cursor and blink attribute
 constexpr int kSafetyRefreshMs = 5000;   // re-render a graphics picture now and then regardless
+constexpr int kTitleMessageMs = 4000;    // how long the title says where a screenshot went
 // Set to a file name, the window's last frame is written there as a PNG (for tests).
 constexpr const char* kCaptureVariable = "BH_SDL_CAPTURE";
 
@@ -66,6 +69,8 @@ class SdlWindow {
   void take_screenshot();
   void toggle_fullscreen();
   void set_capture(bool on);
+  void scale_into(const SDL_Rect& target);
+  void restore_title_when_due(int64_t now);
   void write_capture(const char* path);
   int frame_interval_ms() const;
 
@@ -73,6 +78,10 @@ class SdlWindow {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0, texture_height_ = 0;
+  SDL_Texture* enlarged_ = nullptr;  // the picture by whole factors, smoothed into the window
+  int enlarged_width_ = 0, enlarged_height_ = 0;
+  int windowed_width_ = 960, windowed_height_ = 720;  // the size to go back to after fullscreen
+  int64_t title_reset_at_ = 0;                        // 0: the title is the window's own
   Picture picture_;
   bool have_picture_ = false;
 
@@ -91,6 +100,7 @@ class SdlWindow {
 
 SdlWindow::~SdlWindow() {
   if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -171,24 +181,75 @@ void SdlWindow::draw_frame() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const SdlRect r = display_rect(width, height);
-  if (texture_ != nullptr) {
-    const SDL_Rect target{r.x, r.y, r.w, r.h};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  }
+  if (texture_ != nullptr) scale_into(SDL_Rect{r.x, r.y, r.w, r.h});
 }
 
+// Sharp bilinear: whole pixels into a texture as large as whole factors allow, then that texture
+// smoothed into the target, so rows stay even and only the remainder is soft. Without render
+// targets the picture is drawn with crisp pixels.
+void SdlWindow::scale_into(const SDL_Rect& target) {
+  const WholeFactors f = whole_factors(texture_width_, texture_height_, SdlRect{0, 0, target.w, target.h});
+  const int w = texture_width_ * f.x, h = texture_height_ * f.y;
+  const bool exact = w == target.w && h == target.h;
+  if (!exact && SDL_RenderTargetSupported(renderer_) &&
+      (enlarged_ == nullptr || enlarged_width_ != w || enlarged_height_ != h)) {
+    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (enlarged_ != nullptr) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    enlarged_width_ = w;
+    enlarged_height_ = h;
+  }
+  if (exact || enlarged_ == nullptr || SDL_SetRenderTarget(renderer_, enlarged_) != 0) {
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    return;
+  }
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, enlarged_, nullptr, &target);
+}
+
+// Screenshots go outside every drive, so they never turn up in the programs' own folders; where
+// they went is said in the title for a few seconds and on standard error.
 void SdlWindow::take_screenshot() {
   if (!have_picture_) return;
-  std::error_code ec;
-  const std::string path = next_capture_path(std::filesystem::current_path(ec).string());
-  if (path.empty() || !write_png(aspect_correct_screenshot(picture_), path)) {
-    std::fprintf(stderr, "pc: cannot write a screenshot into captures/\n");
+  const MachineState& m = machine();
+  std::vector<std::string> drive_roots;
+  for (const DriveState& d : m.dos.drives) {
+    if (d.mapped) drive_roots.emplace_back(d.host_root);
   }
+  std::error_code ec;
+  const std::string folder = capture_folder(std::filesystem::current_path(ec).string(), drive_roots,
+                                            std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  const std::string path = next_capture_path(folder);
+  std::string message;
+  if (path.empty() || !write_png(aspect_correct_screenshot(picture_), path)) {
+    message = "cannot write a screenshot into " + folder;
+  } else {
+    message = "screenshot saved to " + path;
+  }
+  std::fprintf(stderr, "pc: %s\n", message.c_str());
+  SDL_SetWindowTitle(window_, (std::string(kWindowTitle) + " - " + message).c_str());
+  title_reset_at_ = std::max<int64_t>(1, static_cast<int64_t>(SDL_GetTicks64()) + kTitleMessageMs);
 }
 
+void SdlWindow::restore_title_when_due(int64_t now) {
+  if (title_reset_at_ == 0 || now < title_reset_at_) return;
+  SDL_SetWindowTitle(window_, kWindowTitle);
+  title_reset_at_ = 0;
+}
+
+// Leaving fullscreen gives the window back its size, so the whole picture shows again.
 void SdlWindow::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!full) {
+    SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+  }
+  SDL_RenderSetViewport(renderer_, nullptr);
+  present();
 }
 
 void SdlWindow::set_capture(bool on) {
@@ -304,7 +365,9 @@ void SdlWindow::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && captured_) set_capture(false);
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESIZED) {
+        SDL_RenderSetViewport(renderer_, nullptr);
         present();
       }
       break;
@@ -339,8 +402,11 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
       beeps_heard = beeps;
     }
     if (done) break;
+    restore_title_when_due(now);
 
     int timeout = still_frames >= kStillAfterFrames ? kStillWaitMs : frame_ms;
+    if (title_reset_at_ != 0)
+      timeout = std::min<int>(timeout, static_cast<int>(std::max<int64_t>(1, title_reset_at_ - now)));
     if (m.video.kind == VideoKind::text) {
       timeout = std::min<int>(timeout, static_cast<int>(kBlinkHalfPeriodMs - now % kBlinkHalfPeriodMs));
     }
@@ -358,9 +424,15 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
   }
 }
 
+// SIGINT and SIGTERM are the launcher's (quit_signals.h), not turned into a window close.
+void keep_signals_from_sdl() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
 }  // namespace
 
 bool sdl_display_available() {
+  keep_signals_from_sdl();
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
@@ -370,6 +442,7 @@ bool sdl_display_available() {
 }
 
 void run_sdl_frontend(const std::atomic<bool>& finished) {
+  keep_signals_from_sdl();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "pc: cannot open a window: %s\n", SDL_GetError());
     frontend_ready();
