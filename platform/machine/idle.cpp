@@ -24,8 +24,8 @@ namespace {
 constexpr uint64_t kIdleClocks = clocks_from_ms(50);
 // Machine calls a key-polling loop makes besides its polls (the int 16h call itself, a tick read).
 constexpr uint64_t kIdleSlack = 4;
-// In virtual time with no front end and an ended tape, a program that does nothing but wait for a key is
-// ended.
+// With no front end and an ended tape, a program that does nothing but wait for a key is ended,
+// after a second of machine time on either clock.
 constexpr uint64_t kStuckClocks = clocks_from_ms(1000);
 
 bool g_in_safe_point = false;
@@ -50,11 +50,9 @@ bool tape_played_out() {
 SafePointServices g_services{nothing_scheduled,       nothing_due,    no_irq, no_break, nothing_due,
                              nothing_scheduled_after, tape_played_out};
 
-// Virtual time with no front end and the tape played out: no key can ever come. (In real time a
-// headless program may wait for its time limit.)
+// No front end and the tape played out: no key can ever come, on either clock.
 bool no_input_source(const MachineState& m) {
-  return m.display == DisplayKind::none && m.clock.mode == ClockMode::virtual_time &&
-         g_services.tape_finished();
+  return m.display == DisplayKind::none && g_services.tape_finished();
 }
 
 void end_machine(int code, const char* why) {
@@ -171,6 +169,8 @@ void wait_until(uint64_t deadline) {
       } else {
         clock_advance_to(target);
       }
+    } else if (target == kNever && m.display == DisplayKind::none) {
+      end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
     } else {
       futex_wait_for_input(seen, target == kNever ? kNever : target - now);
     }

@@ -33,7 +33,7 @@ struct SharedFlags {
   std::atomic<int32_t> quit_code{0};
   std::atomic<uint32_t> beep_count{0};     // beeps so far, for the front ends to sound
   std::atomic<uint32_t> program_depth{0};  // programs running (nested by exec)
-  uint8_t frontend_is_tty = 0;             // standard output is the front end's terminal
+  uint8_t frontend_is_tty = 0;             // standard output is a terminal the front end shows on
 };
 
 struct HostLinks {

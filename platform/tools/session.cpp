@@ -31,7 +31,10 @@ std::optional<std::string> start_session(MachineOptions& options) {
   }
   if (auto error = create_machine(options)) return error;
   MachineState& m = machine();
-  m.flags.frontend_is_tty = options.display == DisplayKind::tty && isatty(1) ? 1 : 0;
+  // The programs' console output is copied to a file or a pipe on standard output, never to a
+  // terminal: there the terminal front end draws, or the window shows it already.
+  const bool shown = options.display == DisplayKind::tty || options.display == DisplayKind::sdl;
+  m.flags.frontend_is_tty = shown && isatty(1) ? 1 : 0;
   std::error_code ec;
   const std::string base = options.keys_file.empty()
                                ? std::filesystem::current_path(ec).string()

@@ -30,6 +30,8 @@ TEST(Options, AcceptsAndRejects) {
       {{"--memory=300", "--timeout=2.5", "--printer=none", "--drive=D:" + dir}, nullptr},
       {{"--display=vt100"}, "unknown display"},
       {{"--frobnicate=1"}, "unknown option"},
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x", "prog"}, "unknown option -x"},
       {{"--memory=9000"}, "--memory"},
       {{"--drive=D:/no/such/folder/here"}, "does not exist"},
       {{"--adapter=tseng"}, "unknown adapter"},
