@@ -131,13 +131,23 @@ uint64_t next_scheduled_event() {
   return next;
 }
 
-void wait_until(uint64_t deadline) {
+namespace {
+
+// `skip_ticks`: quiet timer ticks may be jumped over on the way to the deadline.
+void wait_for_event(uint64_t deadline, bool skip_ticks) {
   MachineState& m = machine();
   const uint64_t now = clock_now();
-  const uint64_t target = std::min({deadline, next_scheduled_event(), tape_next_deadline(now)});
+  const uint64_t tick = pit_next_irq_clock();
+  uint64_t target = std::min({deadline, next_scheduled_event(), tape_next_deadline(now)});
   const uint32_t seen = m.flags.input_seq.load(std::memory_order_acquire);
   if (target > now) {
     if (m.clock.mode == ClockMode::virtual_time) {
+      // Ticks that only move the BIOS's count are no event: time jumps to the next one that is.
+      const uint64_t beyond = std::min(deadline, tape_next_deadline(now));
+      const uint64_t limit = m.clock.timeout_clock != 0 ? std::min(beyond, m.clock.timeout_clock) : beyond;
+      if (skip_ticks && target == tick && limit != kNever && limit > tick && skip_quiet_timer_ticks(limit)) {
+        target = limit;
+      }
       if (target == kNever) {
         if (m.display == DisplayKind::none) {
           end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
@@ -153,6 +163,12 @@ void wait_until(uint64_t deadline) {
   }
   detail::next_check = 0;
   safe_point();
+}
+
+}  // namespace
+
+void wait_until(uint64_t deadline) {
+  wait_for_event(deadline, true);
 }
 
 void machine_delay(uint64_t clocks) {
@@ -189,8 +205,13 @@ void note_empty_key_poll() {
         124, "the program waits for a key, and no key can come: the key tape has ended (or none was given)");
   }
   // Nothing happened since the last poll: sleep (or jump) to whatever comes next.
-  // (wait_until also stops at whatever the key tape waits for.)
-  wait_until(no_input_source(m) ? idle.idle_since + kStuckClocks : kNever);
+  // (wait_until also stops at whatever the key tape waits for.) The wait for a key that cannot
+  // come goes tick by tick, as a program could still look at the clock in between.
+  if (no_input_source(m)) {
+    wait_for_event(idle.idle_since + kStuckClocks, false);
+  } else {
+    wait_until(kNever);
+  }
   idle.activity_at_poll = idle.activity;
 }
 
