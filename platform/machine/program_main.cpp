@@ -7,6 +7,7 @@
 #include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/process.h"
 #include "platform/machine/program.h"
 #include "platform/machine/session.h"
 
@@ -40,6 +41,7 @@ int run_program_here(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (pc::attach_inherited_machine()) {
+    pc::die_with_parent();
     pc::connect_machine();
     const int code = pc::run_program_here(argc, argv);
     pc::release_machine();
