@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/video/renderer.h"
+#include "platform/host.h"
 
 namespace pc {
 

@@ -8,8 +8,8 @@
 
 #include "platform/devices/devices_state.h"
 #include "platform/dos/dos_state.h"
-#include "platform/frontend/tape_state.h"
 #include "platform/machine/options.h"
+#include "platform/tape/tape_state.h"
 #include "platform/video/video_state.h"
 
 namespace pc {
@@ -48,6 +48,8 @@ struct IdleState {
   uint8_t idle_run = 0;           // a run of empty key polls is under way
 };
 
+// Made in a fresh memfd, which is all zero: the large arrays (memory, video memory, the sound
+// ring, the key tape) have no initialisers, so making a machine touches only the pages it uses.
 struct MachineState {
   uint32_t magic = kMachineMagic;
   uint32_t version = kMachineVersion;

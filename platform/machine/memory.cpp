@@ -22,6 +22,13 @@ MemoryWriter g_video_write = no_video_write;
 uint32_t g_window_first = 0, g_window_end = 0;
 
 constexpr uint32_t kRomStart = 0xC0000;
+// Text and CGA memory (B0000h-BFFFFh outside the adapter's window) is plain memory the renderer
+// reads: a write there moves the picture's change counter.
+constexpr uint32_t kShownStart = 0xB0000;
+
+inline bool shown(uint32_t first, std::size_t length) {
+  return length > 0 && first < kRomStart && first + length > kShownStart;
+}
 
 inline bool in_window(uint32_t linear) {
   return linear >= g_window_first && linear < g_window_end;
@@ -78,7 +85,9 @@ void FarPtr::write(uint32_t index, uint8_t value) const {
     return;
   }
   if (a >= kRomStart) return;  // ROM ignores writes
-  machine().memory[a] = value;
+  MachineState& m = machine();
+  m.memory[a] = value;
+  if (a >= kShownStart) note_picture_change(m.video);
 }
 
 uint8_t* FarPtr::host(std::size_t length) const {
@@ -86,6 +95,8 @@ uint8_t* FarPtr::host(std::size_t length) const {
   if (length > 0 && linear < g_window_end && linear + length > g_window_first) {
     stray_access(linear, "host pointer into video memory");
   }
+  // A pointer into text memory is taken to write it: the picture changes.
+  if (shown(linear, length)) note_picture_change(machine().video);
   return machine().memory + linear;
 }
 
@@ -114,7 +125,9 @@ void copy_to_far(FarPtr destination, const uint8_t* source, std::size_t length) 
   }
   if (a >= kRomStart) return;
   const std::size_t ram = a + length <= kRomStart ? length : kRomStart - a;
-  std::memcpy(machine().memory + a, source, ram);
+  MachineState& m = machine();
+  std::memcpy(m.memory + a, source, ram);
+  if (shown(a, ram)) note_picture_change(m.video);
 }
 
 void copy_from_far(uint8_t* destination, FarPtr source, std::size_t length) {

@@ -60,7 +60,7 @@ inline uint8_t vga_read(VideoState& v, uint32_t linear) {
 }
 
 inline void vga_write(VideoState& v, uint32_t linear, uint8_t value) {
-  ++v.generation;
+  note_picture_change(v);
   const uint32_t offset = linear - v.window_first;
   const uint8_t map_mask = v.seq[2] & 15;
   if (v.path == MemoryPath::chain4) {
