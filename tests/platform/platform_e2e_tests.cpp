@@ -114,11 +114,21 @@ TEST(PlatformDemo, QuitAndTimeLimit) {
 TEST(Launcher, BadInputStartsNothing) {
   ScratchDir dir("launcher");
   dir.write("bad.tape", "Enter Frobnicate\n");
+  dir.write("long-wait.tape", "wait:1e300s quit\n");
+  // A folder whose path is longer than the machine holds for a drive.
+  std::string deep = dir.path();
+  while (deep.size() < 1100) deep += "/" + std::string(200, 'd');
+  std::filesystem::create_directories(deep);
   const std::vector<std::vector<std::string>> cases = {
       {"--keys=" + dir.file("bad.tape"), "demo"},
       {"--keys=" + dir.file("no-such.tape"), "demo"},
+      {"--keys=" + dir.file("long-wait.tape"), "demo"},
+      {"--keys=" + dir.path(), "demo"},  // a folder
+      {"--keys=/dev/zero", "demo"},      // refused without reading it all
       {"--colour=pink", "demo"},
+      {"--timeout=1e300", "demo"},
       {"--drive=D:" + dir.file("no-such-folder"), "demo"},
+      {"--drive=D:" + deep, "demo"},
   };
   for (const auto& args : cases) {
     std::vector<std::string> full = {"--display=none", "--clock=virtual", "--log=" + dir.file("log")};
@@ -131,6 +141,10 @@ TEST(Launcher, BadInputStartsNothing) {
   const PcRun bad_tape =
       bh_test::run_pc({"--display=none", "--keys=" + dir.file("bad.tape"), "demo"}, dir.path());
   EXPECT_NE(bad_tape.err.find("line 1"), std::string::npos) << bad_tape.err;
+  // Started in such a folder, drive C: could not hold it.
+  const PcRun deep_start = bh_test::run_pc({"--display=none", "--clock=virtual", "demo"}, deep);
+  EXPECT_EQ(deep_start.exit_code, 2);
+  EXPECT_NE(deep_start.err.find("drive C:"), std::string::npos) << deep_start.err;
 }
 
 // The processes a process started, and theirs, from /proc.
