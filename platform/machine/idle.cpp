@@ -46,9 +46,12 @@ bool no_break() {
 bool tape_played_out() {
   return true;
 }
+bool no_quiet_ticks(uint64_t) {
+  return false;
+}
 
-SafePointServices g_services{nothing_scheduled,       nothing_due,    no_irq, no_break, nothing_due,
-                             nothing_scheduled_after, tape_played_out};
+SafePointServices g_services{nothing_scheduled,       nothing_due,     no_irq,        no_break, nothing_due,
+                             nothing_scheduled_after, tape_played_out, no_quiet_ticks};
 
 // No front end and the tape played out: no key can ever come, on either clock.
 bool no_input_source(const MachineState& m) {
@@ -153,13 +156,23 @@ uint64_t next_scheduled_event() {
   return next;
 }
 
-void wait_until(uint64_t deadline) {
+namespace {
+
+// `skip_ticks`: quiet timer ticks may be jumped over on the way to the deadline.
+void wait_for_event(uint64_t deadline, bool skip_ticks) {
   MachineState& m = machine();
   const uint64_t now = clock_now();
-  const uint64_t target = std::min({deadline, next_scheduled_event(), g_services.tape_next_deadline(now)});
+  const uint64_t tick = g_services.next_irq_clock();
+  uint64_t target = std::min({deadline, next_scheduled_event(), g_services.tape_next_deadline(now)});
   const uint32_t seen = m.flags.input_seq.load(std::memory_order_acquire);
   if (target > now) {
     if (m.clock.mode == ClockMode::virtual_time) {
+      // Ticks that only move the BIOS's count are no event: time jumps to the next one that is.
+      const uint64_t beyond = std::min(deadline, g_services.tape_next_deadline(now));
+      const uint64_t limit = m.clock.timeout_clock != 0 ? std::min(beyond, m.clock.timeout_clock) : beyond;
+      if (skip_ticks && target == tick && limit != kNever && limit > tick && g_services.skip_quiet_ticks(limit)) {
+        target = limit;
+      }
       if (target == kNever) {
         if (m.display == DisplayKind::none) {
           end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
@@ -177,6 +190,12 @@ void wait_until(uint64_t deadline) {
   }
   detail::next_check = 0;
   safe_point();
+}
+
+}  // namespace
+
+void wait_until(uint64_t deadline) {
+  wait_for_event(deadline, true);
 }
 
 void machine_delay(uint64_t clocks) {
@@ -213,8 +232,13 @@ void note_empty_key_poll() {
         124, "the program waits for a key, and no key can come: the key tape has ended (or none was given)");
   }
   // Nothing happened since the last poll: sleep (or jump) to whatever comes next.
-  // (wait_until also stops at whatever the key tape waits for.)
-  wait_until(no_input_source(m) ? idle.idle_since + kStuckClocks : kNever);
+  // (wait_until also stops at whatever the key tape waits for.) The wait for a key that cannot
+  // come goes tick by tick, as a program could still look at the clock in between.
+  if (no_input_source(m)) {
+    wait_for_event(idle.idle_since + kStuckClocks, false);
+  } else {
+    wait_until(kNever);
+  }
   idle.activity_at_poll = idle.activity;
 }
 

@@ -46,6 +46,9 @@ struct SafePointServices {
   void (*play_tape)(uint64_t now);
   uint64_t (*tape_next_deadline)(uint64_t now);  // kNever when the tape waits only for the program
   bool (*tape_finished)();
+  // Counts the timer's ticks up to `until` at once when only the BIOS would count them (true), so
+  // virtual time may jump there; false, and nothing done, when a tick does more.
+  bool (*skip_quiet_ticks)(uint64_t until);
 };
 void set_safe_point_services(const SafePointServices& services);
 

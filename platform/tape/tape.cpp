@@ -75,6 +75,7 @@ std::optional<uint64_t> parse_duration(std::string_view s) {
   char* end = nullptr;
   const double v = std::strtod(digits.c_str(), &end);
   if (*end != '\0' || !(v >= 0) || !std::isfinite(v)) return std::nullopt;
+  if (!clocks_from_seconds(v * scale / 1000)) return std::nullopt;  // beyond the clock's range
   return clocks_from_ms(v * scale);
 }
 
@@ -210,6 +211,7 @@ bool take_snapshot(const MachineState& m, const TapeToken& t) {
 }  // namespace
 
 std::optional<std::string> load_tape(MachineState& m, std::string_view text, const std::string& base_dir) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark
   std::vector<Word> words;
   if (auto error = split_words(text, words)) return error;
   TapeState& tape = m.tape;
@@ -225,6 +227,13 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
     tape.tokens[tape.count++] = t;
     return true;
   };
+  bool pool_full = false;
+  // A text in the string pool; once the pool is full the tape is refused as too long.
+  auto store = [&](std::string_view text) {
+    const uint32_t at = store_string(tape, text);
+    if (at == 0) pool_full = true;
+    return at;
+  };
   for (const Word& w : words) {
     TapeToken t{};
     if (w.quoted) {
@@ -235,8 +244,8 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
         if (!word) return fail(w, "cannot type a character of");
         std::string name;
         append_utf8(name, c);
-        t = TapeToken{TapeOp::key, {}, store_string(tape, name), *word};
-        if (!push(t)) return fail(w, "the tape is too long at");
+        t = TapeToken{TapeOp::key, {}, store(name), *word};
+        if (pool_full || !push(t)) return fail(w, "the tape is too long at");
       }
       continue;
     }
@@ -263,7 +272,7 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
       if (path.empty()) return fail(w, "no file named in");
       if (!path.starts_with("/")) path = (std::filesystem::path(base_dir) / path).string();
       t.op = s[0] == 't' ? TapeOp::text_shot : s[0] == 'a' ? TapeOp::attr_shot : TapeOp::png_shot;
-      t.text = store_string(tape, path);
+      t.text = store(path);
     } else if (s.starts_with("printer:")) {
       const std::string state = s.substr(8);
       t.op = TapeOp::printer;
@@ -288,12 +297,12 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
         return fail(w, "unknown key or action") + " (the closest known is '" + closest_known(s) + "')";
       t.op = is_break ? TapeOp::ctrl_break : TapeOp::key;
       t.a = *word;
-      t.text = store_string(tape, s);
+      t.text = store(s);
     }
     if (in_burst && t.op != TapeOp::key && t.op != TapeOp::ctrl_break && t.op != TapeOp::burst_begin) {
       return fail(w, "only keys can stand in type-ahead, not");
     }
-    if (!push(t)) return fail(w, "the tape is too long at");
+    if (pool_full || !push(t)) return fail(w, "the tape is too long at");
   }
   if (in_burst) return "the type-ahead { is not closed";
   return std::nullopt;

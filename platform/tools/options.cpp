@@ -12,6 +12,7 @@
 
 #include "platform/dos/disk_faults.h"
 #include "platform/dos/dos_state.h"
+#include "platform/machine/clock.h"
 
 namespace pc {
 namespace {
@@ -156,7 +157,9 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
     } else if (name == "record") {
       options.record_file = value;
     } else if (name == "timeout") {
-      if (!parse_number(value, number) || number <= 0) return "--timeout takes seconds, not '" + value + "'";
+      if (!parse_number(value, number) || number <= 0 || !clocks_from_seconds(number)) {
+        return "--timeout takes seconds (more than 0, less than the clock's range), not '" + value + "'";
+      }
       options.timeout_seconds = number;
     } else if (name == "fail-disk") {
       const auto scratch = std::make_unique<DosState>();
