@@ -110,86 +110,86 @@ uint16_t planar_segment(uint32_t offset) {
   return static_cast<uint16_t>(0xA000 + ((offset >> 16) << 12));
 }
 
-// Bytes whose eight pixels share a colour, gathered for one block move under the full bit mask:
-// nothing of the latches shows through, so they need no read.
-struct WholeBytes {
-  uint8_t colours[256];
-  uint32_t first = 0, count = 0;
+// Eight pixels as one word, only the four bits write mode 2 takes of each.
+uint64_t eight_colours(const uint8_t* p) {
+  uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  return eight & 0x0F0F0F0F0F0F0F0Full;
+}
 
-  void flush(BitMask& mask) {
-    if (count == 0) return;
-    mask.set(0xFF);
-    // One move per 64K segment of the window, as a program's far pointers go.
-    uint32_t done = 0;
-    while (done < count) {
-      const uint32_t at = first + done;
-      const uint32_t n = std::min(count - done, 0x10000 - (at & 0xFFFF));
-      pc::copy_to_far(pc::MK_FP(planar_segment(at), static_cast<uint16_t>(at)), colours + done, n);
-      done += n;
+// The bits of one byte's pixels that have each colour, `bit` the first pixel's.
+struct ColourBits {
+  uint8_t bits[16] = {};
+  uint16_t present = 0;
+  void add(const uint8_t* pixels, uint32_t n, uint8_t bit) {
+    for (uint32_t i = 0; i < n; ++i, bit >>= 1) {
+      const uint8_t c = pixels[i] & 0x0F;
+      bits[c] |= bit;
+      present |= static_cast<uint16_t>(1u << c);
     }
-    count = 0;
-  }
-  void add(BitMask& mask, uint32_t offset, uint8_t colour) {
-    if (count == sizeof colours || (count && first + count != offset)) flush(mask);
-    if (count == 0) first = offset;
-    colours[count++] = colour;
   }
 };
 
-// The colour of eight pixels, or -1 when they differ (only the low four bits count in write mode 2).
-int whole_byte_colour(const uint8_t* p) {
-  uint64_t eight;
-  std::memcpy(&eight, p, 8);
-  eight &= 0x0F0F0F0F0F0F0F0Full;
-  const uint64_t first = eight & 0x0F;
-  return eight == first * 0x0101010101010101ull ? static_cast<int>(first) : -1;
+// One write per colour under its bits, each after a read that loads the latches, so the byte's
+// other pixels stay as they are.
+void write_under_mask(BitMask& mask, uint32_t offset, const ColourBits& colours) {
+  const uint16_t segment = planar_segment(offset);
+  const auto within = static_cast<uint16_t>(offset);
+  for (uint16_t left = colours.present; left; left &= static_cast<uint16_t>(left - 1)) {
+    const auto c = static_cast<uint8_t>(__builtin_ctz(left));
+    mask.set(colours.bits[c]);
+    (void)pc::peekb(segment, within);
+    pc::pokeb(segment, within, c);
+  }
+}
+
+// A byte only partly covered by the row: `n` pixels from `bit` on.
+void write_part_byte(BitMask& mask, uint32_t offset, uint8_t bit, const uint8_t* pixels, uint32_t n) {
+  ColourBits colours;
+  colours.add(pixels, n, bit);
+  write_under_mask(mask, offset, colours);
+}
+
+// Up to 256 whole bytes: every byte in the colour of its first pixel in one block move under the
+// full bit mask (which needs no latches), then the pixels of other colours over it.
+void write_whole_bytes(BitMask& mask, uint32_t offset, const uint8_t* pixels, uint32_t n) {
+  uint8_t first[256] = {};
+  for (uint32_t k = 0; k < n; ++k) first[k] = pixels[8 * k] & 0x0F;
+  mask.set(0xFF);
+  pc::copy_to_far(pc::MK_FP(planar_segment(offset), static_cast<uint16_t>(offset)), first, n);
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint64_t eight = eight_colours(pixels + 8 * k);
+    if (eight == first[k] * 0x0101010101010101ull) continue;
+    ColourBits colours;
+    colours.add(pixels + 8 * k, 8, 0x80);
+    colours.present &= static_cast<uint16_t>(~(1u << first[k]));
+    write_under_mask(mask, offset + k, colours);
+  }
 }
 
 }  // namespace
 
-// One write mode 2 write sets a pixel in all four planes; the pixels of one byte that share a
-// colour go in one write, the bit mask keeping the others from the latches. Runs of whole bytes of
-// one colour each go in one block move.
+// One write mode 2 write sets a pixel in all four planes, the bit mask keeping the others from the
+// latches; the bytes the row covers whole go in block moves first, the odd pixels over them.
 void write_planar_pixels(uint32_t offset, uint8_t bit, const uint8_t* pixels, uint32_t count,
                          uint32_t limit) {
   BitMask mask;
-  WholeBytes whole;
+  if (count == 0 || offset >= limit) return;
   uint32_t i = 0;
-  while (i < count && offset < limit) {
-    if (bit == 0x80 && count - i >= 8) {
-      const int colour = whole_byte_colour(pixels + i);
-      if (colour >= 0) {
-        whole.add(mask, offset, static_cast<uint8_t>(colour));
-        i += 8;
-        ++offset;
-        continue;
-      }
-    }
-    whole.flush(mask);
-    uint8_t colours[8], masks[8];
-    int groups = 0;
-    for (; bit && i < count; bit >>= 1, ++i) {
-      const uint8_t c = pixels[i] & 0x0F;
-      int g = 0;
-      while (g < groups && colours[g] != c) ++g;
-      if (g == groups) {
-        colours[g] = c;
-        masks[g] = 0;
-        ++groups;
-      }
-      masks[g] |= bit;
-    }
-    const uint16_t segment = planar_segment(offset);
-    const uint16_t within = static_cast<uint16_t>(offset);
-    for (int g = 0; g < groups; ++g) {
-      mask.set(masks[g]);
-      (void)pc::peekb(segment, within);  // loads the latches
-      pc::pokeb(segment, within, colours[g]);
-    }
+  if (bit != 0x80) {
+    const uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(__builtin_ctz(bit)) + 1);
+    write_part_byte(mask, offset, bit, pixels, n);
+    i = n;
     ++offset;
-    bit = 0x80;
   }
-  whole.flush(mask);
+  while (count - i >= 8 && offset < limit) {
+    // One move per 64K segment of the window, as a program's far pointers go.
+    const uint32_t n = std::min({(count - i) / 8, limit - offset, 0x10000 - (offset & 0xFFFF), 256u});
+    write_whole_bytes(mask, offset, pixels + i, n);
+    i += 8 * n;
+    offset += n;
+  }
+  if (i < count && offset < limit) write_part_byte(mask, offset, 0x80, pixels + i, count - i);
 }
 
 void write_banked_bytes(uint32_t address, const uint8_t* bytes, uint32_t count, int& bank, int bank_use,
