@@ -42,9 +42,14 @@ inline Fetch fetch_data_byte(DecoderState& d, uint8_t& byte) {
   return Fetch::ok;
 }
 
-// Length of each code's string, so that a string that fits in the line goes straight there, last
-// pixel first, without the stack.
+// Length of each code's string, so that a string goes straight to its place, last pixel first,
+// without the stack.
 uint16_t string_length[kTableSize];
+
+// Strings are written where the line goes on, past its end if they are longer: room for the widest
+// line and the longest string after it. Each complete line is then copied to the caller's line,
+// which so keeps the last line handed over (the tail of a partial last line shows it).
+uint8_t scratch[65535 + kTableSize + 8];
 
 // The code bits not yet used, lowest first, and the bytes of the current sub-block that stand in
 // the read buffer, taken from there eight at a time. Bits above `count` may already hold the next
@@ -82,186 +87,174 @@ inline void give_back(const Bits& b, DecoderState& d) {
   d.bit_byte = static_cast<uint32_t>(b.acc & ((1u << d.bits_left) - 1));
 }
 
+struct Filled {
+  Bits bits;
+  Fetch fetch;
+};
+
 // Byte by byte up to `width` bits, across sub-blocks and buffer refills.
-[[gnu::noinline]] Bits fill_slowly(Bits b, DecoderState& d, unsigned width, Fetch& fetch) {
-  fetch = Fetch::ok;
+[[gnu::noinline]] Filled fill_slowly(Bits b, DecoderState& d, unsigned width) {
   while (b.count < width) {
     uint8_t byte = 0;
     if (b.next < b.end) {
       byte = *b.next++;
     } else {
       close_run(b, d);
-      fetch = fetch_data_byte(d, byte);
+      const Fetch f = fetch_data_byte(d, byte);
       b = open_run(b, d);
-      if (fetch != Fetch::ok) return b;
+      if (f != Fetch::ok) return {b, f};
     }
     b.acc |= static_cast<uint64_t>(byte) << b.count;
     b.count += 8;
   }
-  return b;
+  return {b, Fetch::ok};
+}
+
+// The next `width` bits: eight bytes at once while the run has them, then byte by byte.
+inline Fetch take_code(Bits& b, DecoderState& d, unsigned width, unsigned& code) {
+  if (b.count < width) [[unlikely]] {
+    if (b.end - b.next >= 8) [[likely]] {
+      uint64_t eight;
+      std::memcpy(&eight, b.next, 8);
+      b.acc |= eight << b.count;
+      const unsigned taken = (63 - b.count) >> 3;
+      b.next += taken;
+      b.count += 8 * taken;
+    } else {
+      while (b.count < width && b.next < b.end) {
+        b.acc |= static_cast<uint64_t>(*b.next++) << b.count;
+        b.count += 8;
+      }
+      if (b.count < width) {
+        const Filled filled = fill_slowly(b, d, width);
+        b = filled.bits;
+        if (filled.fetch != Fetch::ok) return filled.fetch;
+      }
+    }
+  }
+  code = static_cast<unsigned>(b.acc) & ((1u << width) - 1);
+  b.acc >>= width;
+  b.count -= width;
+  return Fetch::ok;
+}
+
+// Where the decoder stopped, for `decoder`.
+struct Stop {
+  Bits bits;
+  unsigned code_size, code_limit, next_free;
+  uint16_t pixels_left;
+};
+
+int stop(DecoderState& d, int result, const Stop s) {
+  give_back(s.bits, d);
+  d.code_size = static_cast<uint16_t>(s.code_size);
+  d.code_mask = kMasks[s.code_size];
+  d.code_limit = static_cast<uint16_t>(s.code_limit);
+  d.next_free = static_cast<uint16_t>(s.next_free);
+  d.pixels_left = s.pixels_left;
+  return result;
+}
+
+// Hands over every complete line at the start of the scratch area and moves what is left of the
+// last string to its start. Returns the new write position.
+uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineWriter& writer) {
+  if (line_width == 0) return scratch;  // an image without pixels: nothing is kept
+  const uint8_t* from = scratch;
+  while (out - from >= line_width) {
+    std::memcpy(line, from, line_width);
+    writer.put_line(writer.context, line);
+    from += line_width;
+  }
+  const auto left = static_cast<std::size_t>(out - from);
+  std::memmove(scratch, from, left);
+  return scratch + left;
 }
 
 // The decoder proper. The table's state lives in locals the compiler can keep in registers (the
 // pixel stores could alias any memory), and goes back to `d` at the end.
+//
+// The entry that the next code defines is filled ahead: its prefix is the previous code and its
+// last pixel, until the next string's first pixel is known, the previous string's first pixel. So
+// a code for the string being defined is unwound like any other.
 int decode(DecoderState& d, LzwWork& work, uint8_t* line, LineWriter& writer) {
   const uint16_t line_width = pic.line_width;
   const uint8_t* const map = pic.pixel_map;
   uint8_t* const suffix = work.suffix;
   uint16_t* const prefix = work.prefix;
   uint16_t* const length = string_length;
-  // Nothing to place for an image without pixels, but its codes are still read to the end.
-  const bool empty = line_width == 0;
-  uint8_t* const line_end = line + line_width;
-  uint8_t* out = line;
-  uint8_t* const stack_end = work.pixel_stack + sizeof(work.pixel_stack);
+  uint8_t* const line_end = scratch + line_width;
+  uint8_t* out = scratch;
 
-  const uint16_t clear_code = d.clear_code, end_code = d.end_code;
-  unsigned code_size = d.code_size, code_mask = d.code_mask, code_limit = d.code_limit;
-  unsigned next_free = d.next_free, old_code = 0;
-  uint8_t first_char = 0;
-  bool have_old = false;
+  const unsigned clear_code = d.clear_code, end_code = d.end_code;
+  unsigned code_size = d.code_size, code_limit = d.code_limit, next_free = d.next_free;
+  unsigned c = 0;
   for (unsigned r = 0; r < clear_code; ++r) length[r] = 1;
   Bits b = open_run(Bits{}, d);
 
-  const auto finish = [&](int result) {
-    give_back(b, d);
-    d.code_size = static_cast<uint16_t>(code_size);
-    d.code_mask = static_cast<uint16_t>(code_mask);
-    d.code_limit = static_cast<uint16_t>(code_limit);
-    d.next_free = static_cast<uint16_t>(next_free);
-    d.old_code = static_cast<uint16_t>(old_code);
-    d.first_char = first_char;
-    d.pixels_left = static_cast<uint16_t>(line_end - out);
-    return result;
+  // Every way out; inlined, so that none of the state needs an address.
+  const auto finish = [&](int result) __attribute__((always_inline)) {
+    return stop(d, result, Stop{b, code_size, code_limit, next_free, static_cast<uint16_t>(line_end - out)});
   };
-  const auto end_result = [&](Fetch f) {
+  const auto fetch_result = [&](Fetch f) __attribute__((always_inline)) {
     return finish(f == Fetch::failed ? kReadFailure : writer.visible_width);
   };
-  const auto line_done = [&] {
-    writer.put_line(writer.context, line);
-    out = line;
-  };
-  // The next code: eight bytes at once while the run has them.
-  const auto get_code = [&](unsigned& code) {
-    if (b.count < code_size) {
-      if (b.end - b.next >= 8) {
-        uint64_t eight;
-        std::memcpy(&eight, b.next, 8);
-        b.acc |= eight << b.count;
-        const unsigned taken = (63 - b.count) >> 3;
-        b.next += taken;
-        b.count += 8 * taken;
-      } else {
-        Fetch f;
-        b = fill_slowly(b, d, code_size, f);
-        if (f != Fetch::ok) return f;
-      }
-    }
-    code = static_cast<unsigned>(b.acc) & code_mask;
-    b.acc >>= code_size;
-    b.count -= code_size;
-    return Fetch::ok;
-  };
-  const auto add_string = [&] {
-    if (next_free < kTableSize) {
-      suffix[next_free] = first_char;
-      prefix[next_free] = static_cast<uint16_t>(old_code);
-      length[next_free] = static_cast<uint16_t>(length[old_code] + 1);
-      ++next_free;
-    }
-    if (next_free >= code_limit && code_size < 12) {
-      code_limit *= 2;
-      code_mask = 2 * code_mask + 1;
-      ++code_size;
-    }
-  };
 
+  if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
+  if (c == end_code) return finish(writer.visible_width);
   for (;;) {
-    unsigned c = 0;
-    if (Fetch f = get_code(c); f != Fetch::ok) return end_result(f);
-    if (c < clear_code && have_old) {
-      // A root: one pixel.
-      first_char = static_cast<uint8_t>(c);
-      add_string();
-      old_code = c;
-      if (empty) continue;
-      *out++ = map[c];
-      if (out == line_end) line_done();
-      continue;
+    if (c == clear_code) {
+      code_size = d.min_code_size + 1u;
+      code_limit = 2u * clear_code;
+      next_free = clear_code + 2u;
+      do {
+        if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
+      } while (c == clear_code);
     }
-    if (c == end_code) {
-      if (!empty && out != line) writer.put_line(writer.context, line);
-      return finish(writer.visible_width);
-    }
-    if (c == clear_code || !have_old) {
-      // After a clear (or at the very start) comes a root: its pixel starts the next string.
-      if (c == clear_code) {
-        code_size = d.min_code_size + 1u;
-        code_limit = 2u * clear_code;
-        next_free = clear_code + 2u;
-        code_mask = kMasks[code_size];
-        do {
-          if (Fetch f = get_code(c); f != Fetch::ok) return end_result(f);
-        } while (c == clear_code);
-      }
-      if (c > clear_code) return finish(static_cast<int16_t>(c | 0x8000));
-      old_code = c;
-      first_char = static_cast<uint8_t>(c);
-      have_old = true;
-      if (!empty) {
-        *out++ = map[c];
-        if (out == line_end) line_done();
-      }
-      continue;
-    }
-    if (c > next_free) return finish(static_cast<int16_t>(c | 0x8000));
+    // After a clear (or at the very start) comes a root: its pixel starts the next string.
+    if (c > clear_code) return finish(static_cast<int16_t>(c | 0x8000));
+    *out++ = map[c];
+    if (out >= line_end) out = hand_over_lines(out, line, line_width, writer);
+    prefix[next_free] = static_cast<uint16_t>(c);
+    suffix[next_free] = static_cast<uint8_t>(c);
+    length[next_free] = 2;
 
-    const unsigned n = c == next_free ? length[old_code] + 1u : length[c];
-    if (n <= static_cast<unsigned>(line_end - out)) {
-      // The string fits in the line: written in place from its last pixel back to its root.
+    for (;;) {
+      if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
+      if (c > next_free || c - clear_code <= 1) [[unlikely]]
+        break;
+      // A root or a string of the table: its pixels from the last back to the root.
+      const unsigned n = length[c];
       uint8_t* p = out + n - 1;
       unsigned code = c;
-      if (code == next_free) {
-        *p-- = map[first_char];
-        code = old_code;
-      }
       while (code >= clear_code) {
         *p-- = map[suffix[code]];
         code = prefix[code];
       }
       *p = map[code];
-      first_char = static_cast<uint8_t>(code);
-      add_string();
-      old_code = c;
       out += n;
-      if (out == line_end) line_done();
-      continue;
+      if (next_free < kTableSize) {
+        suffix[next_free] = static_cast<uint8_t>(code);
+        if (++next_free == code_limit && code_size < 12) {
+          code_limit *= 2;
+          ++code_size;
+        }
+        if (next_free < kTableSize) {
+          prefix[next_free] = static_cast<uint16_t>(c);
+          suffix[next_free] = static_cast<uint8_t>(code);
+          length[next_free] = static_cast<uint16_t>(n + 1);
+        }
+      }
+      if (out >= line_end) [[unlikely]]
+        out = hand_over_lines(out, line, line_width, writer);
     }
-
-    // A string that runs past the end of the line: unwound on the stack, then moved line by line.
-    uint8_t* top = stack_end;
-    unsigned code = c;
-    if (code == next_free) {
-      *--top = first_char;
-      code = old_code;
+    if (c == end_code) {
+      if (out != scratch) {
+        std::memcpy(line, scratch, static_cast<std::size_t>(out - scratch));
+        writer.put_line(writer.context, line);
+      }
+      return finish(writer.visible_width);
     }
-    while (code >= clear_code) {
-      *--top = suffix[code];
-      code = prefix[code];
-    }
-    *--top = static_cast<uint8_t>(code);
-    first_char = static_cast<uint8_t>(code);
-    add_string();
-    old_code = c;
-    if (empty) continue;
-    while (top < stack_end) {
-      const auto room = static_cast<std::size_t>(line_end - out);
-      const std::size_t k = std::min(static_cast<std::size_t>(stack_end - top), room);
-      for (std::size_t i = 0; i < k; ++i) out[i] = map[top[i]];
-      top += k;
-      out += k;
-      if (out == line_end) line_done();
-    }
+    if (c != clear_code) return finish(static_cast<int16_t>(c | 0x8000));  // beyond the table
   }
 }
 
