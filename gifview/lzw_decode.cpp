@@ -42,9 +42,19 @@ inline Fetch fetch_data_byte(DecoderState& d, uint8_t& byte) {
   return Fetch::ok;
 }
 
-// Length of each code's string, so that a string goes straight to its place, last pixel first,
-// without the stack.
-uint16_t string_length[kTableSize];
+// Each code's string, its pixels already mapped, in pieces of eight: the last piece holds the
+// string's last ((length - 1) % 8) + 1 pixels, and `before` is the code of the rest (whole pieces).
+// A string is written from its last piece back, one table step for every eight pixels.
+struct Strings {
+  uint64_t piece[kTableSize];
+  uint16_t before[kTableSize];
+  uint16_t length_less_one[kTableSize];
+};
+Strings strings;
+
+inline void set_pixel(uint64_t& piece, unsigned at, uint8_t pixel) {
+  reinterpret_cast<uint8_t*>(&piece)[at] = pixel;
+}
 
 // Strings are written where the line goes on, past its end if they are longer: room for the widest
 // line and the longest string after it. Each complete line is then copied to the caller's line,
@@ -75,8 +85,9 @@ inline void close_run(const Bits& b, DecoderState& d) {
   d.block_left = static_cast<uint16_t>(d.block_left - taken);
 }
 
-// Whole bytes are only ever left over from the run in hand: they go back to the reader, so that
-// what follows the image is read from just after the byte that held the last code's bits.
+// After the last code, whole bytes are only ever left over from the run in hand: they go back to
+// the reader, so that what follows the image is read from just after the byte that held the last
+// code's bits.
 inline void give_back(const Bits& b, DecoderState& d) {
   close_run(b, d);
   const auto whole = static_cast<uint16_t>(b.count / 8);
@@ -171,32 +182,44 @@ uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineW
 }
 
 // The decoder proper. The table's state lives in locals the compiler can keep in registers (the
-// pixel stores could alias any memory), and goes back to `d` at the end.
-//
-// The entry that the next code defines is filled ahead: its prefix is the previous code and its
-// last pixel, until the next string's first pixel is known, the previous string's first pixel. So
-// a code for the string being defined is unwound like any other.
-int decode(DecoderState& d, LzwWork& work, uint8_t* line, LineWriter& writer) {
+// pixel stores could alias any memory), and goes back to `d` at the end. The entry that the next
+// code defines is filled ahead, so a code for the string being defined is unwound like any other.
+int decode(DecoderState& d, uint8_t* line, LineWriter& writer) {
   const uint16_t line_width = pic.line_width;
-  const uint8_t* const map = pic.pixel_map;
-  uint8_t* const suffix = work.suffix;
-  uint16_t* const prefix = work.prefix;
-  uint16_t* const length = string_length;
+  uint64_t* const piece = strings.piece;
+  uint16_t* const before = strings.before;
+  uint16_t* const length_less_one = strings.length_less_one;
   uint8_t* const line_end = scratch + line_width;
   uint8_t* out = scratch;
 
   const unsigned clear_code = d.clear_code, end_code = d.end_code;
   unsigned code_size = d.code_size, code_limit = d.code_limit, next_free = d.next_free;
   unsigned c = 0;
-  for (unsigned r = 0; r < clear_code; ++r) length[r] = 1;
+  for (unsigned r = 0; r < clear_code; ++r) {
+    piece[r] = 0;
+    set_pixel(piece[r], 0, pic.pixel_map[r & 0xFF]);
+    length_less_one[r] = 0;
+  }
   Bits b = open_run(Bits{}, d);
 
   // Every way out; inlined, so that none of the state needs an address.
   const auto finish = [&](int result) __attribute__((always_inline)) {
     return stop(d, result, Stop{b, code_size, code_limit, next_free, static_cast<uint16_t>(line_end - out)});
   };
+  // The data ended while bits were still wanted: every byte before that end was needed.
   const auto fetch_result = [&](Fetch f) __attribute__((always_inline)) {
+    b.count = 0;
     return finish(f == Fetch::failed ? kReadFailure : writer.visible_width);
+  };
+  // The entry the next code defines, filled ahead from the string of `from` (of `length` pixels,
+  // the first `first`): its last pixel stays `first` until the next string's first pixel is known
+  // (it is the same when the next code is this entry's own).
+  const auto fill_ahead = [&](unsigned from, unsigned length, uint8_t first) __attribute__((always_inline)) {
+    const unsigned at = length & 7;
+    piece[next_free] = piece[from];
+    before[next_free] = static_cast<uint16_t>(at ? before[from] : from);
+    length_less_one[next_free] = static_cast<uint16_t>(length);
+    set_pixel(piece[next_free], at, first);
   };
 
   if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
@@ -212,37 +235,34 @@ int decode(DecoderState& d, LzwWork& work, uint8_t* line, LineWriter& writer) {
     }
     // After a clear (or at the very start) comes a root: its pixel starts the next string.
     if (c > clear_code) return finish(static_cast<int16_t>(c | 0x8000));
-    *out++ = map[c];
+    const uint8_t root = pic.pixel_map[c & 0xFF];
+    *out++ = root;
     if (out >= line_end) out = hand_over_lines(out, line, line_width, writer);
-    prefix[next_free] = static_cast<uint16_t>(c);
-    suffix[next_free] = static_cast<uint8_t>(c);
-    length[next_free] = 2;
+    fill_ahead(c, 1, root);
 
     for (;;) {
       if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
       if (c > next_free || c - clear_code <= 1) [[unlikely]]
         break;
-      // A root or a string of the table: its pixels from the last back to the root.
-      const unsigned n = length[c];
-      uint8_t* p = out + n - 1;
+      // A root or a string of the table, piece by piece from its end.
+      const unsigned less_one = length_less_one[c];
+      uint8_t* p = out + (less_one & ~7u);
       unsigned code = c;
-      while (code >= clear_code) {
-        *p-- = map[suffix[code]];
-        code = prefix[code];
+      for (;;) {
+        std::memcpy(p, &piece[code], 8);
+        if (p == out) break;
+        p -= 8;
+        code = before[code];
       }
-      *p = map[code];
-      out += n;
+      const uint8_t first = *out;
+      out += less_one + 1;
       if (next_free < kTableSize) {
-        suffix[next_free] = static_cast<uint8_t>(code);
+        set_pixel(piece[next_free], length_less_one[next_free] & 7, first);
         if (++next_free == code_limit && code_size < 12) {
           code_limit *= 2;
           ++code_size;
         }
-        if (next_free < kTableSize) {
-          prefix[next_free] = static_cast<uint16_t>(c);
-          suffix[next_free] = static_cast<uint8_t>(code);
-          length[next_free] = static_cast<uint16_t>(n + 1);
-        }
+        if (next_free < kTableSize) fill_ahead(c, less_one + 1, first);
       }
       if (out >= line_end) [[unlikely]]
         out = hand_over_lines(out, line, line_width, writer);
@@ -260,7 +280,7 @@ int decode(DecoderState& d, LzwWork& work, uint8_t* line, LineWriter& writer) {
 
 }  // namespace
 
-int decode_image(LzwWork& work, uint8_t* line, LineWriter& writer) {
+int decode_image([[maybe_unused]] LzwWork& work, uint8_t* line, LineWriter& writer) {
   uint8_t m = 0;
   if (!read_byte(m)) return reader.failed ? kReadFailure : writer.visible_width;
   if (m < 2 || m > 9) return kBadCodeSize;
@@ -269,7 +289,7 @@ int decode_image(LzwWork& work, uint8_t* line, LineWriter& writer) {
   reset_table(d);
   d.pixels_left = pic.line_width;
   if (writer.begin) writer.begin(writer.context);
-  const int result = decode(d, work, line, writer);
+  const int result = decode(d, line, writer);
   decoder = d;
   return result;
 }

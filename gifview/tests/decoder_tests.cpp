@@ -194,6 +194,25 @@ TEST(LzwDecoder, BytesAfterTheEndCodeAreScannedAsBlocks) {
   EXPECT_EQ(decode_all(f).results.size(), 2u);
 }
 
+TEST(LzwDecoder, DataEndingWhileBitsAreWantedTakesItsLastByte) {
+  // Nine-bit codes that fill nine bytes exactly, then a byte that is half a code when the file
+  // ends: that byte belongs to the image, so the image introducer value it holds starts nothing.
+  Bytes f = header(7, 1, 256);
+  append(f, image(0, 0, 7, 1, 0, 8));
+  CodeStream s;
+  put_codes(s, {256, 1, 2, 3, 4, 5, 6, 7}, 8);
+  ASSERT_EQ(s.pending, 0);
+  s.data.push_back(0x2C);
+  append(f, s.blocks(255, false));
+  for (uint16_t buffer : {uint16_t{7}, uint16_t{4096}}) {
+    Decoded d = decode_all(f, buffer);
+    ASSERT_EQ(d.results.size(), 1u) << buffer;
+    EXPECT_EQ(d.results[0], 7);
+    ASSERT_EQ(d.lines.size(), 1u);
+    EXPECT_EQ(d.lines[0], (Bytes{1, 2, 3, 4, 5, 6, 7}));
+  }
+}
+
 TEST(LzwDecoder, FileEndingInsideTheDataKeepsWhatWasDecoded) {
   Bytes f = small_picture();
   f.resize(f.size() - 4);  // cut inside the codes: no end code, no terminator
