@@ -117,37 +117,40 @@ uint64_t eight_colours(const uint8_t* p) {
   return eight & 0x0F0F0F0F0F0F0F0Full;
 }
 
-// The bits of one byte's pixels that have each colour, `bit` the first pixel's.
-struct ColourBits {
-  uint8_t bits[16] = {};
-  uint16_t present = 0;
-  void add(const uint8_t* pixels, uint32_t n, uint8_t bit) {
-    for (uint32_t i = 0; i < n; ++i, bit >>= 1) {
-      const uint8_t c = pixels[i] & 0x0F;
-      bits[c] |= bit;
-      present |= static_cast<uint16_t>(1u << c);
-    }
-  }
-};
+constexpr uint64_t kLowBits = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
 
-// One write per colour under its bits, each after a read that loads the latches, so the byte's
-// other pixels stay as they are.
-void write_under_mask(BitMask& mask, uint32_t offset, const ColourBits& colours) {
+// The top bit of each of the eight pixels (values up to 15) that differs from `colour`.
+uint64_t differing(uint64_t eight, uint8_t colour) {
+  return ((eight ^ (colour * kLowBits)) + 0x7F7F7F7F7F7F7F7Full) & kHighBits;
+}
+
+// The top bits of the eight pixels as a bit mask, the first pixel in bit 7.
+uint8_t pixel_mask(uint64_t top_bits) {
+  return static_cast<uint8_t>(((top_bits >> 7) * 0x8040201008040201ull) >> 56);
+}
+
+// One write per colour of the pixels in `others` (their top bits) under its bits, each after a
+// read that loads the latches, so the byte's other pixels stay as they are.
+void write_under_mask(BitMask& mask, uint32_t offset, uint64_t eight, uint64_t others) {
   const uint16_t segment = planar_segment(offset);
   const auto within = static_cast<uint16_t>(offset);
-  for (uint16_t left = colours.present; left; left &= static_cast<uint16_t>(left - 1)) {
-    const auto c = static_cast<uint8_t>(__builtin_ctz(left));
-    mask.set(colours.bits[c]);
+  while (others) {
+    const auto colour = static_cast<uint8_t>(eight >> (__builtin_ctzll(others) & ~7));
+    const uint64_t same = ~differing(eight, colour) & kHighBits;
+    mask.set(pixel_mask(same & others));
     (void)pc::peekb(segment, within);
-    pc::pokeb(segment, within, c);
+    pc::pokeb(segment, within, colour);
+    others &= ~same;
   }
 }
 
 // A byte only partly covered by the row: `n` pixels from `bit` on.
 void write_part_byte(BitMask& mask, uint32_t offset, uint8_t bit, const uint8_t* pixels, uint32_t n) {
-  ColourBits colours;
-  colours.add(pixels, n, bit);
-  write_under_mask(mask, offset, colours);
+  uint8_t eight[8] = {};
+  const unsigned first = 7 - static_cast<unsigned>(__builtin_ctz(bit));  // the first pixel's place
+  std::memcpy(eight + first, pixels, n);
+  const uint64_t covered = (~0ull >> (64 - 8 * n)) << (8 * first) & kHighBits;
+  write_under_mask(mask, offset, eight_colours(eight), covered);
 }
 
 // Up to 256 whole bytes: every byte in the colour of its first pixel in one block move under the
@@ -159,11 +162,7 @@ void write_whole_bytes(BitMask& mask, uint32_t offset, const uint8_t* pixels, ui
   pc::copy_to_far(pc::MK_FP(planar_segment(offset), static_cast<uint16_t>(offset)), first, n);
   for (uint32_t k = 0; k < n; ++k) {
     const uint64_t eight = eight_colours(pixels + 8 * k);
-    if (eight == first[k] * 0x0101010101010101ull) continue;
-    ColourBits colours;
-    colours.add(pixels + 8 * k, 8, 0x80);
-    colours.present &= static_cast<uint16_t>(~(1u << first[k]));
-    write_under_mask(mask, offset + k, colours);
+    if (const uint64_t others = differing(eight, first[k])) write_under_mask(mask, offset + k, eight, others);
   }
 }
 
