@@ -252,3 +252,329 @@ TEST(BaseName, PathWithoutDriveFoldersAndExtension) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colour i of the test pictures: the EGA levels for 16 colours, a ramp for 256.
+uint8_t component(int colours, int i, int c) {
+  if (colours <= 16) return static_cast<uint8_t>(85 * ((i >> (2 * c)) & 3));
+  return static_cast<uint8_t>(c == 0 ? i : c == 1 ? 255 - i : (i * 3) & 255);
+}
+
+// Runs, edges and a little noise, so every packer has long runs and short ones.
+uint8_t pixel_of(int x, int y, int colours) {
+  const uint32_t noise = (static_cast<uint32_t>(x) * 2654435761u) ^ (static_cast<uint32_t>(y) * 40503u);
+  if (noise % 29 == 0) return static_cast<uint8_t>(noise % colours);
+  return static_cast<uint8_t>((x / 9 + y / 5) % colours);
+}
+
+Bytes make_picture(int w, int h, int colours) {
+  Bytes table;
+  for (int i = 0; i < colours; ++i) {
+    for (int c = 0; c < 3; ++c) table.push_back(component(colours, i, c));
+  }
+  Bytes out;
+  auto tables = std::make_unique<gifview::LzwTables>();
+  Bytes buffer(8192 + 300);
+  gifview::LzwEncoder e;
+  e.tables = tables.get();
+  e.buffer = buffer.data();
+  e.buffer_size = 8192;
+  e.output = to_bytes;
+  e.output_context = &out;
+  gifview::GifPicture picture;
+  picture.width = static_cast<uint16_t>(w);
+  picture.height = static_cast<uint16_t>(h);
+  picture.bits = gifview::colour_bits(static_cast<uint16_t>(colours));
+  picture.colour_table = table.data();
+  struct Rows {
+    Bytes row;
+    int colours;
+    static const uint8_t* next(void* context, uint16_t y) {
+      auto& r = *static_cast<Rows*>(context);
+      for (std::size_t x = 0; x < r.row.size(); ++x) r.row[x] = pixel_of(static_cast<int>(x), y, r.colours);
+      return r.row.data();
+    }
+  } rows{Bytes(w), colours};
+  EXPECT_EQ(gifview::write_gif_file(e, picture, {Rows::next, nullptr, &rows}), 0);
+  return out;
+}
+
+struct GifRead {
+  int width = 0, height = 0, error = 0;
+  bool interlaced = false;
+  Bytes pixels;  // rows in picture order
+};
+
+GifRead giflib_read(const std::string& path) {
+  GifRead g;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &g.error);
+  if (!gif) return g;
+  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
+    const SavedImage& im = gif->SavedImages[0];
+    g.width = im.ImageDesc.Width;
+    g.height = im.ImageDesc.Height;
+    g.interlaced = im.ImageDesc.Interlace;
+    g.pixels.assign(im.RasterBits, im.RasterBits + g.width * g.height);
+  } else {
+    g.error = gif->Error;
+  }
+  DGifCloseFile(gif, nullptr);
+  return g;
+}
+
+class SaveOnMachine : public ::testing::Test {
+ protected:
+  fs::path folder;
+
+  void start(pc::AdapterKind adapter, unsigned memory_kb = 560, const std::string& fail_disk = "") {
+    folder = fs::temp_directory_path() / ("gifview_save_" + std::to_string(getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    pc::MachineOptions options;
+    options.display = pc::DisplayKind::none;
+    options.clock = pc::ClockMode::virtual_time;
+    options.adapter = adapter;
+    options.memory_kb = memory_kb;
+    options.fail_disk = fail_disk;
+    options.drives = {{'C', folder.string()}};
+    ASSERT_FALSE(pc::create_machine(options).has_value());
+    pc::connect_machine();
+    char name[] = "C:\\PIXO.EXE";
+    char* argv[] = {name, nullptr};
+    pc::dos_enter_program(1, argv);
+    pic = gifview::PictureState{};
+    gifview::detect_adapter();
+    gifview::startup_check();
+  }
+
+  void TearDown() override {
+    pc::dos_leave_program(0);
+    pc::release_machine();
+    fs::remove_all(folder);
+  }
+
+  // Shows a picture of the given size in the mode row (locked), as the viewer does.
+  void show(int w, int h, int colours, int row) {
+    const Bytes file = make_picture(w, h, colours);
+    std::ofstream(folder / "P.IMG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), file.size());
+    pic.locked_mode = {1, static_cast<uint16_t>(row)};
+    ASSERT_GT(gifview::view_picture("P.IMG", 0), 0);
+    ASSERT_EQ(pic.mode_index, row);
+  }
+
+  static void type(const std::string& keys) {
+    for (char c : keys) ASSERT_TRUE(pc::keyboard_push(*pc::key_word_for_char(static_cast<uint8_t>(c))));
+  }
+  static bool keys_waiting() {
+    pc::Registers r;
+    r.ax = 0x0100;
+    pc::int86(0x16, r);
+    return !r.zero();
+  }
+
+  // The text the BIOS finds on the graphics screen at a row.
+  static std::string screen_row(int row, int columns) {
+    std::string s;
+    for (int col = 0; col < columns; ++col) {
+      gifview::set_cursor(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
+      pc::Registers r;
+      r.ax = 0x0800;
+      pc::int86(0x10, r);
+      s += r.al() ? static_cast<char>(r.al()) : ' ';
+    }
+    return s;
+  }
+
+  static pc::Picture screen() {
+    pc::Picture p;
+    pc::render_display(pc::machine(), p, true);
+    return p;
+  }
+  // Pixels that differ between two screens from line `from` down.
+  static int changed_below(const pc::Picture& a, const pc::Picture& b, int from) {
+    int n = 0;
+    for (std::size_t i = static_cast<std::size_t>(from) * a.width; i < a.pixels.size(); ++i)
+      n += a.pixels[i] != b.pixels[i];
+    return n;
+  }
+
+  bool exists(const std::string& name) const { return fs::exists(folder / name); }
+  Bytes file(const std::string& name) const {
+    std::ifstream in(folder / name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+
+  int save(int key, int full_size = 0) {
+    char base[gifview::kBaseNameSize];
+    gifview::take_base_name("C:\\PICS\\P.IMG", base, sizeof base);
+    return gifview::run_save_key(key, base, full_size);
+  }
+
+  // The picture's pixels, w x h from the top left, as colour indices.
+  static Bytes expected(int w, int h, int colours) {
+    Bytes out;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) out.push_back(pixel_of(x, y, colours));
+    }
+    return out;
+  }
+};
+
+TEST_F(SaveOnMachine, FullDiskDeletesThePartialFileAndTakesAKey) {
+  start(pc::AdapterKind::ega, 560, "full:20000");
+  show(640, 350, 16, gifview::kEga350);
+  const pc::Picture before = screen();
+  for (const int key : {'Z', 'G', 'C', 'R'}) {
+    SCOPED_TRACE(static_cast<char>(key));
+    type("x");
+    EXPECT_EQ(save(key), 0);
+    EXPECT_EQ(screen_row(4, 30), "File error, disk probably full");
+    EXPECT_EQ(screen_row(5, 23), "Press Enter to continue");
+    EXPECT_FALSE(keys_waiting());  // the key after the message is taken
+    EXPECT_EQ(changed_below(before, screen(), 6 * 14), 0);
+  }
+  EXPECT_FALSE(exists("P.PCX"));
+  EXPECT_FALSE(exists("P.GIF"));
+  EXPECT_FALSE(exists("P.CUT"));
+  EXPECT_FALSE(exists("P.SCR"));
+  EXPECT_FALSE(exists("P.PAL"));  // the cut's palette goes first, and the disk is full by then
+}
+
+TEST_F(SaveOnMachine, ExistingFileAnswers) {
+  start(pc::AdapterKind::ega);
+  show(640, 350, 16, gifview::kEga350);
+  std::ofstream(folder / "P.PCX") << "old";
+  // N: the old file is overwritten without another question. Each save starts from the picture as
+  // shown, since the texts of a save stay on it.
+  type("qn");
+  EXPECT_EQ(save('Z'), 0);
+  EXPECT_GT(file("P.PCX").size(), 128u);
+  EXPECT_EQ(screen_row(4, 19), "File saved as P.PCX");
+  EXPECT_FALSE(keys_waiting());
+  // Y and a name without a dot gets the extension; with a dot it stays as typed.
+  show(640, 350, 16, gifview::kEga350);  // without the last save's texts
+  type("yNEW\r");
+  EXPECT_EQ(save('Z'), 0);
+  EXPECT_EQ(file("NEW.PCX"), file("P.PCX"));
+  EXPECT_EQ(screen_row(4, 21), "File saved as NEW.PCX");
+  show(640, 350, 16, gifview::kEga350);  // without the last save's texts
+  type("yOUT.DAT\r");
+  EXPECT_EQ(save('Z'), 0);
+  EXPECT_EQ(file("OUT.DAT"), file("P.PCX"));
+  EXPECT_EQ(screen_row(4, 21), "File saved as OUT.DAT");
+  // A new name that exists too is asked about again; N then overwrites it.
+  std::ofstream(folder / "TWO.PCX") << "old";
+  show(640, 350, 16, gifview::kEga350);  // without the last save's texts
+  type("yTWO\rn");
+  EXPECT_EQ(save('Z'), 0);
+  EXPECT_EQ(file("TWO.PCX"), file("P.PCX"));
+  // Characters past the twelfth are dropped.
+  show(640, 350, 16, gifview::kEga350);  // without the last save's texts
+  type("yABCDEFGHIJKLM\r");
+  EXPECT_EQ(save('Z'), 0);
+  EXPECT_EQ(screen_row(4, 30), "File saved as ABCDEFGHIJKL.PCX");
+  EXPECT_FALSE(keys_waiting());
+}
+
+TEST_F(SaveOnMachine, TooLittleMemoryForTheWholePicture) {
+  start(pc::AdapterKind::ega, 200);
+  show(640, 350, 16, gifview::kEga350);
+  const pc::Picture before = screen();
+  type("x");
+  EXPECT_EQ(save('P'), 0);
+  EXPECT_FALSE(exists("P.PIC"));
+  EXPECT_EQ(screen_row(4, 17), "Not enough memory");
+  EXPECT_EQ(screen_row(5, 23), "Press Enter to continue");
+  EXPECT_EQ(changed_below(before, screen(), 0) > 0, true);
+  EXPECT_EQ(changed_below(before, screen(), 6 * 14), 0);
+  EXPECT_FALSE(keys_waiting());
+  // Nothing drawn above the message: the first four rows are the picture's.
+  pc::Picture now = screen();
+  int top_changed = 0;
+  for (std::size_t i = 0; i < std::size_t(4 * 14) * now.width; ++i)
+    top_changed += now.pixels[i] != before.pixels[i];
+  EXPECT_EQ(top_changed, 0);
+  // The GIF writer works in chunks instead.
+  EXPECT_EQ(save('G'), 0);
+  const GifRead g = giflib_read((folder / "P.GIF").string());
+  ASSERT_EQ(g.error, 0);
+  EXPECT_EQ(g.pixels.size(), 640u * 350);
+}
+
+TEST_F(SaveOnMachine, LargePlanarScreensSavedWholeInChunks) {
+  struct Case {
+    int row, w, h;
+    bool block_holds_all;  // in the 480 KiB left to the viewer's blocks
+  };
+  for (const Case c : {Case{gifview::kEga768, 1024, 768, false}, Case{gifview::kEga720, 960, 720, false},
+                       Case{gifview::kEga600, 800, 600, true}}) {
+    SCOPED_TRACE(c.w);
+    start(pc::AdapterKind::svga);
+    const Bytes want = expected(c.w, c.h, 16);
+    const auto check_gif = [&](bool interlaced) {
+      const GifRead g = giflib_read((folder / "P.GIF").string());
+      ASSERT_EQ(g.error, 0);
+      EXPECT_EQ(g.width, c.w);
+      EXPECT_EQ(g.interlaced, interlaced);
+      ASSERT_EQ(g.pixels.size(), want.size());
+      const auto diff = std::mismatch(g.pixels.begin(), g.pixels.end(), want.begin());
+      EXPECT_TRUE(diff.first == g.pixels.end()) << "first difference at " << (diff.first - g.pixels.begin())
+                                                << " " << int(*diff.first) << " " << int(*diff.second);
+    };
+    show(c.w, c.h, 16, c.row);
+    EXPECT_EQ(save('G'), 0);
+    check_gif(false);
+    EXPECT_EQ(screen_row(3, 18), "Lines GIF'ed = " + std::to_string(c.h));
+    // Interlaced needs the whole picture in the block: else N leaves no file and Y writes it plain.
+    fs::remove(folder / "P.GIF");
+    show(c.w, c.h, 16, c.row);  // the texts of a save stay on the picture until it is shown again
+    if (!c.block_holds_all) {
+      type("n");
+      EXPECT_EQ(save('I'), 0);
+      EXPECT_FALSE(exists("P.GIF"));
+      EXPECT_EQ(screen_row(1, 23), "Press Enter to continue");
+      show(c.w, c.h, 16, c.row);
+      type("y");
+    }
+    EXPECT_EQ(save('I'), 0);
+    check_gif(c.block_holds_all);
+    // PCX: the screen's real width, every line with full size.
+    show(c.w, c.h, 16, c.row);
+    EXPECT_EQ(save('Z', 1), 0);
+    const Bytes pcx = file("P.PCX");
+    ASSERT_GT(pcx.size(), 128u);
+    EXPECT_EQ(pcx[8] | pcx[9] << 8, c.w - 1);
+    EXPECT_EQ(pcx[10] | pcx[11] << 8, c.h - 1);
+    EXPECT_EQ(pcx[66] | pcx[67] << 8, c.w / 8);
+    TearDown();
+  }
+  start(pc::AdapterKind::svga);  // for the fixture's TearDown
+}
+
+TEST_F(SaveOnMachine, InterlacedWhenTheWholePictureFits) {
+  start(pc::AdapterKind::svga);
+  show(640, 480, 256, gifview::kVga480);
+  EXPECT_EQ(save('I'), 0);
+  const GifRead g = giflib_read((folder / "P.GIF").string());
+  ASSERT_EQ(g.error, 0);
+  EXPECT_TRUE(g.interlaced);
+  EXPECT_TRUE(g.pixels == expected(640, 480, 256));
+}
+
+TEST_F(SaveOnMachine, BellOnlyInTheByteModes) {
+  start(pc::AdapterKind::svga);
+  show(320, 200, 256, gifview::kVga200);
+  for (const int key : {'Z', 'R', 'H', 'C'}) {
+    const uint32_t beeps = pc::machine().flags.beep_count.load();
+    EXPECT_EQ(save(key), 0);
+    EXPECT_EQ(pc::machine().flags.beep_count.load(), beeps + 1) << static_cast<char>(key);
+  }
+  EXPECT_TRUE(fs::is_empty(folder) ||
+              (fs::directory_iterator(folder)->path().filename() == "P.IMG" &&
+               std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == 1));
+}
+
+}  // namespace
