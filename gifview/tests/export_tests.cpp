@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -575,6 +576,182 @@ TEST_F(SaveOnMachine, BellOnlyInTheByteModes) {
   EXPECT_TRUE(fs::is_empty(folder) ||
               (fs::directory_iterator(folder)->path().filename() == "P.IMG" &&
                std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == 1));
+}
+
+// The planes of a 16-colour picture of colour indices, `bytes` a plane line, `lines` tall.
+std::array<Bytes, 4> planes_of(const Bytes& indices, int w, int h, int bytes, int lines) {
+  std::array<Bytes, 4> planes;
+  for (int p = 0; p < 4; ++p) {
+    planes[p].assign(static_cast<std::size_t>(bytes) * lines, 0);
+    for (int y = 0; y < std::min(h, lines); ++y) {
+      for (int x = 0; x < std::min(w, bytes * 8); ++x) {
+        if ((indices[y * w + x] >> p) & 1)
+          planes[p][y * bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+    }
+  }
+  return planes;
+}
+
+// A PC Paint / Pictor file read as its format says: the header, the palette, the unpacked blocks.
+struct PictorFile {
+  int width = 0, height = 0, layout = 0, mode = 0, palette_type = 0;
+  Bytes palette, data;
+  std::vector<int> block_sizes;  // unpacked
+  bool ok = false;
+};
+
+PictorFile read_pictor(const Bytes& f) {
+  PictorFile r;
+  const auto word = [&](std::size_t at) { return f[at] | f[at + 1] << 8; };
+  if (f.size() < 19 || word(0) != 0x1234) return r;
+  r.width = word(2);
+  r.height = word(4);
+  r.layout = f[10];
+  r.mode = f[12];
+  r.palette_type = word(13);
+  const int length = word(15);
+  r.palette.assign(f.begin() + 17, f.begin() + 17 + length);
+  const int blocks = word(17 + length);
+  std::size_t at = 19 + length;
+  for (int b = 0; b < blocks; ++b) {
+    const std::size_t end = at + word(at);
+    const int unpacked = word(at + 2);
+    const uint8_t escape = f[at + 4];
+    const std::size_t before = r.data.size();
+    for (std::size_t p = at + 5; p < end;) {
+      if (f[p] != escape) {
+        r.data.push_back(f[p++]);
+        continue;
+      }
+      int n = f[p + 1];
+      p += 2;
+      if (n == 0) {
+        n = word(p);
+        p += 2;
+      }
+      r.data.insert(r.data.end(), n, f[p++]);
+    }
+    if (static_cast<int>(r.data.size() - before) != unpacked) return r;
+    r.block_sizes.push_back(unpacked);
+    at = end;
+  }
+  r.ok = at == f.size();
+  return r;
+}
+
+TEST_F(SaveOnMachine, PictorAndPcPaintRowsOfEveryWidth) {
+  start(pc::AdapterKind::ega);
+  for (const int w : {640, 637, 331}) {
+    SCOPED_TRACE(w);
+    const int h = 350;
+    const Bytes want = expected(w, h, 16);
+    show(w, h, 16, gifview::kEga350);
+    type(w == 640 ? "y" : "ny");  // N: overwrite the last one; Y: Pictor
+    EXPECT_EQ(save('P'), 0);
+    PictorFile f = read_pictor(file("P.PIC"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.width, w);
+    EXPECT_EQ(f.layout, 0x31);
+    EXPECT_EQ(f.mode, 'G');
+    EXPECT_EQ(f.palette, Bytes(pic.ega_palette, pic.ega_palette + 16));
+    // Planes 0 to 3, rows from the bottom, rows of the rounded-up byte count; no block spans two planes.
+    const int row_bytes = (w + 7) / 8;
+    const auto planes = planes_of(want, w, h, row_bytes, h);
+    Bytes bottom_up;
+    for (const Bytes& plane : planes) {
+      for (int y = h - 1; y >= 0; --y)
+        bottom_up.insert(bottom_up.end(), plane.begin() + y * row_bytes, plane.begin() + (y + 1) * row_bytes);
+    }
+    EXPECT_TRUE(f.data == bottom_up);
+    if (w == 640) {
+      EXPECT_EQ(f.block_sizes, (std::vector<int>{8000, 8000, 8000, 4000, 8000, 8000, 8000, 4000, 8000, 8000,
+                                                 8000, 4000, 8000, 8000, 8000, 4000}));
+    }
+
+    show(w, h, 16, gifview::kEga350);
+    type("nn");
+    EXPECT_EQ(save('P'), 0);
+    f = read_pictor(file("P.PIC"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.layout, 0x04);
+    Bytes pairs;
+    for (int y = h - 1; y >= 0; --y) {
+      for (int x = 0; x < w; x += 2)
+        pairs.push_back(static_cast<uint8_t>(want[y * w + x] << 4 | (x + 1 < w ? want[y * w + x + 1] : 0)));
+    }
+    EXPECT_TRUE(f.data == pairs);
+  }
+}
+
+TEST_F(SaveOnMachine, PictorOfAByteModeAndTheModeLetters) {
+  start(pc::AdapterKind::svga);
+  show(640, 400, 256, gifview::kVga400);
+  EXPECT_EQ(save('P'), 0);
+  PictorFile f = read_pictor(file("P.PIC"));
+  ASSERT_TRUE(f.ok);
+  EXPECT_EQ(f.layout, 0x08);
+  EXPECT_EQ(f.mode, 'L');
+  EXPECT_EQ(f.palette_type, 4);
+  ASSERT_EQ(f.palette.size(), 768u);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(f.palette[3 * i + 1], component(256, i, 1) >> 2);
+  const Bytes want = expected(640, 400, 256);
+  Bytes bottom_up;
+  for (int y = 399; y >= 0; --y)
+    bottom_up.insert(bottom_up.end(), want.begin() + y * 640, want.begin() + (y + 1) * 640);
+  EXPECT_TRUE(f.data == bottom_up);
+  // A 16-colour picture taller than 350 lines on a screen with the 640x480 mode: "M".
+  show(640, 480, 16, gifview::kEga480);
+  type("nn");
+  EXPECT_EQ(save('P'), 0);
+  EXPECT_EQ(read_pictor(file("P.PIC")).mode, 'M');
+}
+
+TEST_F(SaveOnMachine, EgaPaintAndDrHaloPlanesAsVideoMemoryHoldsThem) {
+  start(pc::AdapterKind::ega);
+  const Bytes want = expected(640, 300, 16);
+  show(640, 300, 16, gifview::kEga350);
+  const auto planes = planes_of(want, 640, 300, 80, 480);  // lines below the picture are 0 after the mode set
+  for (const int full : {0, 1}) {
+    SCOPED_TRACE(full);
+    show(640, 300, 16, gifview::kEga350);
+    EXPECT_EQ(save('R', full), 0);
+    const Bytes scr = file(full ? "P.SCP" : "P.SCR");
+    const std::size_t n = full ? 38400 : 28000;
+    ASSERT_EQ(scr.size(), 16 + 4 * n);
+    EXPECT_EQ(Bytes(scr.begin(), scr.begin() + 16), Bytes(pic.ega_palette, pic.ega_palette + 16));
+    const int order[4] = {0, 2, 1, 3};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(Bytes(scr.begin() + 16 + i * n, scr.begin() + 16 + (i + 1) * n) ==
+                  Bytes(planes[order[i]].begin(), planes[order[i]].begin() + n))
+          << i;
+    }
+  }
+  // The Dr. Halo picture: 350 lines (a 300-line picture gets no 480 even with full size).
+  show(640, 300, 16, gifview::kEga350);
+  EXPECT_EQ(save('H', 1), 0);
+  const Bytes halo = file("P.PIC");
+  ASSERT_GT(halo.size(), 12u);
+  EXPECT_EQ(Bytes(halo.begin(), halo.begin() + 12), (Bytes{'A', 'H', 0xE2, 0, 0, 0, 2, 0x15, 0, 0, 0x80, 2}));
+  ASSERT_EQ((halo.size() - 12) % 512, 0u);
+  // Runs back to planes: 80h + n repeats, n literal bytes, 80h fills the rest of a record.
+  std::array<Bytes, 4> decoded;
+  int plane = 0;
+  for (std::size_t record = 12; record < halo.size(); record += 512) {
+    for (std::size_t p = record; p < record + 512 && halo[p] != 0x80;) {
+      const uint8_t n = halo[p++];
+      if (n > 0x80) {
+        decoded[plane].insert(decoded[plane].end(), n - 0x80, halo[p++]);
+      } else {
+        decoded[plane].insert(decoded[plane].end(), halo.begin() + p, halo.begin() + p + n);
+        p += n;
+      }
+    }
+    if (decoded[plane].size() >= 28000 && plane < 3) ++plane;
+  }
+  for (int p = 0; p < 4; ++p)
+    EXPECT_TRUE(decoded[p] == Bytes(planes[p].begin(), planes[p].begin() + 28000)) << p;
+  EXPECT_EQ(file("P.PAL").size(), 512u);
 }
 
 }  // namespace
