@@ -32,6 +32,7 @@ int pack_pcx(PcxPacker& p, uint16_t total) {
         if (pcx_take_byte(p, line[i]) != 0) return kWriteFailed;
       }
     }
+    if (pcx_end_scan_line(p) != 0) return kWriteFailed;
     // The BIOS draws through the graphics controller; the planes are chosen afresh each line.
     if (y + 1 == 20) draw_text(0, 0, static_cast<uint8_t>(pic.text_color), "Packing data into ZSoft format.");
   }
@@ -58,6 +59,12 @@ int pcx_take_byte(PcxPacker& p, uint8_t byte) {
   if (p.count > 0 && put_pcx_run(p, p.count, p.value) != 0) return kWriteFailed;
   p.value = byte;
   p.count = 1;
+  return 0;
+}
+
+int pcx_end_scan_line(PcxPacker& p) {
+  if (p.count > 0 && put_pcx_run(p, p.count, p.value) != 0) return kWriteFailed;
+  p.count = 0;
   return 0;
 }
 

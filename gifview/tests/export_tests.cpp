@@ -72,6 +72,18 @@ TEST(PcxRuns, CountsValuesAndTheLongestRun) {
       {repeat({{1, 7}, {3, 0xE0}, {1, 7}}), {7, 0xC3, 0xE0, 7}},
   };
   for (const Case& c : cases) EXPECT_EQ(pcx_pack(c.stream), c.packed);
+  // Runs go on across plane ends but stop where a scan line ends.
+  Bytes buffer(64), out;
+  gifview::PcxPacker p;
+  p.buffer = buffer.data();
+  p.size = 64;
+  p.sink = {to_bytes, &out};
+  for (int line = 0; line < 2; ++line) {
+    for (int i = 0; i < 8; ++i) gifview::pcx_take_byte(p, 0xAA);  // two planes of four bytes
+    gifview::pcx_end_scan_line(p);
+  }
+  gifview::pcx_finish(p);
+  EXPECT_EQ(out, (Bytes{0xC8, 0xAA, 0xC8, 0xAA}));
   // A buffer that must be written out often gives the same bytes.
   Bytes noise(5000);
   std::mt19937 random(4);
