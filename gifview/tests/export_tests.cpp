@@ -720,50 +720,64 @@ TEST_F(SaveOnMachine, PictorOfAByteModeAndTheModeLetters) {
 }
 
 TEST_F(SaveOnMachine, EgaPaintAndDrHaloPlanesAsVideoMemoryHoldsThem) {
-  start(pc::AdapterKind::ega);
-  const Bytes want = expected(640, 300, 16);
-  show(640, 300, 16, gifview::kEga350);
-  const auto planes = planes_of(want, 640, 300, 80, 480);  // lines below the picture are 0 after the mode set
-  for (const int full : {0, 1}) {
-    SCOPED_TRACE(full);
-    show(640, 300, 16, gifview::kEga350);
-    EXPECT_EQ(save('R', full), 0);
-    const Bytes scr = file(full ? "P.SCP" : "P.SCR");
-    const std::size_t n = full ? 38400 : 28000;
-    ASSERT_EQ(scr.size(), 16 + 4 * n);
-    EXPECT_EQ(Bytes(scr.begin(), scr.begin() + 16), Bytes(pic.ega_palette, pic.ega_palette + 16));
-    const int order[4] = {0, 2, 1, 3};
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_TRUE(Bytes(scr.begin() + 16 + i * n, scr.begin() + 16 + (i + 1) * n) ==
-                  Bytes(planes[order[i]].begin(), planes[order[i]].begin() + n))
-          << i;
-    }
-  }
-  // The Dr. Halo picture: 350 lines (a 300-line picture gets no 480 even with full size).
-  show(640, 300, 16, gifview::kEga350);
-  EXPECT_EQ(save('H', 1), 0);
-  const Bytes halo = file("P.PIC");
-  ASSERT_GT(halo.size(), 12u);
-  EXPECT_EQ(Bytes(halo.begin(), halo.begin() + 12), (Bytes{'A', 'H', 0xE2, 0, 0, 0, 2, 0x15, 0, 0, 0x80, 2}));
-  ASSERT_EQ((halo.size() - 12) % 512, 0u);
-  // Runs back to planes: 80h + n repeats, n literal bytes, 80h fills the rest of a record.
-  std::array<Bytes, 4> decoded;
-  int plane = 0;
-  for (std::size_t record = 12; record < halo.size(); record += 512) {
-    for (std::size_t p = record; p < record + 512 && halo[p] != 0x80;) {
-      const uint8_t n = halo[p++];
-      if (n > 0x80) {
-        decoded[plane].insert(decoded[plane].end(), n - 0x80, halo[p++]);
-      } else {
-        decoded[plane].insert(decoded[plane].end(), halo.begin() + p, halo.begin() + p + n);
-        p += n;
+  struct Case {
+    pc::AdapterKind adapter;
+    int row, w, h;
+  };
+  // On the 800-pixel screen both formats hold the left 640 pixels of each line.
+  for (const Case c : {Case{pc::AdapterKind::ega, gifview::kEga350, 640, 300},
+                       Case{pc::AdapterKind::svga, gifview::kEga600, 800, 600}}) {
+    SCOPED_TRACE(c.w);
+    start(c.adapter);
+    const Bytes want = expected(c.w, c.h, 16);
+    const auto planes =
+        planes_of(want, c.w, c.h, 80, 480);  // lines below the picture are 0 after the mode set
+    for (const int full : {0, 1}) {
+      show(c.w, c.h, 16, c.row);
+      EXPECT_EQ(save('R', full), 0);
+      const Bytes scr = file(full ? "P.SCP" : "P.SCR");
+      const std::size_t n = full ? 38400 : 28000;
+      ASSERT_EQ(scr.size(), 16 + 4 * n);
+      EXPECT_EQ(Bytes(scr.begin(), scr.begin() + 16), Bytes(pic.ega_palette, pic.ega_palette + 16));
+      const int order[4] = {0, 2, 1, 3};
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(Bytes(scr.begin() + 16 + i * n, scr.begin() + 16 + (i + 1) * n) ==
+                    Bytes(planes[order[i]].begin(), planes[order[i]].begin() + n))
+            << full << " " << i;
       }
     }
-    if (decoded[plane].size() >= 28000 && plane < 3) ++plane;
+    // The Dr. Halo picture with full size: 480 lines only for a picture taller than 350.
+    show(c.w, c.h, 16, c.row);
+    EXPECT_EQ(save('H', 1), 0);
+    const Bytes halo = file("P.PIC");
+    const bool tall = c.h > 350;
+    const std::size_t plane_bytes = tall ? 38400 : 28000;
+    ASSERT_GT(halo.size(), 12u);
+    EXPECT_EQ(Bytes(halo.begin(), halo.begin() + 12),
+              (Bytes{'A', 'H', 0xE2, 0, 0, 0, 2, uint8_t(tall ? 0x2E : 0x15), 0, 0, 0x80, 2}));
+    ASSERT_EQ((halo.size() - 12) % 512, 0u);
+    // Runs back to planes: 80h + n repeats, n literal bytes, 80h fills the rest of a record.
+    std::array<Bytes, 4> decoded;
+    int plane = 0;
+    for (std::size_t record = 12; record < halo.size(); record += 512) {
+      for (std::size_t p = record; p < record + 512 && halo[p] != 0x80;) {
+        const uint8_t n = halo[p++];
+        if (n > 0x80) {
+          decoded[plane].insert(decoded[plane].end(), n - 0x80, halo[p++]);
+        } else {
+          decoded[plane].insert(decoded[plane].end(), halo.begin() + p, halo.begin() + p + n);
+          p += n;
+        }
+      }
+      if (decoded[plane].size() >= plane_bytes && plane < 3) ++plane;
+    }
+    for (int p = 0; p < 4; ++p) {
+      EXPECT_TRUE(decoded[p] == Bytes(planes[p].begin(), planes[p].begin() + plane_bytes)) << p;
+    }
+    EXPECT_EQ(file("P.PAL").size(), 512u);
+    TearDown();
   }
-  for (int p = 0; p < 4; ++p)
-    EXPECT_TRUE(decoded[p] == Bytes(planes[p].begin(), planes[p].begin() + 28000)) << p;
-  EXPECT_EQ(file("P.PAL").size(), 512u);
+  start(pc::AdapterKind::ega);  // for the fixture's TearDown
 }
 
 }  // namespace
