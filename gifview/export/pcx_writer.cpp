@@ -34,7 +34,8 @@ int pack_pcx(PcxPacker& p, uint16_t total) {
     }
     if (pcx_end_scan_line(p) != 0) return kWriteFailed;
     // The BIOS draws through the graphics controller; the planes are chosen afresh each line.
-    if (y + 1 == 20) draw_text(0, 0, static_cast<uint8_t>(pic.text_color), "Packing data into ZSoft format.");
+    if (y + 1 == 20 && total > 20)
+      draw_text(0, 0, static_cast<uint8_t>(pic.text_color), "Packing data into ZSoft format.");
   }
   return pcx_finish(p);
 }
