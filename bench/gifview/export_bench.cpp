@@ -144,14 +144,18 @@ void BM_PcxPacker_640x480x16(benchmark::State& state) {
     p.buffer = buffer.data();
     p.size = static_cast<uint32_t>(buffer.size());
     p.sink = {append, &out};
-    for (const uint8_t b : in) gifview::pcx_take_byte(p, b);
+    for (std::size_t line = 0; line < in.size(); line += 320) {
+      gifview::pcx_take_bytes(p, in.data() + line, 320);
+      gifview::pcx_end_scan_line(p);
+    }
     gifview::pcx_finish(p);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());
 }
 
-// The same runs with nothing around them: count equal bytes up to 63, write one or two bytes.
+// The same runs with nothing around them: count equal bytes up to 63 within a scan line, write one
+// or two bytes.
 void BM_PlainRunLoop_640x480x16(benchmark::State& state) {
   const Bytes& in = planes();
   Bytes out;
@@ -159,8 +163,9 @@ void BM_PlainRunLoop_640x480x16(benchmark::State& state) {
     out.clear();
     for (std::size_t i = 0; i < in.size();) {
       const uint8_t v = in[i];
+      const std::size_t line_end = (i / 320 + 1) * 320;
       std::size_t n = 1;
-      while (i + n < in.size() && in[i + n] == v && n < 63) ++n;
+      while (i + n < line_end && in[i + n] == v && n < 63) ++n;
       if (n > 1 || v >= 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | n));
       out.push_back(v);
       i += n;

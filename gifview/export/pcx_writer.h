@@ -22,6 +22,7 @@ struct PcxPacker {
 int put_pcx_run(PcxPacker& p, int count, uint8_t value);
 // The next byte of the stream; 0 or -3.
 int pcx_take_byte(PcxPacker& p, uint8_t byte);
+int pcx_take_bytes(PcxPacker& p, const uint8_t* bytes, uint32_t count);
 // Ends the run in progress at the end of a scan line.
 int pcx_end_scan_line(PcxPacker& p);
 // The run in progress and what the buffer holds.

@@ -89,6 +89,17 @@ TEST(PcxRuns, CountsValuesAndTheLongestRun) {
   std::mt19937 random(4);
   for (auto& b : noise) b = static_cast<uint8_t>(random() % 3 ? 0xFF : random());
   EXPECT_EQ(pcx_pack(noise, 12), pcx_pack(noise));
+  // Whole stretches at once give the same runs as byte by byte.
+  for (const Bytes& stream : {noise, repeat({{200, 0}, {1, 0xC5}, {64, 3}})}) {
+    Bytes buffer(4096), out;
+    gifview::PcxPacker p;
+    p.buffer = buffer.data();
+    p.size = 4096;
+    p.sink = {to_bytes, &out};
+    EXPECT_EQ(gifview::pcx_take_bytes(p, stream.data(), static_cast<uint32_t>(stream.size())), 0);
+    EXPECT_EQ(gifview::pcx_finish(p), 0);
+    EXPECT_EQ(out, pcx_pack(stream));
+  }
 }
 
 TEST(PcxRuns, HeaderOfTheScreensRealWidth) {
@@ -778,6 +789,48 @@ TEST_F(SaveOnMachine, EgaPaintAndDrHaloPlanesAsVideoMemoryHoldsThem) {
     TearDown();
   }
   start(pc::AdapterKind::ega);  // for the fixture's TearDown
+}
+
+TEST_F(SaveOnMachine, ColourDepthOfTheGif) {
+  struct Case {
+    pc::AdapterKind adapter;
+    int colours, row;
+    uint8_t flags;  // of the screen descriptor
+    int table, min_code_size;
+  };
+  const Case cases[] = {
+      {pc::AdapterKind::ega, 2, gifview::kEga350, 0x90, 2, 2},
+      {pc::AdapterKind::ega, 8, gifview::kEga350, 0x92, 8, 3},
+      {pc::AdapterKind::ega, 256, gifview::kEga350, 0x93, 16, 4},  // reduced to the 16 registers
+      {pc::AdapterKind::svga, 256, gifview::kVga480, 0x97, 256, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colours);
+    start(c.adapter);
+    show(640, 350, c.colours, c.row);
+    EXPECT_EQ(save('G'), 0);
+    const Bytes f = file("P.GIF");
+    ASSERT_GT(f.size(), 13u + 3 * c.table + 11);
+    EXPECT_EQ(f[10], c.flags);
+    EXPECT_EQ(f[13 + 3 * c.table], 0x2C);
+    EXPECT_EQ(f[13 + 3 * c.table + 10], c.min_code_size);
+    EXPECT_EQ(giflib_read((folder / "P.GIF").string()).error, 0);
+    TearDown();
+  }
+  start(pc::AdapterKind::ega);  // for the fixture's TearDown
+}
+
+TEST_F(SaveOnMachine, PcxPackingMessageOnlyAfterTwentyLines) {
+  start(pc::AdapterKind::ega);
+  for (const int h : {20, 21}) {
+    show(640, h, 16, gifview::kEga350);
+    EXPECT_EQ(save('Z', 1), 0);
+    EXPECT_EQ(screen_row(0, 31) == "Packing data into ZSoft format.", h > 20) << h;
+    const Bytes pcx = file("P.PCX");
+    ASSERT_GT(pcx.size(), 16u);
+    EXPECT_EQ(pcx[14] | pcx[15] << 8, h);
+    fs::remove(folder / "P.PCX");
+  }
 }
 
 }  // namespace
