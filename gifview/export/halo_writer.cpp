@@ -160,7 +160,8 @@ int halo_pack_plane(HaloPlanePacker& p, const uint8_t* plane, uint32_t count, ui
 }
 
 uint32_t halo_cut_row_room(uint32_t count) {
-  return 2 + count + (count + kLongestRun - 1) / kLongestRun + 1;
+  // The length word and the closing 00h; at worst two bytes a pixel (a literal run of one).
+  return 2 + 2 * count + 1;
 }
 
 uint32_t halo_pack_cut_row(const uint8_t* pixels, uint32_t count, uint8_t* out) {

@@ -225,6 +225,13 @@ TEST(HaloCut, RowsOfRuns) {
         gifview::halo_pack_cut_row(c.row.data(), static_cast<uint32_t>(c.row.size()), out.data());
     EXPECT_EQ(Bytes(out.begin(), out.begin() + n), c.packed);
   }
+  // The worst row for its length: literal runs of one between repeat runs of two.
+  Bytes worst;
+  for (int i = 0; i < 213; ++i)
+    worst.insert(worst.end(), {uint8_t(i % 2), uint8_t(2 + i % 2), uint8_t(2 + i % 2)});
+  Bytes room(gifview::halo_cut_row_room(static_cast<uint32_t>(worst.size())));
+  EXPECT_LE(gifview::halo_pack_cut_row(worst.data(), static_cast<uint32_t>(worst.size()), room.data()),
+            room.size());
   // 200 pixels that all differ from their neighbours: literal runs of 127 and 73.
   Bytes row(200);
   for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i % 2);
