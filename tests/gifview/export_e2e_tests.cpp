@@ -4,7 +4,7 @@
 // ImageMagick) and compared with the picture.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -188,15 +188,20 @@ int beeps(const ScratchDir& dir) {
   return n;
 }
 
+// The readers that are not installed, named for the skip message.
+std::string missing_readers() {
+  std::string missing;
+  if (python_with_pillow().empty()) missing += " Pillow (python3-pil)";
+  if (!run("command -v pcxtoppm >/dev/null")) missing += " pcxtoppm (netpbm)";
+  if (!run(imagemagick() + " -version >/dev/null")) missing += " convert (imagemagick)";
+  return missing;
+}
+
 void expect_read_back(Reader reader, const std::string& file, const GifPicture& gif, int w, int h,
                       int from_line) {
   std::string missing;
   const Image im = read_with(reader, file, missing);
-  if (!missing.empty()) {
-    std::printf("skipped reading %s back: %s is not installed (scripts/setup.sh installs it)\n", file.c_str(),
-                missing.c_str());
-    return;
-  }
+  ASSERT_TRUE(missing.empty()) << missing;
   ASSERT_TRUE(im.ok) << "the reader could not read " << file;
   ASSERT_GE(im.width, w);
   ASSERT_GE(im.height, h);
@@ -204,6 +209,8 @@ void expect_read_back(Reader reader, const std::string& file, const GifPicture& 
 }
 
 TEST_P(SaveEveryMode, FilesReadBackAsTheScreenShowsThePicture) {
+  const std::string missing = missing_readers();
+  if (!missing.empty()) GTEST_SKIP() << "not installed:" << missing << " (scripts/setup.sh installs them)";
   const ModeCase& c = GetParam();
   ScratchDir dir(std::string("pixo-save-") + c.row);
   write_picture(dir.file("P.IMG"), c.w, c.h, c.colours);
