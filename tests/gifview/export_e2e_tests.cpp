@@ -163,7 +163,7 @@ int differences(const Image& im, const GifPicture& gif, int w, int h, int from_l
 struct ModeCase {
   const char* row;
   int w, h, colours;
-  const char* spec = nullptr;  // a mode the adapter's BIOS does not list is named on the command line
+  const char* mode_option = nullptr;  // a mode the adapter's BIOS does not list is named on the command line
 };
 
 class SaveEveryMode : public ::testing::TestWithParam<ModeCase> {};
@@ -222,7 +222,7 @@ TEST_P(SaveEveryMode, FilesReadBackAsTheScreenShowsThePicture) {
   const std::string tape = sixteen ? "l z shot:z.png g shot:g.png s c shot:c.png r shot:r.png Enter"
                                    : "z r h c g shot:g.png p shot:p.png Enter";
   std::vector<std::string> args = {std::string("/L") + c.row, "P.IMG"};
-  if (c.spec) args.insert(args.begin(), c.spec);
+  if (c.mode_option) args.insert(args.begin(), c.mode_option);
   const PcRun r = run_pixo(dir, tape, args);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   if (sixteen) {
