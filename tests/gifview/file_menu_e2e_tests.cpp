@@ -154,6 +154,13 @@ TEST(FileMenu, PageDownAndUpAsTheMenuComputes) {
   EXPECT_EQ(entry_text(dir, "first.txt", 0), "F000.GIF       0K");
   EXPECT_EQ(highlighted(dir, "first.attr"), std::vector<int>{0});
 
+  // A new page whose first entry is where the highlight was still shows the highlight.
+  ScratchDir odd("menu-101");
+  empty_files(odd, 101, 3);
+  run = pixo(odd, "Right Right PgDn attr:page.attr Esc", {});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(highlighted(odd, "page.attr", 40), std::vector<int>{40});
+
   ScratchDir two("menu-200");
   empty_files(two, 200, 3);
   run = pixo(two, "PgDn text:next.txt Esc", {});
@@ -294,6 +301,24 @@ TEST(FileMenu, MessagesAtRowTwentyTwo) {
   EXPECT_EQ(screen_rows(dir, "moved.txt").at(22), std::string(80, ' '));
   EXPECT_EQ(highlighted(dir, "moved.attr"), std::vector<int>{1});
   EXPECT_EQ(modes_set(dir), (std::vector<std::string>{"3", "3", "3"}));  // the menu never left
+}
+
+TEST(FileMenu, AMessageLongerThanTheRowStaysOnIt) {
+  ScratchDir dir("menu-long-message");
+  const std::string folders = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF";
+  std::filesystem::create_directories(dir.file(folders));
+  dir.write(folders + "/BADPICT.GIF", "not a picture");
+  std::string prefix = folders;
+  std::replace(prefix.begin(), prefix.end(), '/', '\\');
+  const PcRun run = pixo(dir, "text:before.txt Enter text:after.txt Esc", {prefix + "\\*.GIF"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string message = prefix + "\\BADPICT.GIF is not a valid GIF file";
+  ASSERT_GT(message.size(), 80u);
+  const auto before = screen_rows(dir, "before.txt");
+  const auto after = screen_rows(dir, "after.txt");
+  EXPECT_EQ(after.at(22), message.substr(0, 80));
+  EXPECT_EQ(after.at(23), before.at(23));
+  EXPECT_EQ(after.at(24), before.at(24));
 }
 
 TEST(FileMenu, AFileThatFailsAfterAPictureTellsOnTheMenu) {
