@@ -13,9 +13,9 @@
 #include "gifview/slide_show.h"
 #include "platform/devices/keys.h"
 #include "platform/dos/dos_api.h"
-#include "platform/frontend/tape.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+#include "platform/tape/tape.h"
 
 namespace {
 

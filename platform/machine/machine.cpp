@@ -12,7 +12,6 @@
 #include <new>
 
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 
 namespace pc {
@@ -58,7 +57,7 @@ int machine_fd() {
   return g_fd;
 }
 
-std::optional<std::string> create_machine(const MachineOptions& options) {
+std::optional<std::string> create_machine_region(const MachineOptions& options) {
   // No MFD_CLOEXEC: children inherit the descriptor through exec.
   int fd = memfd_create("byte-herald-pc", 0);
   if (fd < 0) return std::string("cannot create the machine: ") + std::strerror(errno);
@@ -90,9 +89,6 @@ std::optional<std::string> create_machine(const MachineOptions& options) {
       return "cannot write the printer file " + options.printer + ": " + std::strerror(errno);
     }
   }
-  init_devices(m);
-  init_video(m);
-  init_dos(m, options);
   return std::nullopt;
 }
 

@@ -8,8 +8,8 @@
 
 #include "platform/devices/devices_state.h"
 #include "platform/dos/dos_state.h"
-#include "platform/frontend/tape_state.h"
 #include "platform/machine/options.h"
+#include "platform/tape/tape_state.h"
 #include "platform/video/video_state.h"
 
 namespace pc {

@@ -12,10 +12,10 @@
 #include "platform/dos/host_arguments.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/options.h"
 #include "platform/machine/process.h"
 #include "platform/machine/program.h"
-#include "platform/machine/session.h"
+#include "platform/tools/options.h"
+#include "platform/tools/session.h"
 
 namespace {
 

@@ -60,6 +60,9 @@ uint8_t read_memory(uint32_t linear) {
 void write_memory(uint32_t linear, uint8_t value) {
   vga_write(g_machine->video, linear, value);
 }
+void write_memory_block(uint32_t linear, const uint8_t* bytes, uint32_t count) {
+  vga_write_block(g_machine->video, linear, bytes, count);
+}
 
 void int10(Registers& r) {
   video_bios(*g_machine, r);
@@ -70,7 +73,7 @@ void int10(Registers& r) {
 
 void init_video(MachineState& m) {
   new (&m.video) VideoState{};  // in place: the state is large
-  build_rom_fonts(m);
+  std::memcpy(&m.memory[video_rom::kBase + kRomFontsOffset], kRomFonts, kRomFontsSize);
   uint8_t table[16];
   static_functionality_table(m.adapter, table);
   std::memcpy(&m.memory[video_rom::kBase + video_rom::kFunctionalityTable], table, sizeof table);
@@ -92,7 +95,7 @@ void connect_video() {
   connect_ports(0x3D8, 0x3DA, read_port, write_port);
   connect_ports(0x3CE, 0x3CF, read_port, write_gc_port);
   connect_service(0x10, int10);
-  connect_video_memory(read_memory, write_memory);
+  connect_video_memory(read_memory, write_memory, write_memory_block);
   g_window_first = g_window_end = 0;
   set_video_window(0, 0);
   publish_window(g_machine->video);

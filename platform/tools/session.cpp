@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/machine/session.h"
+#include "platform/tools/session.h"
 
 #include <unistd.h>
 
@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "platform/frontend/frontend.h"
-#include "platform/frontend/snapshots.h"
-#include "platform/frontend/tape.h"
 #include "platform/machine/machine.h"
+#include "platform/tape/snapshots.h"
+#include "platform/tape/tape.h"
 
 namespace pc {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/machine/options.h"
+#include "platform/tools/options.h"
 
 #include <array>
 #include <cctype>
@@ -67,27 +67,6 @@ std::string_view options_usage() {
          "  --fail-disk=RULE[,RULE...]    injected disk errors: read:N, write:N (the N-th of the session),\n"
          "                                read:NAME, write:NAME (every one of that file), full:N (the disk\n"
          "                                fills after N bytes)\n";
-}
-
-std::vector<std::string> split_option_words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string current;
-  bool in_word = false, quoted = false;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      in_word = true;
-    } else if (!quoted && (c == ' ' || c == '\t' || c == '\n')) {
-      if (in_word) words.push_back(current);
-      current.clear();
-      in_word = false;
-    } else {
-      current += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(current);
-  return words;
 }
 
 std::optional<std::string> parse_options(const std::vector<std::string>& words, MachineOptions& options,

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontend/tape.h"
+#include "platform/tape/tape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 
 #include "platform/cp437.h"
 #include "platform/devices/keys.h"
-#include "platform/frontend/snapshots.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/machine.h"
+#include "platform/tape/snapshots.h"
 
 namespace pc {
 namespace {
