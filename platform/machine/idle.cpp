@@ -19,6 +19,7 @@
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
+#include "platform/video/frame_watch.h"
 
 namespace pc {
 namespace {
@@ -76,6 +77,7 @@ void serve_machine(uint64_t now) {
   if (m.clock.timeout_clock != 0 && now >= m.clock.timeout_clock) end_machine(124, nullptr);
   if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
 
+  frame_watch_step(now);
   tape_step(now);
   if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
 
@@ -128,6 +130,7 @@ uint64_t next_scheduled_event() {
   MachineState& m = machine();
   uint64_t next = pit_next_irq_clock();
   if (m.clock.timeout_clock != 0) next = std::min(next, m.clock.timeout_clock);
+  if (m.watch.on) next = std::min(next, m.watch.next_clock);
   return next;
 }
 

@@ -48,6 +48,19 @@ struct IdleState {
   uint8_t idle_run = 0;           // a run of empty key polls is under way
 };
 
+// The frame watch (--frames): at every vertical retrace whose picture differs from the one before,
+// a "frame" event (and a PNG when a folder is given), so tests see what the display showed when.
+struct FrameWatchState {
+  uint8_t on = 0;
+  uint8_t seen = 0;          // a picture has been logged
+  char shots_dir[240] = {};  // empty: events only
+  uint64_t next_clock = 0;   // the next retrace to look at
+  uint32_t generation = 0;   // video generation at the last look
+  uint64_t pixels = 0;       // hashes of what was shown last
+  uint32_t dac = 0;
+  uint32_t count = 0;  // pictures logged
+};
+
 struct MachineState {
   uint32_t magic = kMachineMagic;
   uint32_t version = kMachineVersion;
@@ -60,6 +73,7 @@ struct MachineState {
   SharedFlags flags;
   HostLinks host;
   IdleState idle;
+  FrameWatchState watch;
 
   alignas(16) uint8_t memory[kMemorySize];
   VideoState video;
