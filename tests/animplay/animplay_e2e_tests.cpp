@@ -160,4 +160,117 @@ TEST(Animplay, TooLittleMemoryForTwoSlots) {
   EXPECT_TRUE(contains(run.out, "Out of Memory")) << run.out;
 }
 
+// ---- Bad files: the header and page-table checks, the internal error codes, the record reports.
+
+lpf::Bytes patched(lpf::Bytes file, std::size_t at, const lpf::Bytes& bytes) {
+  std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<long>(at));
+  return file;
+}
+
+lpf::Bytes cut(lpf::Bytes file, std::size_t length) {
+  file.resize(length);
+  return file;
+}
+
+lpf::Bytes five_fills() {
+  return animplay_e2e::fills_file(Fills{});
+}
+
+// A file of one page: the first frame whole, then the given records.
+lpf::Bytes with_records(std::vector<lpf::Bytes> more) {
+  std::vector<lpf::Bytes> records = {lpf::make_record(lpf::whole_frame_body(animplay_e2e::filled(10)))};
+  records.insert(records.end(), more.begin(), more.end());
+  lpf::FileOptions o;
+  return lpf::write_lpf(records, o);
+}
+
+lpf::Bytes codes_record(lpf::Bytes codes) {
+  codes.insert(codes.begin(), {0x01, 0x00});
+  return lpf::make_record(codes);
+}
+
+struct BadFile {
+  const char* name;
+  lpf::Bytes file;
+  std::string message;  // the line the player ends with
+  int exit_code = 0;
+};
+
+class BadFiles : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadFiles, EndWithTheirReportInTextMode) {
+  const BadFile& c = GetParam();
+  ScratchDir dir(std::string("animplay-bad-") + c.name);
+  dir.write("a.anm", as_text(c.file));
+  const PcRun run = animplay_e2e::play(dir, "wait:3s Esc", {"a.anm"});
+  EXPECT_EQ(run.exit_code, c.exit_code);
+  EXPECT_TRUE(contains(run.out, c.message + "\r\n")) << run.out;
+  // Back in text mode, and the report is on the screen.
+  const std::vector<std::string> events = bh_test::log_events(dir.read("log"));
+  ASSERT_FALSE(events.empty());
+  EXPECT_TRUE(std::find(events.begin(), events.end(), "mode 3") != events.end());
+  EXPECT_TRUE(contains(dir.read("end.txt"), c.message.substr(0, 20)));
+}
+
+const std::string kInvalid = "Invalid anim file \"c:\\a.anm\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Animplay, BadFiles,
+    ::testing::Values(
+        BadFile{"identifier", patched(five_fills(), 3, {'X'}), kInvalid},
+        BadFile{"max_pages", patched(five_fills(), 4, {0xFF, 0x00}), kInvalid},
+        BadFile{"record_count_high", patched(five_fills(), 10, {0x01}), kInvalid},
+        BadFile{"records_per_page", patched(five_fills(), 12, {0x01, 0x01}), kInvalid},
+        BadFile{"page_table_offset", patched(five_fills(), 14, {0x00, 0x04}), kInvalid},
+        BadFile{"content_type", patched(five_fills(), 16, {'A', 'N', 'I', 'X'}), kInvalid},
+        BadFile{"width_640", patched(five_fills(), 20, {0x80, 0x02}), kInvalid},
+        BadFile{"height", patched(five_fills(), 22, {0xC9, 0x00}), kInvalid},
+        BadFile{"pixel_type", patched(five_fills(), 28, {1}), kInvalid},
+        BadFile{"compression_2", patched(five_fills(), 29, {2}), kInvalid},
+        BadFile{"other_records", patched(five_fills(), 30, {1}), kInvalid},
+        BadFile{"bitmap_type", patched(five_fills(), 31, {0}), kInvalid},
+        BadFile{"page_of_257_records", patched(five_fills(), lpf::kPageTableAt + 2, {0x01, 0x01}), kInvalid},
+        BadFile{"head_cut_short", cut(five_fills(), 1000), "Disk error while reading file \"c:\\a.anm\""},
+        BadFile{"page_cut_short", cut(five_fills(), 4000), "Internal player error LP2"},
+        BadFile{"no_page_holds_record_0", patched(five_fills(), lpf::kPageTableAt, {0x01}),
+                "Internal player error LP6"},
+        BadFile{"more_frames_than_records", patched(five_fills(), 64, {8}), "Internal player error LP7"},
+        BadFile{"body_of_one_byte", with_records({{0x42, 0x00, 0x01}}), "Internal player error LP8"},
+        BadFile{"whole_frame_one_short",
+                with_records({lpf::make_record(lpf::whole_frame_body(lpf::Frame(63999, 3)))}),
+                "Internal player error LP9"},
+        BadFile{"codes_without_end", with_records({codes_record({0x02, 1, 2})}), "Internal player error LPA"},
+        BadFile{"codes_past_the_frame",
+                with_records({codes_record({0x80, 0xFF, 0x7F, 0x80, 0xFF, 0x7F, 0x80, 0, 0})}),
+                "Internal player error LPC"},
+        BadFile{"dump_past_its_body", with_records({codes_record({0x7F, 1, 2, 0x80, 0, 0})}),
+                "Internal player error LP5"},
+        BadFile{"record_sizes_past_the_page", patched(five_fills(), lpf::kFirstPageAt + 8 + 2, {0xFF, 0xF0}),
+                "Internal player error LPB"},
+        BadFile{"header_longer_than_record", with_records({{0x42, 0x01, 0x10, 0x00}}),
+                "Internal player error LPB"},
+        BadFile{"unknown_body_type", with_records({{0x42, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00}}),
+                "Unrecognized delta type in file \"c:\\a.anm\""},
+        BadFile{"bad_identifier", with_records({{0x43, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00}}),
+                "BadB frame:2 id:43 exN:2 recN:7 bodyN:5, addrs:fa10 fa12, rec data:43 1 80", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Animplay, AMissingFileIsNotFound) {
+  ScratchDir dir("animplay-missing");
+  const PcRun run = animplay_e2e::play(dir, "", {"nope"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(contains(run.out, "Can't find file \"c:\\nope.ANM\"\r\n")) << run.out;
+}
+
+TEST(Animplay, NeedsVgaOrMcga) {
+  for (const std::string adapter : {"ega", "cga", "hercules", "mcga"}) {
+    ScratchDir dir("animplay-adapter-" + adapter);
+    dir.write("a.anm", as_text(five_fills()));
+    const PcRun run = animplay_e2e::play(dir, "wait:1s Esc", {"a.anm"}, {"--adapter=" + adapter});
+    EXPECT_EQ(run.exit_code, 0);
+    const bool refused = contains(run.out, "Anim player requires VGA or MCGA color graphics\r\n");
+    EXPECT_EQ(refused, adapter != "mcga") << adapter << ": " << run.out;
+  }
+}
+
 }  // namespace
