@@ -46,6 +46,8 @@ struct IdleState {
   uint64_t activity_at_poll = 0;  // activity seen at the last empty key poll
   uint64_t idle_since = 0;        // clock of the first of a run of empty key polls
   uint8_t idle_run = 0;           // a run of empty key polls is under way
+  uint64_t stuck_since = 0;       // since when neither a key poll found a key nor the picture changed
+  uint32_t picture_at_idle = 0;   // video generation when the program was last seen making progress
 };
 
 // The frame watch (--frames): at every vertical retrace whose picture differs from the one before,
