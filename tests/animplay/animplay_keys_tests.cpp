@@ -239,6 +239,26 @@ TEST(AnimplayOptions, WaitBeforeTheListAndAfterEachPass) {
   EXPECT_TRUE(contains(dir.read("log"), "key Space"));
 }
 
+// Started from the Linux shell on host files with long names: each becomes a DOS name on a drive
+// mapped to its folder, and plays.
+TEST(AnimplayOptions, HostFilesWithLongNamesPlay) {
+  ScratchDir dir("animplay-host-names");
+  ScratchDir elsewhere("animplay-host-elsewhere");  // outside drive C:
+  write_three(dir, "Some Folder");
+  write_three(elsewhere);
+  std::filesystem::rename(dir.file("Some Folder/a.anm"), dir.file("Some Folder/The First Animation.anm"));
+  std::filesystem::rename(elsewhere.file("b.anm"), elsewhere.file("second-one.lpf"));
+  const PcRun run = animplay_e2e::play(
+      dir, "",
+      {dir.file("Some Folder/The First Animation.anm"), "-l", "2", elsewhere.file("second-one.lpf")});
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(items_shown(animplay_e2e::shown_pictures(dir.read("log"))), "ab") << run.out;
+  const std::string log = dir.read("log");
+  EXPECT_TRUE(contains(log, "start animplay C:\\SOMEFO~1\\THEFIR~1.ANM -l 2 D:\\SECOND~1.LPF"))
+      << log.substr(0, 400);
+  EXPECT_TRUE(contains(log, "drive D: " + elsewhere.path())) << log.substr(0, 400);
+}
+
 // ---- Scripts.
 
 TEST(AnimplayScripts, ReadOptionsAndFilesAndNestedScripts) {
