@@ -10,6 +10,7 @@
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/record/recorder.h"
+#include "platform/tape/frame_watch.h"
 #include "platform/tape/tape.h"
 
 namespace pc {
@@ -17,12 +18,13 @@ namespace {
 
 // The recorder looks at the screen from the same safe points as the key tape, after it.
 void play_tape_and_record(uint64_t now) {
+  frame_watch_step(now);
   tape_step(now);
   recorder_step(now);
 }
 
 uint64_t next_tape_or_frame(uint64_t now) {
-  return std::min(tape_next_deadline(now), recorder_next_deadline(now));
+  return std::min({tape_next_deadline(now), recorder_next_deadline(now), frame_watch_next_deadline()});
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ void clock_service(Registers& r) {
   switch (r.ah()) {
     case 0x00: {
       clock_poll_quantum();
+      note_time_read();
       wait_for_tick_change(m);
       const uint32_t ticks = bd::dword(m, bd::kTickCount);
       r.cx = static_cast<uint16_t>(ticks >> 16);

@@ -220,6 +220,8 @@ void note_empty_key_poll() {
   if (!same_run) {
     idle.idle_run = 1;
     idle.idle_since = now;
+    idle.stuck_since = now;
+    idle.picture_at_idle = m.video.generation;
     idle.activity_at_poll = idle.activity;
     clock_poll_quantum();
     detail::next_check = 0;
@@ -227,19 +229,32 @@ void note_empty_key_poll() {
     return;
   }
   idle.activity_at_poll = idle.activity;
-  if (no_input_source(m) && now - idle.idle_since >= kStuckClocks) {
+  // A program whose picture keeps changing while it polls (an animation played from the timer
+  // interrupt) is not stuck, whatever the keyboard.
+  if (m.video.generation != idle.picture_at_idle) {
+    idle.picture_at_idle = m.video.generation;
+    idle.stuck_since = now;
+  }
+  if (no_input_source(m) && now - idle.stuck_since >= kStuckClocks) {
     end_machine(
         124, "the program waits for a key, and no key can come: the key tape has ended (or none was given)");
   }
   // Nothing happened since the last poll: sleep (or jump) to whatever comes next.
   // (wait_until also stops at whatever the key tape waits for.) The wait for a key that cannot
   // come goes tick by tick, as a program could still look at the clock in between.
+  // A program that reads the time between its polls waits for the ticks too: none is jumped over.
+  const bool reads_time = idle.time_read_at >= idle.idle_since;
   if (no_input_source(m)) {
-    wait_for_event(idle.idle_since + kStuckClocks, false);
+    wait_for_event(idle.stuck_since + kStuckClocks, false);
   } else {
-    wait_until(kNever);
+    wait_for_event(kNever, !reads_time);
   }
   idle.activity_at_poll = idle.activity;
+}
+
+void note_time_read() {
+  IdleState& idle = machine().idle;
+  idle.stuck_since = idle.time_read_at = clock_now();
 }
 
 bool program_idle() {

@@ -29,6 +29,10 @@ void machine_delay(uint64_t clocks);
 // nothing done in between sleeps until the next event.
 void note_empty_key_poll();
 
+// The program read the time of day: one that polls the keyboard in between waits for the time,
+// not only for a key, and is not taken for stuck.
+void note_time_read();
+
 // The program has polled an empty keyboard for 50 ms of machine time.
 bool program_idle();
 

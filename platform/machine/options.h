@@ -30,6 +30,7 @@ struct MachineOptions {
   std::string record_file;     // an animated GIF of the screen, from the start
   double timeout_seconds = 0;  // machine time; 0 is no limit
   std::string fail_disk;       // rule for injected disk errors
+  std::string frames;          // "log", or a folder for a PNG of every new picture; empty: off
 };
 
 }  // namespace pc

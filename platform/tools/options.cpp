@@ -29,9 +29,9 @@ constexpr std::array<std::pair<std::string_view, AdapterKind>, 9> kAdapters = {{
     {"hercules", AdapterKind::hercules},
 }};
 
-constexpr std::array<std::string_view, 14> kOptionNames = {
-    "display", "clock",        "adapter",      "memory",       "drive",  "printer", "keys",
-    "log",     "text-on-exit", "attr-on-exit", "shot-on-exit", "record", "timeout", "fail-disk",
+constexpr std::array<std::string_view, 15> kOptionNames = {
+    "display",      "clock",        "adapter",      "memory", "drive",  "printer", "keys",      "log",
+    "text-on-exit", "attr-on-exit", "shot-on-exit", "record", "frames", "timeout", "fail-disk",
 };
 
 bool known_option(const std::string& name) {
@@ -79,7 +79,9 @@ std::string_view options_usage() {
          "  --timeout=SECONDS             machine-time limit (exit code 124)\n"
          "  --fail-disk=RULE[,RULE...]    injected disk errors: read:N, write:N (the N-th of the session),\n"
          "                                read:NAME, write:NAME (every one of that file), full:N (the disk\n"
-         "                                fills after N bytes)\n";
+         "                                fills after N bytes)\n"
+         "  --frames=log|DIR              a frame event at every retrace that shows a new picture (and\n"
+         "                                DIR/frame_NNNNN.png of it)\n";
 }
 
 std::optional<std::string> parse_options(const std::vector<std::string>& words, MachineOptions& options,
@@ -161,6 +163,9 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
         return "--timeout takes seconds (more than 0, less than the clock's range), not '" + value + "'";
       }
       options.timeout_seconds = number;
+    } else if (name == "frames") {
+      if (value.empty() || value.size() >= 200) return "--frames needs log or a folder";
+      options.frames = value;
     } else if (name == "fail-disk") {
       const auto scratch = std::make_unique<DosState>();
       if (auto error = parse_fail_disk_rule(value, *scratch)) return "--fail-disk: " + *error;
