@@ -78,7 +78,8 @@ Picture cycling_picture() {
     p.palette[kBarFirst + i] = {static_cast<uint8_t>(v / 3), static_cast<uint8_t>(v / 2), v};
   }
   for (int i = 0; i < kGlowCount; ++i) {
-    const uint8_t v = static_cast<uint8_t>(255 * (i < 8 ? i : 15 - i) / 8);
+    // Never black, so the frame's colours are its own.
+    const uint8_t v = static_cast<uint8_t>(64 + 191 * (i < 8 ? i : 15 - i) / 7);
     p.palette[kGlowFirst + i] = {v, static_cast<uint8_t>(v / 2), 0};
   }
   p.palette[kInk] = {255, 255, 255};
