@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libfreetype-dev libpng-dev libtermkey-dev libxmp-dev libgif-dev
   fonts-pc
   xvfb xauth xdotool tmux imagemagick python3
+  netpbm python3-pil
 )
 
 missing=()

@@ -97,6 +97,20 @@ TEST_F(StillItem, PictureAndPaletteReachTheScreen) {
   EXPECT_FALSE(cycle.cycling_on) << "a picture without ranges does not cycle";
 }
 
+TEST_F(StillItem, WithTwoSlotsNoneIsLent) {
+  while (cache.slots_allocated > 2) pc::dos_free(cache.slot_segment[--cache.slots_allocated]);
+  const Indexed p = pattern_picture(64, 8, 16);
+  put("two.lbm", form("ILBM", {bmhd(64, 8, 4, 0, 1), cmap(p.colours), planar_body(p, 4, true, false)}));
+  const uint16_t kept[2] = {cache.slot_segment[0], cache.slot_segment[1]};
+  PlayItem item = item_of("two", "lbm", kLbmType, 0);
+  read_picture_item(item);
+  EXPECT_EQ(cache.slots_allocated, 2);
+  EXPECT_EQ(cache.slot_segment[0], kept[0]);
+  EXPECT_EQ(cache.slot_segment[1], kept[1]);
+  present_picture(item);
+  EXPECT_EQ(pc::peekb(0xA000, 5), p.at(5, 0));
+}
+
 TEST_F(StillItem, ASmallPcxLiesOnColour15) {
   Bytes file = cat({pcx_header(5, 8, 1, 2, 2, 2), Bytes{1, 2, 3, 4}, Bytes{12}, Bytes(768, 0x40)});
   put("small.pcx", file);
