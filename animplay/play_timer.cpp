@@ -133,9 +133,11 @@ void play_timer_interrupt(pc::Registers& regs) {
     }
     return;
   }
+  // This period has been counted already: taking retrace_units off again here would show every
+  // rate below 70 too fast (35 frames a second at 70).
   int16_t next = static_cast<int16_t>(timer.frame_countdown + timer.frame_reload);
   if (next < 0) next = 0;
-  timer.frame_countdown = static_cast<int16_t>(next - timer.retrace_units);
+  timer.frame_countdown = next;
   program_timer(static_cast<uint16_t>(timer.retrace_period - timer.first_part - 800));
   acknowledge();
   pc::enable();

@@ -100,7 +100,9 @@ void reset_mouse() {
 void show_next_frame() {
   if (playback.loops_left == 0) return;
   int slot = 0;
-  if (!find_slot(playback.frame_page, &cache.player_slot, slot)) return;
+  // A frame whose record no page holds goes on to Locate record, which reports it; waiting for its
+  // page would wait for ever.
+  if (playback.frame_page >= 0 && !find_slot(playback.frame_page, &cache.player_slot, slot)) return;
   const bool black_first = playback.item != nullptr && (playback.item->flags & kBlackFirstFlag) != 0;
   if (!timer.palette_sent && black_first) send_black_palette();
   bool last_of_page = false;

@@ -11,7 +11,7 @@ namespace intro {
 namespace {
 
 // Palette layout.
-constexpr int kRingFirst = 32, kRingColours = 64;   // the cycled rings
+constexpr int kRingFirst = 32, kRingColours = 64;     // the cycled rings
 constexpr int kTitleFirst = 200, kTitleColours = 16;  // the title, cycled the other way
 constexpr uint8_t kBall = 250, kBallShine = 251, kBand = 252, kScrollText = 253, kShadow = 254;
 constexpr int kStaticFirst = 16;  // 16 greys of the static band
@@ -19,11 +19,12 @@ constexpr int kStaticFirst = 16;  // 16 greys of the static band
 constexpr double kPi = 3.14159265358979323846;
 
 void put(lpf::Frame& f, int x, int y, uint8_t c) {
-  if (x >= 0 && x < lpf::kWidth && y >= 0 && y < lpf::kHeight) f[static_cast<std::size_t>(y) * lpf::kWidth + x] = c;
+  if (x >= 0 && x < lpf::kWidth && y >= 0 && y < lpf::kHeight)
+    f[static_cast<std::size_t>(y) * lpf::kWidth + x] = c;
 }
 
-void draw_text(lpf::Frame& f, const std::string& text, int x, int y, int scale, int colour_step, uint8_t colour,
-               int clip_left = 0, int clip_right = lpf::kWidth) {
+void draw_text(lpf::Frame& f, const std::string& text, int x, int y, int scale, int colour_step,
+               uint8_t colour, int clip_left = 0, int clip_right = lpf::kWidth) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const uint8_t* g = pictures::glyph(text[i]);
     const int gx = x + static_cast<int>(i) * 6 * scale;
@@ -35,7 +36,8 @@ void draw_text(lpf::Frame& f, const std::string& text, int x, int y, int scale, 
           for (int dx = 0; dx < scale; ++dx) {
             const int px = gx + col * scale + dx;
             if (px < clip_left || px >= clip_right) continue;
-            const uint8_t c = colour_step ? static_cast<uint8_t>(colour + (row * scale + dy) % colour_step) : colour;
+            const uint8_t c =
+                colour_step ? static_cast<uint8_t>(colour + (row * scale + dy) % colour_step) : colour;
             put(f, px, y + row * scale + dy, c);
           }
         }
@@ -95,7 +97,8 @@ lpf::Frame intro_frame(int k) {
   // A band of static that changes every frame.
   for (int y = 146; y < 154; ++y) {
     for (int x = 90; x < 230; ++x) {
-      put(f, x, y, static_cast<uint8_t>(kStaticFirst + noise(static_cast<uint32_t>(k * 64000 + y * 320 + x)) % 16));
+      put(f, x, y,
+          static_cast<uint8_t>(kStaticFirst + noise(static_cast<uint32_t>(k * 64000 + y * 320 + x)) % 16));
     }
   }
 
@@ -120,7 +123,8 @@ lpf::FileOptions intro_options() {
   o.frames_per_second = 70;
   o.has_last_delta = true;
   o.last_delta_valid = true;
-  for (int i = 0; i < 256; ++i) o.palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
+  for (int i = 0; i < 256; ++i)
+    o.palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
   for (int i = 0; i < kRingColours; ++i) {
     const double t = 2 * kPi * i / kRingColours;
     o.palette[kRingFirst + i] = {static_cast<uint8_t>(40 + 40 * (1 + std::sin(t))),

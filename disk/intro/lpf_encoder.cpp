@@ -9,8 +9,8 @@ namespace lpf {
 namespace {
 
 constexpr uint32_t kSlotBytes = 65520;
-constexpr int kMinRun = 4;          // shorter repeats go into dumps
-constexpr int kMaxJoinedGap = 2;    // unchanged pixels a dump carries rather than skipping
+constexpr int kMinRun = 4;        // shorter repeats go into dumps
+constexpr int kMaxJoinedGap = 2;  // unchanged pixels a dump carries rather than skipping
 constexpr uint32_t kMaxLong = 0x3FFF;
 
 void put16(Bytes& out, uint32_t v) {

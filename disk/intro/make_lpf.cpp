@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   }
   const lpf::Bytes file = lpf::encode_animation(intro::intro_frames(), intro::intro_options());
   std::FILE* out = std::fopen(argv[1], "wb");
-  if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) {
+  if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size() ||
+      std::fclose(out) != 0) {
     std::fprintf(stderr, "make_lpf: cannot write %s\n", argv[1]);
     return 1;
   }

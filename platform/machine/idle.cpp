@@ -19,6 +19,7 @@
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
+#include "platform/video/frame_watch.h"
 
 namespace pc {
 namespace {
@@ -76,6 +77,7 @@ void serve_machine(uint64_t now) {
   if (m.clock.timeout_clock != 0 && now >= m.clock.timeout_clock) end_machine(124, nullptr);
   if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
 
+  frame_watch_step(now);
   tape_step(now);
   if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
 
@@ -128,6 +130,7 @@ uint64_t next_scheduled_event() {
   MachineState& m = machine();
   uint64_t next = pit_next_irq_clock();
   if (m.clock.timeout_clock != 0) next = std::min(next, m.clock.timeout_clock);
+  if (m.watch.on) next = std::min(next, m.watch.next_clock);
   return next;
 }
 
@@ -177,6 +180,8 @@ void note_empty_key_poll() {
   if (!same_run) {
     idle.idle_run = 1;
     idle.idle_since = now;
+    idle.stuck_since = now;
+    idle.picture_at_idle = m.video.generation;
     idle.activity_at_poll = idle.activity;
     clock_poll_quantum();
     detail::next_check = 0;
@@ -184,13 +189,19 @@ void note_empty_key_poll() {
     return;
   }
   idle.activity_at_poll = idle.activity;
-  if (no_input_source(m) && now - idle.idle_since >= kStuckClocks) {
+  // A program whose picture keeps changing while it polls (an animation played from the timer
+  // interrupt) is not stuck, whatever the keyboard.
+  if (m.video.generation != idle.picture_at_idle) {
+    idle.picture_at_idle = m.video.generation;
+    idle.stuck_since = now;
+  }
+  if (no_input_source(m) && now - idle.stuck_since >= kStuckClocks) {
     end_machine(
         124, "the program waits for a key, and no key can come: the key tape has ended (or none was given)");
   }
   // Nothing happened since the last poll: sleep (or jump) to whatever comes next.
   // (wait_until also stops at whatever the key tape waits for.)
-  wait_until(no_input_source(m) ? idle.idle_since + kStuckClocks : kNever);
+  wait_until(no_input_source(m) ? idle.stuck_since + kStuckClocks : kNever);
   idle.activity_at_poll = idle.activity;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -88,6 +89,12 @@ std::optional<std::string> create_machine(const MachineOptions& options) {
     m.host.printer_fd = open_output(options.printer);
     if (m.host.printer_fd < 0) {
       return "cannot write the printer file " + options.printer + ": " + std::strerror(errno);
+    }
+  }
+  if (!options.frames.empty()) {
+    m.watch.on = 1;
+    if (options.frames != "log") {
+      std::snprintf(m.watch.shots_dir, sizeof m.watch.shots_dir, "%s", options.frames.c_str());
     }
   }
   init_devices(m);

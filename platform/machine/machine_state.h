@@ -46,6 +46,21 @@ struct IdleState {
   uint64_t activity_at_poll = 0;  // activity seen at the last empty key poll
   uint64_t idle_since = 0;        // clock of the first of a run of empty key polls
   uint8_t idle_run = 0;           // a run of empty key polls is under way
+  uint64_t stuck_since = 0;       // since when neither a key poll found a key nor the picture changed
+  uint32_t picture_at_idle = 0;   // video generation when the program was last seen making progress
+};
+
+// The frame watch (--frames): at every vertical retrace whose picture differs from the one before,
+// a "frame" event (and a PNG when a folder is given), so tests see what the display showed when.
+struct FrameWatchState {
+  uint8_t on = 0;
+  uint8_t seen = 0;          // a picture has been logged
+  char shots_dir[240] = {};  // empty: events only
+  uint64_t next_clock = 0;   // the next retrace to look at
+  uint32_t generation = 0;   // video generation at the last look
+  uint64_t pixels = 0;       // hashes of what was shown last
+  uint32_t dac = 0;
+  uint32_t count = 0;  // pictures logged
 };
 
 struct MachineState {
@@ -60,6 +75,7 @@ struct MachineState {
   SharedFlags flags;
   HostLinks host;
   IdleState idle;
+  FrameWatchState watch;
 
   alignas(16) uint8_t memory[kMemorySize];
   VideoState video;

@@ -66,7 +66,9 @@ std::string_view options_usage() {
          "  --timeout=SECONDS             machine-time limit (exit code 124)\n"
          "  --fail-disk=RULE[,RULE...]    injected disk errors: read:N, write:N (the N-th of the session),\n"
          "                                read:NAME, write:NAME (every one of that file), full:N (the disk\n"
-         "                                fills after N bytes)\n";
+         "                                fills after N bytes)\n"
+         "  --frames=log|DIR              a frame event at every retrace that shows a new picture (and\n"
+         "                                DIR/frame_NNNNN.png of it)\n";
 }
 
 std::vector<std::string> split_option_words(std::string_view text) {
@@ -162,6 +164,9 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
     } else if (name == "timeout") {
       if (!parse_number(value, number) || number <= 0) return "--timeout takes seconds, not '" + value + "'";
       options.timeout_seconds = number;
+    } else if (name == "frames") {
+      if (value.empty() || value.size() >= 200) return "--frames needs log or a folder";
+      options.frames = value;
     } else if (name == "fail-disk") {
       const auto scratch = std::make_unique<DosState>();
       if (auto error = parse_fail_disk_rule(value, *scratch)) return "--fail-disk: " + *error;

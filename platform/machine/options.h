@@ -31,6 +31,7 @@ struct MachineOptions {
   std::string text_on_exit, attr_on_exit, shot_on_exit;
   double timeout_seconds = 0;  // machine time; 0 is no limit
   std::string fail_disk;       // rule for injected disk errors
+  std::string frames;          // "log", or a folder for a PNG of every new picture; empty: off
 };
 
 // Parses options from argv-style words; the first word that is not an option ends them and its

@@ -40,6 +40,10 @@ Frame frame_at(const VideoState& v, uint64_t clock) {
 
 }  // namespace
 
+uint64_t frame_number(const VideoState& v, uint64_t clock) {
+  return frame_of(v, clock);
+}
+
 uint64_t frame_start(const VideoState& v, uint64_t n) {
   const u128 rate = v.refresh_centihz ? v.refresh_centihz : 7000;
   return static_cast<uint64_t>(u128{n} * kPitHz * 100 / rate);

@@ -16,7 +16,8 @@ namespace pc {
 inline constexpr uint8_t kStatusDisplayOff = 0x01;
 inline constexpr uint8_t kStatusRetrace = 0x08;
 
-// Clock at which frame n begins.
+// The frame a clock falls in, and the clock at which frame n begins.
+uint64_t frame_number(const VideoState& v, uint64_t clock);
 uint64_t frame_start(const VideoState& v, uint64_t n);
 
 // The status bits at a machine clock.
