@@ -15,6 +15,25 @@ uint16_t record_header_size(const uint8_t* bytes) {
 
 namespace {
 
+// Dumps are mostly a few bytes: two overlapping word copies cover any length up to twice the
+// word, with no loop and no library call.
+inline void copy_short(uint8_t* to, const uint8_t* from, uint32_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else {
+    *to = *from;
+  }
+}
+
 // The skip/run/dump codes. Every code is checked against the bytes left in the body and against
 // the end of the frame before it touches either.
 ApplyResult decode_codes(const uint8_t* data, uint32_t size, uint8_t* frame) {
@@ -25,19 +44,19 @@ ApplyResult decode_codes(const uint8_t* data, uint32_t size, uint8_t* frame) {
     if (c >= 0x01 && c <= 0x7F) {
       if (size - in < c) return ApplyResult::lp5;
       if (kFrameBytes - p < c) return ApplyResult::lpc;
-      std::memcpy(frame + p, data + in, c);
+      copy_short(frame + p, data + in, c);
       in += c;
       p += c;
+    } else if (c > 0x80) {
+      const uint32_t n = c - 0x80u;
+      if (kFrameBytes - p < n) return ApplyResult::lpc;
+      p += n;
     } else if (c == 0x00) {
       if (size - in < 2) return ApplyResult::lp5;
       const uint8_t n = data[in], v = data[in + 1];
       in += 2;
       if (kFrameBytes - p < n) return ApplyResult::lpc;
       std::memset(frame + p, v, n);
-      p += n;
-    } else if (c > 0x80) {
-      const uint32_t n = c - 0x80u;
-      if (kFrameBytes - p < n) return ApplyResult::lpc;
       p += n;
     } else {
       if (size - in < 2) return ApplyResult::lp5;

@@ -148,9 +148,7 @@ void play_once(int16_t loops) {
   if (first_page < 0) internal_error("LP6");
   playback.frame_page = static_cast<int16_t>(first_page);
   cache.released_slot = -1;
-  const bool preload = playback.item != nullptr && (playback.item->flags & kPreloadFlag) != 0;
-  const int loads = preload ? cache.slots_used : 1;
-  for (int i = 0; i < loads; ++i) load_next_page();
+  load_first_pages();
   start_timer();
   while (playback.loops_left != 0) {
     if (playback.unsupported_type) file_error_report("Unrecognized delta type in file");
@@ -163,6 +161,12 @@ void play_once(int16_t loops) {
   }
   stop_timer();
   forget_current_page();
+}
+
+void load_first_pages() {
+  const bool preload = playback.item != nullptr && (playback.item->flags & kPreloadFlag) != 0;
+  const int loads = preload ? cache.slots_used : 1;
+  for (int i = 0; i < loads; ++i) load_next_page();
 }
 
 void set_display_time(uint16_t seconds) {

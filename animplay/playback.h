@@ -57,6 +57,8 @@ inline constexpr int kTimeRunOut = -1;
 void show_next_frame();
 void play_animation(PlayItem& item);
 void play_once(int16_t loops);
+// The pages read before playback starts: as many as there are slots with the preload flag, else one.
+void load_first_pages();
 
 void set_display_time(uint16_t seconds);
 bool display_time_run_out();

@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kMaxErrors = 6;
 constexpr std::size_t kMaxToken = 80;
+// A script that names itself (or a ring of scripts) would nest without end.
+constexpr int kMaxNesting = 8;
+int nesting = 0;
 
 int errors_so_far = 0;
 
@@ -144,6 +147,11 @@ int script_errors() {
   return errors_so_far;
 }
 
+void forget_script_errors() {
+  errors_so_far = 0;
+  nesting = 0;
+}
+
 void read_script(const char* name) {
   Script s;
   s.name = name;
@@ -195,7 +203,13 @@ void read_script(const char* name) {
       continue;
     }
     if (t.text[0] == '@') {
+      if (nesting >= kMaxNesting) {
+        script_error(s, t, "Scripts nested too deep:");
+        continue;
+      }
+      ++nesting;
       read_script(t.text.c_str() + 1);
+      --nesting;
       continue;
     }
     file_option_pending = false;

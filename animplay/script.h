@@ -8,5 +8,7 @@ namespace animplay {
 void read_script(const char* name);
 // Errors reported by scripts so far in this run.
 int script_errors();
+// For a program run more than once in one process.
+void forget_script_errors();
 
 }  // namespace animplay

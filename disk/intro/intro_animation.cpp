@@ -14,7 +14,8 @@ namespace {
 constexpr int kRingFirst = 32, kRingColours = 64;     // the cycled rings
 constexpr int kTitleFirst = 200, kTitleColours = 16;  // the title, cycled the other way
 constexpr uint8_t kBall = 250, kBallShine = 251, kBand = 252, kScrollText = 253, kShadow = 254;
-constexpr int kStaticFirst = 16;  // 16 greys of the static band
+constexpr int kStaticFirst = 16;                     // 16 greys of the static band
+constexpr int kStripFirst = 240, kStripColours = 4;  // a strip that changes colour twice a second
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -102,6 +103,12 @@ lpf::Frame intro_frame(int k) {
     }
   }
 
+  // A strip of whole rows above the scroller, in a new colour every half second.
+  for (int y = 157; y < 164; ++y) {
+    for (int x = 0; x < lpf::kWidth; ++x)
+      put(f, x, y, static_cast<uint8_t>(kStripFirst + (k / 35) % kStripColours));
+  }
+
   // The scroller: 700 pixels of text, one pixel a frame, round once per loop.
   for (int y = 166; y < 194; ++y) {
     for (int x = 0; x < lpf::kWidth; ++x) put(f, x, y, kBand);
@@ -138,6 +145,10 @@ lpf::FileOptions intro_options() {
     const uint8_t v = static_cast<uint8_t>(40 + i * 12);
     o.palette[kStaticFirst + i] = {v, v, v};
   }
+  o.palette[kStripFirst + 0] = {20, 60, 140};
+  o.palette[kStripFirst + 1] = {40, 90, 170};
+  o.palette[kStripFirst + 2] = {60, 120, 200};
+  o.palette[kStripFirst + 3] = {40, 90, 170};
   o.palette[kBall] = {200, 30, 40};
   o.palette[kBallShine] = {255, 220, 220};
   o.palette[kBand] = {10, 10, 60};

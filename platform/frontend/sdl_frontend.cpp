@@ -28,6 +28,10 @@ constexpr int kBlinkHalfPeriodMs = 267;  // text cursor and blink attribute
 constexpr int kSafetyRefreshMs = 5000;   // re-render a graphics picture now and then regardless
 // Set to a file name, the window's last frame is written there as a PNG (for tests).
 constexpr const char* kCaptureVariable = "BH_SDL_CAPTURE";
+// Set to a folder, every frame the window presents is written there as window_NNNNN.png, up to
+// kMaxFrameCaptures of them (for tests of moving pictures).
+constexpr const char* kFramesVariable = "BH_SDL_FRAMES";
+constexpr int kMaxFrameCaptures = 400;
 
 // Whether the blink phase shows in the text screen: a visible cursor (start line without bit 5
 // and not below the end line) or, with blinking enabled, a cell with the blink attribute.
@@ -87,6 +91,7 @@ class SdlWindow {
   bool captured_ = false;
   int mouse_x_ = 0, mouse_y_ = 0;  // the position in the mouse driver's coordinates
   bool quit_requested_ = false;
+  int frames_captured_ = 0;
 };
 
 SdlWindow::~SdlWindow() {
@@ -160,6 +165,12 @@ void SdlWindow::update_texture() {
 
 void SdlWindow::present() {
   draw_frame();
+  if (const char* folder = std::getenv(kFramesVariable);
+      folder != nullptr && *folder != '\0' && frames_captured_ < kMaxFrameCaptures) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/window_%05d.png", frames_captured_++);
+    write_capture((std::string(folder) + name).c_str());
+  }
   SDL_RenderPresent(renderer_);
 }
 
