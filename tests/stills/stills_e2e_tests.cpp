@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -341,6 +342,97 @@ TEST(StillsE2e, TheDiskPlayListMixesTheIntroWithOurPictures) {
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(fixed, 20000);
   EXPECT_GT(moving, 5000) << "the rings move by colour cycling";
+}
+
+// Big-endian IFF pieces for the crafted pictures.
+std::string be(uint32_t v, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>(v >> (8 * i)));
+  return out;
+}
+std::string iff_chunk(const std::string& id, const std::string& data) {
+  return id + be(static_cast<uint32_t>(data.size()), 4) + data +
+         (data.size() & 1 ? std::string(1, '\0') : "");
+}
+
+// Stripes of ten pixels: entries 16..23 cycling upwards every tick, 32..39 downwards every tick,
+// 48..55 upwards every fourth tick (CRNG rate 1229 is 4096 steps).
+std::string cycling_stripes() {
+  std::string row(320, '\0');
+  for (int s = 0; s < 8; ++s) {
+    for (int x = 0; x < 10; ++x) {
+      row[s * 10 + x] = static_cast<char>(16 + s);
+      row[100 + s * 10 + x] = static_cast<char>(32 + s);
+      row[200 + s * 10 + x] = static_cast<char>(48 + s);
+    }
+  }
+  std::string planes;
+  for (int k = 0; k < 8; ++k) {
+    std::string plane(40, '\0');
+    for (int x = 0; x < 320; ++x) {
+      if ((static_cast<uint8_t>(row[x]) >> k) & 1)
+        plane[x / 8] = static_cast<char>(plane[x / 8] | (0x80 >> (x % 8)));
+    }
+    planes += plane;
+  }
+  std::string body;
+  for (int y = 0; y < 200; ++y) body += planes;
+  std::string cmap;
+  for (int i = 0; i < 256; ++i) {
+    cmap += {static_cast<char>(i * 4), static_cast<char>(255 - i * 3), static_cast<char>(i * 13)};
+  }
+  const std::string bmhd = be(320, 2) + be(200, 2) + be(0, 4) + std::string("\x08\0\0\0", 4) + be(0, 2) +
+                           "\x0a\x0b" + be(320, 2) + be(200, 2);
+  const auto crng = [](int rate, int flags, int low, int high) {
+    return iff_chunk("CRNG", be(0, 2) + be(rate, 2) + be(flags, 2) + be(low, 1) + be(high, 1));
+  };
+  return iff_chunk("FORM", "ILBM" + iff_chunk("BMHD", bmhd) + iff_chunk("CMAP", cmap) +
+                               crng(16384, 1, 16, 23) + crng(16384, 3, 32, 39) + crng(1229, 1, 48, 55) +
+                               iff_chunk("BODY", body));
+}
+
+// Every picture the display showed a retrace of, one a tick while colours cycle: stripes move one
+// place upwards or downwards from one to the next, the slow ones every fourth.
+TEST(StillsE2e, ColourCyclingStepsOncePerTick) {
+  ScratchDir dir("stills-cycling");
+  dir.write("cycle.lbm", cycling_stripes());
+  std::filesystem::create_directories(dir.file("frames"));
+  const PcRun run =
+      animplay(dir, "wait:10s\n", {"-time", "3", "cycle.lbm"}, {"--frames=" + dir.file("frames")});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  std::vector<std::array<Rgb, 24>> shown_stripes;
+  for (int n = 0;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frames/frame_%05d.png", n);
+    if (!std::filesystem::exists(dir.file(name))) break;
+    const Snapshot shot = read_png(dir.file(name));
+    ASSERT_TRUE(shot.ok) << name;
+    if (shot.width != 320 || shot.at(5, 100) == Rgb{}) continue;  // the text screen, the black one
+    std::array<Rgb, 24> stripes;
+    for (int s = 0; s < 24; ++s) stripes[s] = shot.at((s / 8) * 100 + (s % 8) * 10 + 5, 100);
+    shown_stripes.push_back(stripes);
+  }
+  // Three seconds are 54 or 55 ticks of 18.2 a second.
+  ASSERT_GE(shown_stripes.size(), 54u);
+  ASSERT_LE(shown_stripes.size(), 57u);
+  std::vector<std::size_t> slow_steps;
+  for (std::size_t f = 1; f < shown_stripes.size(); ++f) {
+    const auto& was = shown_stripes[f - 1];
+    const auto& now = shown_stripes[f];
+    bool slow_moved = false;
+    for (int s = 0; s < 8; ++s) {
+      EXPECT_EQ(now[s], was[(s + 7) % 8]) << "upwards, frame " << f << " stripe " << s;
+      EXPECT_EQ(now[8 + s], was[8 + (s + 1) % 8]) << "downwards, frame " << f << " stripe " << s;
+      slow_moved |= !(now[16 + s] == was[16 + s]);
+    }
+    if (slow_moved) {
+      for (int s = 0; s < 8; ++s)
+        EXPECT_EQ(now[16 + s], was[16 + (s + 7) % 8]) << "every fourth, frame " << f;
+      slow_steps.push_back(f);
+    }
+  }
+  ASSERT_GE(slow_steps.size(), 12u);
+  for (std::size_t i = 1; i < slow_steps.size(); ++i) EXPECT_EQ(slow_steps[i] - slow_steps[i - 1], 4u);
 }
 
 }  // namespace
