@@ -113,33 +113,16 @@ void write_frame(RecorderState& r, const Picture& picture, uint64_t hash, uint64
   ++r.frames;
 }
 
-// What a text screen is made of: its memory, the BIOS cursor and the adapter's registers (their
-// changes move `generation`). Cheaper than rendering it, and most still screens are text.
-uint64_t text_signature(const MachineState& m) {
-  if (m.video.kind != VideoKind::text) return 0;
-  uint64_t h = 0xcbf29ce484222325ull ^ m.video.generation;
-  const auto mix = [&h](const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i + 8 <= count; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, bytes + i, 8);
-      h = (h ^ word) * 0x100000001b3ull;
-      h ^= h >> 29;
-    }
-  };
-  const uint32_t base = std::min<uint32_t>(m.video.text_base, kMemorySize - 0x8000);
-  mix(&m.memory[base], 0x8000);
-  mix(&m.memory[0x450], 24);  // cursor positions, shape and the page shown
-  return h | 1;
-}
-
 void look_at_screen(uint64_t now) {
   MachineState& m = machine();
   RecorderState& r = m.recorder;
   const uint64_t n = frame_index_at(m.video, now);
   r.next_look = frame_start(m.video, n + 1);
-  const uint64_t signature = text_signature(m);
-  if (r.frames > 0 && signature != 0 && signature == r.last_text_signature) return;
-  r.last_text_signature = signature;
+  // The picture's change counter: a screen that has not moved it since the last look is the same
+  // screen, and costs no render.
+  const uint32_t changes = m.video.generation.load(std::memory_order_relaxed);
+  if (r.frames > 0 && changes == r.last_changes) return;
+  r.last_changes = changes;
   Picture picture;
   render_display(m, picture, true);  // cursor and blinking text as the snapshots show them
   if (picture.width <= 0 || picture.height <= 0 || picture.width > 0xFFFF || picture.height > 0xFFFF) return;
@@ -174,7 +157,6 @@ bool start_recording(const std::string& path) {
   r.frames = 0;
   r.next_look = 0;
   r.gce_offset = r.end_offset = 0;
-  r.last_text_signature = 0;
   r.active.store(1);
   log_event("record", "start " + path);
   return true;
