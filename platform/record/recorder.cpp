@@ -24,6 +24,7 @@ namespace {
 
 // The delay the newest frame carries until the next one (or the end) tells its real length.
 constexpr uint16_t kOpenDelayCs = 10;
+constexpr uint64_t kLogicalScreenAt = 6;  // the header's width and height
 
 // Each process opens the file for itself; the offsets live in the shared state.
 int g_fd = -1;
@@ -92,6 +93,15 @@ void write_frame(RecorderState& r, const Picture& picture, uint64_t hash, uint64
     r.end_offset = bytes.size() - 1;
   } else {
     if (!set_last_delay(r, fd, shown)) return give_up(r, std::strerror(errno));
+    if (picture.width > r.screen_width || picture.height > r.screen_height) {
+      // A larger picture than any before: the logical screen grows, or players would cut it.
+      r.screen_width = std::max<uint16_t>(r.screen_width, static_cast<uint16_t>(picture.width));
+      r.screen_height = std::max<uint16_t>(r.screen_height, static_cast<uint16_t>(picture.height));
+      const uint8_t size[4] = {
+          static_cast<uint8_t>(r.screen_width), static_cast<uint8_t>(r.screen_width >> 8),
+          static_cast<uint8_t>(r.screen_height), static_cast<uint8_t>(r.screen_height >> 8)};
+      if (!write_at(fd, size, sizeof size, kLogicalScreenAt)) return give_up(r, std::strerror(errno));
+    }
     if (picture.width != r.last_width || picture.height != r.last_height) {
       // A frame of another size: the last one is cleared first, so none of it shows around the new.
       const uint8_t flags = kClearFrame;

@@ -115,6 +115,21 @@ TEST(Recording, GoesOnThroughAModeChange) {
   EXPECT_EQ(pillow_view(dir.file("run.gif")), std::to_string(frames.size()) + " 720 400\n");
 }
 
+TEST(Recording, TheScreenGrowsForALargerPicture) {
+  ScratchDir dir("record-larger");
+  std::filesystem::copy_file(bh_test::disk_dir() + "/sgz41.exe", dir.file("sgz41.exe"));
+  const auto run =
+      bh_test::run_headless(dir, "wait:1s Esc\n", {"pixo", "sgz41.exe"}, {"--record=" + dir.file("run.gif")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<RgbFrame> frames = read_gif_file(dir.file("run.gif"));
+  ASSERT_GE(frames.size(), 2u);
+  bool tall = false;
+  for (const RgbFrame& f : frames) tall = tall || (f.width == 640 && f.height == 480);
+  EXPECT_TRUE(tall) << "the 640x480 picture is a frame";
+  // Text at 720x400 first, then 640x480: the screen holds both.
+  EXPECT_EQ(pillow_view(dir.file("run.gif")), std::to_string(frames.size()) + " 720 480\n");
+}
+
 TEST(Recording, AKilledRunLeavesAReadableFile) {
   ScratchDir dir("record-killed");
   dir.link_program("boot", "boot");
