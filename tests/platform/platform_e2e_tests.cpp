@@ -207,7 +207,9 @@ TEST(Launcher, NoProgramOutlivesTheLauncher) {
       for (const std::string& e : bh_test::log_events(dir.read("log"))) starts += e.rfind("start ", 0) == 0;
       return starts == 3;  // the demo, the interpreter in it, and the child
     };
-    const bool child_started = within_a_minute(started);
+    // The child's start is logged just before its process is made.
+    const bool child_started =
+        within_a_minute([&] { return started() && descendants(launcher).size() == 2; });
     const std::vector<pid_t> programs = descendants(launcher);
     kill(launcher, signal);
     int status = 0;
