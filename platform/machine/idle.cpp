@@ -172,7 +172,8 @@ void wait_for_event(uint64_t deadline, bool skip_ticks) {
       // Ticks that only move the BIOS's count are no event: time jumps to the next one that is.
       const uint64_t beyond = std::min(deadline, g_services.tape_next_deadline(now));
       const uint64_t limit = m.clock.timeout_clock != 0 ? std::min(beyond, m.clock.timeout_clock) : beyond;
-      if (skip_ticks && target == tick && limit != kNever && limit > tick && g_services.skip_quiet_ticks(limit)) {
+      if (skip_ticks && target == tick && limit != kNever && limit > tick &&
+          g_services.skip_quiet_ticks(limit)) {
         target = limit;
       }
       if (target == kNever) {
