@@ -59,13 +59,9 @@ std::string hex4(uint16_t v) {
   return text;
 }
 
-std::string comspec() {
-  return pc::dos_getenv("COMSPEC").value_or("\\COMMAND.COM");
-}
-
 void run_line(const std::string& line) {
   int code = 0;
-  const uint16_t error = pc::dos_exec(comspec(), "/C " + line, code);
+  const uint16_t error = pc::dos_run_command_line(line, code);
   clear_row(20, 0x0E);
   put_at(20, 0, error ? "The command interpreter could not be started." : "Back from: " + line, 0x0E);
 }
