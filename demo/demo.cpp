@@ -12,6 +12,8 @@
 
 namespace {
 
+using pc::operator""_cp437;
+
 void set_cursor(int row, int column) {
   pc::Registers r;
   r.set_ah(0x02);
@@ -85,7 +87,7 @@ void print_line() {
 }
 
 int child_main() {
-  put_at(10, 10, pc::cp437("A child program: it sees the parent's screen ─ press a key"), 0x1F);
+  put_at(10, 10, "A child program: it sees the parent's screen ─ press a key"_cp437, 0x1F);
   read_key();
   put_at(11, 10, "The child has ended with exit code 7.", 0x1E);
   return 7;
@@ -96,7 +98,7 @@ int child_main() {
 int dos_main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "child") return child_main();
   set_text_mode();
-  put_at(0, 0, pc::cp437("╔══ Byte Herald 05 · platform demo ══╗"), 0x1E);
+  put_at(0, 0, "╔══ Byte Herald 05 · platform demo ══╗"_cp437, 0x1E);
   put_at(2, 0, "c: child   m: missing program   p: print   t: discard type-ahead   Esc: end", 0x07);
   set_cursor(24, 0);
   int keys = 0;
