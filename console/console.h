@@ -3,7 +3,7 @@
 // the bell, the first parallel printer, file number 1 read line by line, command lines through the
 // command interpreter, and numbered failures with an optional handler.
 //
-// Every text is code page 437 bytes in a std::string; write literals as cp437("UTF-8 literal").
+// Every text is code page 437 bytes in a std::string; write literals as "UTF-8 literal"_cp437.
 // Rows and columns are 1-based (row 1 is the top, column 1 the left).
 #pragma once
 
@@ -17,6 +17,7 @@
 namespace console {
 
 using pc::cp437;
+using pc::operator""_cp437;
 
 // --- The state all services work on -------------------------------------------------------------
 

@@ -34,11 +34,9 @@ void pause(long count) {
 }
 
 void run_command(std::string_view command_line) {
-  const std::string interpreter = pc::dos_getenv("COMSPEC").value_or("\\COMMAND.COM");
-  const std::string tail = "/C " + std::string(command_line);
   for (;;) {
     int exit_code = 0;
-    const uint16_t error = pc::dos_exec(interpreter, tail, exit_code);
+    const uint16_t error = pc::dos_run_command_line(command_line, exit_code);
     if (error == pc::kDosOk) break;
     raise_failure(error == pc::kDosNoMemory ? 7 : 5);
   }

@@ -12,6 +12,8 @@
 
 namespace {
 
+using pc::operator""_cp437;
+
 void set_cursor(int row, int column) {
   pc::Registers r;
   r.set_ah(0x02);
@@ -59,13 +61,9 @@ std::string hex4(uint16_t v) {
   return text;
 }
 
-std::string comspec() {
-  return pc::dos_getenv("COMSPEC").value_or("\\COMMAND.COM");
-}
-
 void run_line(const std::string& line) {
   int code = 0;
-  const uint16_t error = pc::dos_exec(comspec(), "/C " + line, code);
+  const uint16_t error = pc::dos_run_command_line(line, code);
   clear_row(20, 0x0E);
   put_at(20, 0, error ? "The command interpreter could not be started." : "Back from: " + line, 0x0E);
 }
@@ -89,7 +87,7 @@ void print_line() {
 }
 
 int child_main() {
-  put_at(10, 10, pc::cp437("A child program: it sees the parent's screen ─ press a key"), 0x1F);
+  put_at(10, 10, "A child program: it sees the parent's screen ─ press a key"_cp437, 0x1F);
   read_key();
   put_at(11, 10, "The child has ended with exit code 7.", 0x1E);
   return 7;
@@ -100,7 +98,7 @@ int child_main() {
 int dos_main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "child") return child_main();
   set_text_mode();
-  put_at(0, 0, pc::cp437("╔══ Byte Herald 05 · platform demo ══╗"), 0x1E);
+  put_at(0, 0, "╔══ Byte Herald 05 · platform demo ══╗"_cp437, 0x1E);
   put_at(2, 0, "c: child   m: missing program   p: print   t: discard type-ahead   Esc: end", 0x07);
   set_cursor(24, 0);
   int keys = 0;

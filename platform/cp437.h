@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -81,8 +82,8 @@ constexpr char32_t next_utf8(std::string_view text, std::size_t& pos) {
   return c;
 }
 
-// UTF-8 text as code page 437 bytes ('?' for a character the code page lacks). The programs'
-// literals are written in UTF-8 and shown through this.
+// UTF-8 text as code page 437 bytes ('?' for a character the code page lacks), for texts known
+// only at run time; literals take the compile-time form below.
 inline std::string cp437(std::string_view utf8) {
   std::string out;
   for (std::size_t pos = 0; pos < utf8.size();) {
@@ -90,6 +91,29 @@ inline std::string cp437(std::string_view utf8) {
     out += static_cast<char>(unicode_to_cp437(c).value_or('?'));
   }
   return out;
+}
+
+// The compile-time form of a literal: "Képözön"_cp437 is the text as the PC stores it, made while
+// compiling, and a character the code page lacks is a compile error rather than a '?' on the screen.
+template <std::size_t N>
+struct Cp437Text {
+  char bytes[N] = {};
+  std::size_t size = 0;
+
+  consteval Cp437Text(const char (&utf8)[N]) {
+    const std::string_view text(utf8, N - 1);
+    for (std::size_t pos = 0; pos < text.size();) {
+      const auto code = unicode_to_cp437(next_utf8(text, pos));
+      if (!code) throw "character not in code page 437";
+      bytes[size++] = static_cast<char>(*code);
+    }
+  }
+  constexpr std::string_view view() const { return {bytes, size}; }
+};
+
+template <Cp437Text T>
+consteval std::string_view operator""_cp437() {
+  return T.view();
 }
 
 // Code page 437 bytes as UTF-8.

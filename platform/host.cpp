@@ -71,16 +71,9 @@ Blinking find_blinking(const MachineState& m) {
   return b;
 }
 
-// Looked at again only when the picture changed: a still screen costs no scan.
-bool screen_blinks(const MachineState& m, uint32_t generation, Blink blink) {
-  static uint32_t seen_generation = 0;
-  static bool seen = false;
-  static Blinking blinking;
-  if (!seen || generation != seen_generation) {
-    blinking = find_blinking(m);
-    seen_generation = generation;
-    seen = true;
-  }
+// A scan of at most one page of attributes: cheap enough for every look at the counter.
+bool screen_blinks(const MachineState& m, Blink blink) {
+  const Blinking blinking = find_blinking(m);
   return blinking.cells || (blink == Blink::cells_and_cursor && blinking.cursor);
 }
 
@@ -90,13 +83,13 @@ uint64_t frame_changes(Blink blink) {
   const MachineState& m = machine();
   const uint32_t generation = m.video.generation.load(std::memory_order_relaxed);
   const uint64_t changes = uint64_t{generation} << 32;
-  if (!screen_blinks(m, generation, blink)) return changes;
+  if (!screen_blinks(m, blink)) return changes;
   return changes | static_cast<uint32_t>(host_ms() / kBlinkHalfPeriodMs);
 }
 
 int next_blink_ms(Blink blink) {
   const MachineState& m = machine();
-  if (!screen_blinks(m, m.video.generation.load(std::memory_order_relaxed), blink)) return -1;
+  if (!screen_blinks(m, blink)) return -1;
   return static_cast<int>(kBlinkHalfPeriodMs - host_ms() % kBlinkHalfPeriodMs);
 }
 

@@ -95,6 +95,17 @@ void movedata(uint16_t source_segment, uint16_t source_offset, uint16_t destinat
 uint8_t* video_block(FarPtr address, std::size_t length);
 void video_block_written();
 
+// Sound of the program: stereo frames of signed 16-bit samples (left, right) at kSoundRate into
+// the machine's sound ring, which the window plays mixed with the speaker. Only the window can
+// sound: in the terminal and headless, sound_available() is false. The ring has one writer, which
+// may be a thread of the program's own.
+inline constexpr int kSoundRate = 44100;
+bool sound_available();
+// While on, the ring's frames are heard; off, what it still holds is dropped.
+void sound_play(bool on);
+// Copies as many of `count` frames as fit; returns how many it copied.
+uint32_t sound_write(const int16_t* frames, uint32_t count);
+
 // Ends the running program with a DOS exit code (int 21h function 4Ch does the same).
 [[noreturn]] void terminate_program(int exit_code);
 

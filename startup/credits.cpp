@@ -41,11 +41,11 @@ constexpr std::array<std::string_view, 12> kRightGreetings = {
 void show_credits() {
   set_colour(7);
   clear_screen();
-  put_line(cp437("                                   BYTE HERALD #05"));
+  put_line("                                   BYTE HERALD #05"_cp437);
   put_line();
-  put_line(cp437("                     Written by Csillagszemü of Stargazers crew"));
+  put_line("                     Written by Csillagszemü of Stargazers crew"_cp437);
   locate(6, 1);
-  put_line(cp437(" Csillagszemü greets, in alphabetical order:"));
+  put_line(" Csillagszemü greets, in alphabetical order:"_cp437);
   put_line();
   for (std::size_t i = 0; i < kLeftGreetings.size(); ++i) {
     const int row = 8 + static_cast<int>(i);
@@ -58,7 +58,7 @@ void show_credits() {
     put_line();
   }
   put_line();
-  put_line(cp437("                         SPACE Stargazers módra! (aggyad neki!)"));
+  put_line("                         SPACE Stargazers módra! (aggyad neki!)"_cp437);
   wait_for_space();
 }
 

@@ -42,7 +42,7 @@ void draw_speed_screen() {
 // Speed 4: a threat, a pause, then the directory of C: on a black-on-black screen.
 void virus_joke() {
   clear_screen();
-  put_line(cp437("Nnnna neeee vicceeeelj mááá ! Ezért most kapsz a wincsire egy vírust!"));
+  put_line("Nnnna neeee vicceeeelj mááá ! Ezért most kapsz a wincsire egy vírust!"_cp437);
   pause(20000);
   set_colour(0, 0);
   clear_screen();
@@ -56,19 +56,19 @@ void virus_joke() {
 void draw_sound_screen() {
   clear_screen();
   locate(10, 1);
-  put_line(cp437("Select sound output! Press 1. ........Normal PC Speaker/Beeper/Picsogó"));
+  put_line("Select sound output! Press 1. ........Normal PC Speaker/Beeper/Picsogó"_cp437);
   put_line("                           2. ........COVOX on LPT1");
   put_line("                           3. ........COVOX on LPT2");
   put_line("                           4. ........COVOX on LPT3");
-  put_line(cp437("                           5. ........COVOX on LPT1 & LPT2 (sztereó)"));
-  put_line(cp437("                           6. ........COVOX on LPT1 & LPT2 (monó)"));
+  put_line("                           5. ........COVOX on LPT1 & LPT2 (sztereó)"_cp437);
+  put_line("                           6. ........COVOX on LPT1 & LPT2 (monó)"_cp437);
   put_line("                           7. ........DISNEY on LPT1");
   put_line("                           8. ........DISNEY on LPT2");
   put_line("                           9. ........COVOX on LPT651");
   put_line("                           0. ........No sound, Please !!");
   put_line();
-  put_line(cp437("  Figyelem! Ha XT-d, vagy lassú AT-d van, ne válassz Internál-t, mert"));
-  put_line(cp437("  a minöség (a gép lassúsága miatt) kibírhatatlanul rossz lesz!!"));
+  put_line("  Figyelem! Ha XT-d, vagy lassú AT-d van, ne válassz Internál-t, mert"_cp437);
+  put_line("  a minöség (a gép lassúsága miatt) kibírhatatlanul rossz lesz!!"_cp437);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void start_reader_without_music() {
 void say_farewell() {
   set_colour(11, 0);
   clear_screen();
-  put_line(cp437("      Remélem jól szórakoztál !!!!"));
+  put_line("      Remélem jól szórakoztál !!!!"_cp437);
   end_program();
 }
 

@@ -96,7 +96,7 @@ FailureAnswer ask_for_printer(int number) {
   }
   locate(23, 1);
   put_spaces(27);
-  put_text(cp437("Kapcsolja be a nyomtatót!"));
+  put_text("Kapcsolja be a nyomtatót!"_cp437);
   put_spaces(26);
   return FailureAnswer::retry;
 }

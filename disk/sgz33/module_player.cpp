@@ -11,9 +11,9 @@ constexpr auto kFullRingWait = std::chrono::milliseconds(5);  // a small part of
 
 }  // namespace
 
-bool ModulePlayer::start(pc::AudioState& audio, const std::vector<uint8_t>& module) {
+bool ModulePlayer::start(const std::vector<uint8_t>& module) {
   stop();
-  if (audio.sound_available.load(std::memory_order_acquire) == 0 || module.empty()) return false;
+  if (!pc::sound_available() || module.empty()) return false;
   context_ = xmp_create_context();
   if (context_ == nullptr) return false;
   if (xmp_load_module_from_memory(context_, module.data(), static_cast<long>(module.size())) != 0) {
@@ -21,15 +21,14 @@ bool ModulePlayer::start(pc::AudioState& audio, const std::vector<uint8_t>& modu
     context_ = nullptr;
     return false;
   }
-  if (xmp_start_player(context_, pc::kAudioRate, 0) != 0) {  // 0: signed 16-bit stereo
+  if (xmp_start_player(context_, pc::kSoundRate, 0) != 0) {  // 0: signed 16-bit stereo
     xmp_release_module(context_);
     xmp_free_context(context_);
     context_ = nullptr;
     return false;
   }
-  audio_ = &audio;
   stopping_.store(false);
-  audio.active.store(1, std::memory_order_release);
+  pc::sound_play(true);
   renderer_ = std::thread(&ModulePlayer::render, this);
   return true;
 }
@@ -38,24 +37,23 @@ void ModulePlayer::stop() {
   if (!renderer_.joinable()) return;
   stopping_.store(true);
   renderer_.join();
-  audio_->active.store(0, std::memory_order_release);
+  pc::sound_play(false);
   xmp_end_player(context_);
   xmp_release_module(context_);
   xmp_free_context(context_);
   context_ = nullptr;
-  audio_ = nullptr;
 }
 
 // One buffer at a time, each waiting for room in the ring, so no frame is dropped or doubled.
 void ModulePlayer::render() {
-  std::array<int16_t, kRenderFrames * pc::kAudioChannels> buffer;
+  constexpr uint32_t kChannels = 2;
+  std::array<int16_t, kRenderFrames * kChannels> buffer;
   while (!stopping_.load()) {
     // The last argument 0: the module starts again when it ends.
     if (xmp_play_buffer(context_, buffer.data(), static_cast<int>(sizeof buffer), 0) != 0) return;
     uint32_t written = 0;
     for (;;) {
-      written += pc::audio_ring_write(*audio_, buffer.data() + written * pc::kAudioChannels,
-                                      kRenderFrames - written);
+      written += pc::sound_write(buffer.data() + written * kChannels, kRenderFrames - written);
       if (written == kRenderFrames || stopping_.load()) break;
       std::this_thread::sleep_for(kFullRingWait);
     }

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/devices/audio_state.h"
+#include "platform/pc.h"
 
 class ModulePlayer {
  public:
@@ -20,9 +20,9 @@ class ModulePlayer {
   ModulePlayer(const ModulePlayer&) = delete;
   ModulePlayer& operator=(const ModulePlayer&) = delete;
 
-  // Plays `module` into `audio`, looping, until stop(); false (and silent) when the machine has no
-  // sound or the module cannot be played.
-  bool start(pc::AudioState& audio, const std::vector<uint8_t>& module);
+  // Plays `module` into the machine's sound, looping, until stop(); false (and silent) when the
+  // machine has no sound or the module cannot be played.
+  bool start(const std::vector<uint8_t>& module);
   // Ends the playing, if any: the ring goes inactive and libxmp lets the module go.
   void stop();
   bool playing() const { return renderer_.joinable(); }
@@ -30,7 +30,6 @@ class ModulePlayer {
  private:
   void render();
 
-  pc::AudioState* audio_ = nullptr;
   xmp_context context_ = nullptr;
   std::atomic<bool> stopping_{false};
   std::thread renderer_;

@@ -12,7 +12,6 @@
 
 #include "disk/sgz33/module_player.h"
 #include "platform/dos/dos_api.h"
-#include "platform/machine/machine.h"
 
 namespace {
 
@@ -67,13 +66,12 @@ int dos_main(int argc, char** argv) {
   }
   const std::vector<uint8_t> module = read_module(argv[4]);
   ModulePlayer player;
-  const bool playing = player.start(pc::machine().devices.audio, module);
+  const bool playing = player.start(module);
   pc::dos_put_string(std::string("sgz33 stand-in, ") + (playing ? "playing: " : "silent: ") +
                      check_module(argv[4], module) + "\r\n");
   const std::string program = std::string(argv[3]).substr(kProgramOption.size());
-  const std::string interpreter = pc::dos_getenv("COMSPEC").value_or("\\COMMAND.COM");
   int exit_code = 0;
-  if (pc::dos_exec(interpreter, "/C " + program, exit_code) != pc::kDosOk) {
+  if (pc::dos_run_command_line(program, exit_code) != pc::kDosOk) {
     pc::dos_put_string("sgz33: the command interpreter cannot be started\r\n");
     return 1;
   }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/devices/audio_state.h"
+#include "platform/machine/machine.h"
+#include "platform/pc.h"
 
 namespace pc {
 namespace {
@@ -57,6 +59,20 @@ uint32_t audio_ring_read(AudioState& audio, int16_t* out, uint32_t count) {
 void audio_ring_drop(AudioState& audio) {
   audio.read_position.store(audio.write_position.load(std::memory_order_acquire), std::memory_order_release);
 }
+
+bool sound_available() {
+  return machine().devices.audio.sound_available.load(std::memory_order_acquire) != 0;
+}
+
+void sound_play(bool on) {
+  machine().devices.audio.active.store(on ? 1 : 0, std::memory_order_release);
+}
+
+uint32_t sound_write(const int16_t* frames, uint32_t count) {
+  return audio_ring_write(machine().devices.audio, frames, count);
+}
+
+static_assert(kSoundRate == kAudioRate);
 
 uint32_t audio_ring_pull(AudioState& audio, int16_t* out, uint32_t frames) {
   uint32_t got = 0;

@@ -238,6 +238,53 @@ void run_set(std::string_view arguments) {
 
 // ---- programs -----------------------------------------------------------------------------
 
+// TYPE: a file's bytes to the screen, up to its end or an end-of-file mark (1Ah).
+void run_type(std::string_view arguments) {
+  const std::vector<std::string> words = argument_words(arguments);
+  if (words.empty()) {
+    say("Required parameter missing\r\n");
+    return;
+  }
+  uint16_t handle = 0;
+  const uint16_t error = dos_open(words[0], 0, handle);
+  if (error == kDosPathNotFound) {
+    say("Path not found\r\n");
+    return;
+  }
+  if (error != kDosOk) {
+    say("File not found - " + upper(words[0]) + "\r\n");
+    return;
+  }
+  uint8_t buffer[512];
+  for (;;) {
+    uint16_t got = 0;
+    if (dos_read(handle, buffer, sizeof buffer, got) != kDosOk || got == 0) break;
+    std::size_t shown = 0;
+    while (shown < got && buffer[shown] != 0x1A) ++shown;
+    console_write(kStdout, buffer, shown);
+    if (shown < got) break;
+  }
+  dos_close(handle);
+}
+
+// VER: the version that function 30h reports.
+void run_ver() {
+  Registers r;
+  r.ax = 0x3000;
+  int86(0x21, r);
+  say("\r\nDOS Version " + std::to_string(r.al()) + "." + (r.ah() < 10 ? "0" : "") + std::to_string(r.ah()) +
+      "\r\n");
+}
+
+// COMMAND and COMMAND.COM (with or without a path) name this interpreter: "command /c dir" runs
+// a nested one, as DOS does, whether or not a file of that name lies on the drive.
+bool names_interpreter(const std::string& name) {
+  const std::string u = upper(name);
+  const std::size_t slash = u.find_last_of("\\/:");
+  const std::string last = slash == std::string::npos ? u : u.substr(slash + 1);
+  return last == "COMMAND" || last == "COMMAND.COM";
+}
+
 bool is_program_file(const std::string& dos_name) {
   HostPath found;
   if (resolve_dos_path(machine().dos, dos_name, found) != kDosOk) return false;
@@ -280,7 +327,7 @@ std::string find_program(const std::string& name) {
 bool g_ran_nothing = false;
 
 int run_program(const std::string& name, std::string_view tail) {
-  const std::string program = find_program(name);
+  const std::string program = names_interpreter(name) ? std::string("\\COMMAND.COM") : find_program(name);
   if (program.empty()) {
     say("Bad command or file name\r\n");
     g_ran_nothing = true;
@@ -348,6 +395,14 @@ int run_line(std::string_view line, bool& exit_requested) {
   }
   if (name == "SET") {
     run_set(rest);
+    return 0;
+  }
+  if (name == "TYPE") {
+    run_type(rest);
+    return 0;
+  }
+  if (name == "VER") {
+    run_ver();
     return 0;
   }
   if (name == "EXIT") {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The command interpreter (COMMAND.COM): built-ins dir, cls, echo, cd/chdir, exit and drive
-// changes, and programs found in the current directory, then on PATH (.COM, .EXE, .BAT in that
-// order, the host executables among them).
+// The command interpreter (COMMAND.COM): built-ins dir, cls, echo, cd/chdir, set, type, ver, exit
+// and drive changes, COMMAND itself (a nested interpreter), and programs found in the current directory, then
+// on PATH (.COM, .EXE, .BAT in that order, the host executables among them).
 #pragma once
 
 #include <string_view>

@@ -342,6 +342,11 @@ std::optional<std::string> dos_getenv(std::string_view name) {
   return std::nullopt;
 }
 
+uint16_t dos_run_command_line(std::string_view command_line, int& exit_code) {
+  const std::string interpreter = dos_getenv("COMSPEC").value_or("\\COMMAND.COM");
+  return dos_exec(interpreter, "/C " + std::string(command_line), exit_code);
+}
+
 DosDate dos_get_date() {
   Registers r;
   r.ax = 0x2A00;

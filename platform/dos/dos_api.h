@@ -80,6 +80,9 @@ uint16_t dos_resize(uint16_t segment, uint16_t paragraphs, uint16_t& largest);
 
 // Runs a program (int 21h 4B00h) with a command tail and waits; `exit_code` from 4Dh.
 uint16_t dos_exec(std::string_view program, std::string_view command_tail, int& exit_code);
+// Runs a command line through the command interpreter COMSPEC names (else \COMMAND.COM), as
+// "COMMAND /C LINE", and waits; the errors and `exit_code` of dos_exec.
+uint16_t dos_run_command_line(std::string_view command_line, int& exit_code);
 
 void dos_put_char(uint8_t c);                // 02h: console output (BEL beeps)
 void dos_put_string(std::string_view text);  // 40h to standard output

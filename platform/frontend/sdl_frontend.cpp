@@ -385,12 +385,14 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
   const int frame_ms = frame_interval_ms();
   for (;;) {
     const bool done = finished.load();
+    const uint64_t seen = changes_;
     if (picture_changed()) {
       host::render_frame(picture_);
       have_picture_ = true;
       update_texture();
       present();
-      still_frames = 0;
+      // The blink alone (the low half of the count) is no sign that the picture is moving.
+      if ((changes_ >> 32) != (seen >> 32)) still_frames = 0;
     } else {
       still_frames = std::min(still_frames + 1, kStillAfterFrames);
     }

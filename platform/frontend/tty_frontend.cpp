@@ -2,6 +2,7 @@
 // The terminal front end: draws the shared screen in the terminal and types its keys into the
 // machine. It draws in the terminal's normal screen (not the alternate one), so the program's last
 // text screen stays there after the end.
+#include <fcntl.h>
 #include <poll.h>
 #include <termkey.h>
 #include <unistd.h>
@@ -115,20 +116,36 @@ bool read_keys(TermKey* tk, TtyTerminal& terminal, bool force) {
   }
 }
 
+// The terminal to draw on: standard input and output when both are one, else the controlling
+// terminal (so `pc ... | tee log` and `pc ... > out.txt` still show the machine). -1 when there is
+// none. The descriptor of the controlling terminal is opened once and kept.
+int terminal_fd(int& out_fd) {
+  if (isatty(0) && isatty(1)) {
+    out_fd = 1;
+    return 0;
+  }
+  static const int controlling = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  out_fd = controlling;
+  return controlling;
+}
+
 }  // namespace
 
 bool tty_available() {
   const char* term = std::getenv("TERM");
-  return isatty(0) && isatty(1) && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+  int out_fd = -1;
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 && terminal_fd(out_fd) >= 0;
 }
 
 void run_tty_frontend(const std::atomic<bool>& finished) {
   TtyTerminal terminal;
-  if (!terminal.open(0, 1)) {
+  int out_fd = -1;
+  const int in_fd = terminal_fd(out_fd);
+  if (in_fd < 0 || !terminal.open(in_fd, out_fd)) {
     run_none_frontend(finished);
     return;
   }
-  TermKey* tk = termkey_new(0, kTtyTermkeyFlags);
+  TermKey* tk = termkey_new(in_fd, kTtyTermkeyFlags);
   if (tk == nullptr) {
     terminal.close();
     run_none_frontend(finished);
@@ -170,7 +187,7 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
     if (const int blink = host::next_blink_ms(host::Blink::cells); blink >= 0)
       timeout = std::min(timeout, blink);
     if (key_pending) timeout = std::min(timeout, termkey_get_waittime(tk));
-    pollfd fds[2] = {{input_open ? 0 : -1, POLLIN, 0}, {terminal.wake_fd(), POLLIN, 0}};
+    pollfd fds[2] = {{input_open ? in_fd : -1, POLLIN, 0}, {terminal.wake_fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, std::max(timeout, 1));
 
     if (ready > 0 && (fds[1].revents & POLLIN) != 0) {

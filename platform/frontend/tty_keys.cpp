@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
-#include "platform/devices/keys.h"
+#include "platform/host.h"
 
 namespace pc {
 namespace {

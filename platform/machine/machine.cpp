@@ -51,6 +51,27 @@ void no_machine() {
 }
 }  // namespace detail
 
+void zero_machine_memory(void* p, std::size_t length) {
+  auto* first = static_cast<uint8_t*>(p);
+  auto* base = reinterpret_cast<uint8_t*>(detail::attached_machine);
+  constexpr std::size_t kPage = 4096;
+  const bool in_region =
+      g_fd >= 0 && base != nullptr && first >= base && first + length <= base + sizeof(MachineState);
+  if (!in_region || length < 2 * kPage) {
+    std::memset(first, 0, length);
+    return;
+  }
+  const std::size_t offset = static_cast<std::size_t>(first - base);
+  const std::size_t whole_first = (offset + kPage - 1) / kPage * kPage;
+  const std::size_t whole_end = (offset + length) / kPage * kPage;
+  std::memset(first, 0, whole_first - offset);
+  std::memset(base + whole_end, 0, offset + length - whole_end);
+  if (fallocate(g_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(whole_first),
+                static_cast<off_t>(whole_end - whole_first)) != 0) {
+    std::memset(base + whole_first, 0, whole_end - whole_first);
+  }
+}
+
 bool machine_attached() {
   return detail::attached_machine != nullptr;
 }

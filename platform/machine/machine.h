@@ -43,6 +43,11 @@ int machine_fd();
 // in platform/power_on.cpp.
 void connect_machine();
 
+// Zeroes `length` bytes of the shared machine at `p`. Its whole pages go back to the region (they
+// read as zero and cost nothing until written again), so clearing a large video memory touches no
+// page; what is not in the region is simply cleared.
+void zero_machine_memory(void* p, std::size_t length);
+
 // Detaches and, in the process that created it, releases the region.
 void release_machine();
 

@@ -69,9 +69,13 @@ std::optional<std::string> start_session(MachineOptions& options) {
     if (auto error = read_tape_file(options.keys_file, tape_text)) return error;
   }
   if (options.display == DisplayKind::automatic) {
-    options.display = sdl_display_available() ? DisplayKind::sdl
-                      : tty_available()       ? DisplayKind::tty
-                                              : DisplayKind::none;
+    options.display = sdl_display_available() ? DisplayKind::sdl : DisplayKind::tty;
+  }
+  // Without a terminal nothing could show the machine or type into it: say so at once rather than
+  // wait unseen.
+  if (options.display == DisplayKind::tty && !tty_available()) {
+    return std::string(
+        "no display and no terminal to show the machine on: use --display=none to run without one");
   }
   if (auto error = create_machine(options)) return error;
   MachineState& m = machine();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/machine/events.h"
+#include "platform/machine/machine.h"
 #include "platform/video/adapter.h"
 #include "platform/video/vga_memory.h"
 #include "platform/video/video_internal.h"
@@ -160,7 +161,7 @@ void clear_memory(MachineState& m) {
       std::memset(&m.memory[0xB8000], 0, 0x4000);
       break;
     default:
-      std::memset(v.vram, 0, sizeof v.vram);
+      zero_machine_memory(v.vram, sizeof v.vram);
       break;
   }
 }

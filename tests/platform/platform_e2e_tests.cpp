@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -222,6 +223,62 @@ TEST(Launcher, NoProgramOutlivesTheLauncher) {
       EXPECT_TRUE(ended) << "a program went on after signal " << signal << " to the launcher";
     }
   }
+}
+
+// Runs pc in a session of its own (no controlling terminal), without a display, standard input
+// from /dev/null and its output into `dir`; returns the exit code.
+int run_without_terminal(const ScratchDir& dir, const std::vector<std::string>& args) {
+  const std::string pc = bh_test::bin_dir() + "/pc";
+  std::vector<char*> argv{const_cast<char*>(pc.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings = {"TERM=xterm-256color"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
+        std::strncmp(*e, "TERM=", 5) != 0)
+      env_strings.emplace_back(*e);
+  }
+  std::vector<char*> env;
+  for (auto& e : env_strings) env.push_back(e.data());
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, dir.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, dir.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, pc.c_str(), &actions, &attributes, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// `pc ... > out.txt` with no display and no terminal at all: one line saying what to do, exit 2,
+// and nothing started (rather than a program waiting unseen).
+TEST(Launcher, WithoutADisplayOrATerminalItSaysToRunHeadless) {
+  ScratchDir dir("launcher-no-terminal");
+  for (const char* display : {"--display=auto", "--display=tty"}) {
+    ASSERT_EQ(run_without_terminal(dir, {display, "--clock=virtual", "--log=" + dir.file("log"), "demo"}), 2)
+        << display;
+    const std::string err = dir.read("err.txt");
+    EXPECT_NE(err.find("use --display=none"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(dir.read("log").find("start"), std::string::npos) << display;
+  }
+  // Headless it runs as before, its output going to the file.
+  dir.write("tape", "Esc\n");
+  EXPECT_EQ(
+      run_without_terminal(dir, {"--display=none", "--clock=virtual", "--keys=" + dir.file("tape"), "demo"}),
+      3);
 }
 
 }  // namespace

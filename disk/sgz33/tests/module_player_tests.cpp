@@ -9,6 +9,7 @@
 
 #include "disk/sgz33/module_player.h"
 #include "disk/sgz33/tests/square_module.h"
+#include "platform/devices/audio_state.h"
 #include "platform/machine/machine.h"
 #include "tests/support/machine_fixture.h"
 
@@ -43,7 +44,7 @@ class ModulePlayerTest : public bh_test::InProcessMachine {
 TEST_F(ModulePlayerTest, FillsTheRingWithTheModuleAndKeepsPlayingItWhileRead) {
   audio().sound_available = 1;
   ModulePlayer player;
-  ASSERT_TRUE(player.start(audio(), square_wave_module()));
+  ASSERT_TRUE(player.start(square_wave_module()));
   EXPECT_EQ(audio().active.load(), 1);
   ASSERT_TRUE(ring_reaches(audio(), kAudioRingFrames));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -86,7 +87,7 @@ TEST_F(ModulePlayerTest, SilentWithoutSoundOrWithoutAModuleItCanPlay) {
     SCOPED_TRACE(c.what);
     audio().sound_available = c.sound ? 1 : 0;
     ModulePlayer player;
-    EXPECT_FALSE(player.start(audio(), c.module));
+    EXPECT_FALSE(player.start(c.module));
     EXPECT_FALSE(player.playing());
     player.stop();  // harmless when nothing plays
     EXPECT_EQ(audio().active.load(), 0);

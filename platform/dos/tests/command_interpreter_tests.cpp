@@ -105,6 +105,32 @@ TEST_F(Interpreter, UnknownNamesAreBadCommands) {
   EXPECT_EQ(run("   "), "");
 }
 
+TEST_F(Interpreter, TypeVerAndTheInterpreterByName) {
+  write_file("NOTE.TXT", std::string("first\r\nsecond\r\n\x1A after the end mark"));
+  fs::create_directories(root / "Sub");
+  write_file("Sub/In.txt", "inside");
+  struct Case {
+    const char* line;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"type note.txt", "first\r\nsecond\r\n"},
+      {"TYPE sub\\in.txt", "inside"},
+      {"type missing.txt", "File not found - MISSING.TXT\r\n"},
+      {"type nodir\\x.txt", "Path not found\r\n"},
+      {"type", "Required parameter missing\r\n"},
+      {"ver", "\r\nDOS Version 5.00\r\n"},
+      {"command /c echo nested", "nested\r\n"},
+      {"COMMAND.COM /C type sub\\in.txt", "inside"},
+      {"c:\\command /c ver", "\r\nDOS Version 5.00\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.line), c.output) << c.line;
+  int code = -1;
+  make_program("seven.com", 7);
+  run("command /c seven", &code);
+  EXPECT_EQ(code, 7);  // the nested interpreter's line ends with the program's code
+}
+
 TEST_F(Interpreter, ProgramsAreFoundInDosOrder) {
   make_program("TOOL.EXE", 3);
   make_program("Tool.Com", 4);

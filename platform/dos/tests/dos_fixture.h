@@ -15,12 +15,13 @@
 
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+#include "tests/support/machine_fixture.h"
 
 namespace pc::testing {
 
 namespace fs = std::filesystem;
 
-class DosMachine : public ::testing::Test {
+class DosMachine : public bh_test::InProcessMachine {
  protected:
   // The --fail-disk rule of the machine.
   virtual std::string fail_disk() const { return ""; }
@@ -33,23 +34,22 @@ class DosMachine : public ::testing::Test {
     root = base / "c";
     fs::create_directories(root);
     log_path = base / "events.log";
-    MachineOptions options;
-    options.display = DisplayKind::none;
-    options.clock = ClockMode::virtual_time;
-    options.drives = {{'C', root.string()}};
-    options.log_file = log_path.string();
-    options.fail_disk = fail_disk();
-    options.memory_kb = memory_kb();
-    ASSERT_FALSE(create_machine(options).has_value());
-    connect_machine();
+    InProcessMachine::SetUp();
     char name[] = "C:\\TEST.EXE";
     char* argv[] = {name, nullptr};
     dos_enter_program(1, argv);
   }
 
+  void adjust_options(MachineOptions& options) override {
+    options.drives = {{'C', root.string()}};
+    options.log_file = log_path.string();
+    options.fail_disk = fail_disk();
+    options.memory_kb = memory_kb();
+  }
+
   void TearDown() override {
     dos_leave_program(0);
-    release_machine();
+    InProcessMachine::TearDown();
     fs::remove_all(base);
   }
 

@@ -18,6 +18,12 @@
 namespace pc {
 namespace {
 
+// xvfb-run looking for a free display from a number of this test process's own: tests that start
+// their virtual displays at the same moment would otherwise race for the same one.
+std::string xvfb_run() {
+  return "xvfb-run -a -n " + std::to_string(100 + getpid() % 800) + " ";
+}
+
 TEST(SdlView, FourToThreeLetterboxedInTheWindow) {
   const struct {
     int window_w, window_h;
@@ -217,7 +223,7 @@ TEST(SdlWindow, PlanarPictureReachesTheWindow) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "tape") << "wait:300ms Esc\n";
   const std::string d = dir.string();
-  const std::string command = std::string(have_display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ") +
+  const std::string command = std::string(have_display ? "" : xvfb_run() + "-s '-screen 0 1280x1024x24' ") +
                               "env " + kQuietEnvironment + " BH_SDL_CAPTURE=" + d +
                               "/window.png timeout 60 " + bin + "/pc --display=sdl --keys=" + d +
                               "/tape --shot-on-exit=" + d + "/renderer.png " + bin + "/frontend_picture > " +
@@ -275,7 +281,7 @@ TEST(SdlWindow, KeysReachTheProgramAndCtrlF5TakesAScreenshot) {
       << "for k in alt+F10 Escape; do xdotool key $k; sleep 0.3; done\n"
       << "wait $pc; echo $? > exit_code\n";
   const std::string command =
-      "xvfb-run -a -s '-screen 0 1280x1024x24' sh " + d + "/run.sh > " + d + "/out.txt 2>&1";
+      xvfb_run() + "-s '-screen 0 1280x1024x24' sh " + d + "/run.sh > " + d + "/out.txt 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream code_in(dir / "exit_code");
   std::string code;
@@ -340,7 +346,7 @@ TEST(SdlWindow, MouseClicksAfterTheCapturingOne) {
       << "xdotool key ctrl+F10 Escape\n"
       << "wait $pc; echo $? > exit_code\n";
   const std::string command =
-      "xvfb-run -a -s '-screen 0 1280x1024x24' sh " + d + "/run.sh > " + d + "/out.txt 2>&1";
+      xvfb_run() + "-s '-screen 0 1280x1024x24' sh " + d + "/run.sh > " + d + "/out.txt 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream code_in(dir / "exit_code");
   std::string code;

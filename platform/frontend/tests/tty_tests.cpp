@@ -408,16 +408,25 @@ class TtyInTmux : public ::testing::Test {
     return s.str();
   }
 
-  // Waits up to ten seconds for the screen to show `text`.
+  // Waits up to thirty seconds (a busy machine is slow) for the screen to show `text`.
   bool wait_for(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
       if (screen().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
+  // Waits as long for the screen with its escapes (colours) to show `text`.
+  bool wait_for_coloured(const std::string& text) {
+    for (int i = 0; i < 600; ++i) {
+      if (screen(true).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Waits as long for a file to be written.
   bool wait_for_file(const std::string& name) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
       if (!file(name).empty()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -481,7 +490,7 @@ TEST_F(TtyInTmux, ScreenColoursKeysChildResizeAndTheEnd) {
   // A larger terminal: drawn again, centred anew.
   ASSERT_EQ(tmux("resize-window -t bh -x 120 -y 40"), 0);
   bool centred = false;
-  for (int i = 0; i < 100 && !centred; ++i) {
+  for (int i = 0; i < 600 && !centred; ++i) {
     centred = screen().find("\n\n\n\n\n\n\n                    \u2554\u2550\u2550 Byte Herald") == 0;
     if (!centred) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -490,6 +499,7 @@ TEST_F(TtyInTmux, ScreenColoursKeysChildResizeAndTheEnd) {
   key("Escape");
   ASSERT_TRUE(wait_for_file("exit_code")) << screen();
   EXPECT_EQ(file("exit_code"), "3\n");
+  ASSERT_TRUE(wait_for_file("after"));  // the shell records the modes after the exit code
   EXPECT_EQ(file("after"), file("before"));
   // The last text screen stays in the terminal, the shell's output below it.
   const std::string last = screen();
@@ -515,7 +525,7 @@ TEST_F(TtyInTmux, CtrlZAndFgThenTerminate) {
   ASSERT_TRUE(wait_for("Stopped")) << screen();
   ASSERT_EQ(tmux("send-keys -t bh -l fg"), 0);
   key("Enter");
-  for (int i = 0; i < 100 && screen().find("Stopped") != std::string::npos; ++i) {
+  for (int i = 0; i < 600 && screen().find("Stopped") != std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(screen().find("Stopped"), std::string::npos) << screen();
@@ -527,6 +537,7 @@ TEST_F(TtyInTmux, CtrlZAndFgThenTerminate) {
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_TRUE(wait_for_file("exit_code")) << screen();
   EXPECT_EQ(file("exit_code"), "143\n");
+  ASSERT_TRUE(wait_for_file("after"));  // the shell records the modes after the exit code
   EXPECT_EQ(file("after"), file("before"));
 }
 
@@ -541,6 +552,7 @@ TEST_F(TtyInTmux, CrashSignalGivesTheTerminalBack) {
 #else
   EXPECT_EQ(file("exit_code"), "139\n");
 #endif
+  ASSERT_TRUE(wait_for_file("after"));  // the shell records the modes after the exit code
   EXPECT_EQ(file("after"), file("before"));
 }
 
@@ -556,13 +568,11 @@ TEST_F(TtyInTmux, GraphicsInHalfBlocksAndTheBeepAsTheBell) {
        bell + "\"'");
   // 60 rows of pixels at 4:3: 80 columns of half blocks, the sixteen bars five columns each.
   ASSERT_TRUE(wait_for("\u2580\u2580\u2580\u2580\u2580\u2580\u2580\u2580")) << screen();
-  const std::string coloured = screen(true);
-  EXPECT_NE(coloured.find("38;2;0;0;170m\x1b[48;2;0;0;170m\u2580\u2580\u2580\u2580\u2580\x1b["),
-            std::string::npos)
-      << coloured;
+  EXPECT_TRUE(wait_for_coloured("38;2;0;0;170m\x1b[48;2;0;0;170m\u2580\u2580\u2580\u2580\u2580\x1b["))
+      << screen(true);
   const std::string plain = screen();
   EXPECT_EQ(plain.substr(0, 10), std::string(10, ' '));
-  for (int i = 0; i < 100 && !std::filesystem::exists(bell); ++i) {
+  for (int i = 0; i < 600 && !std::filesystem::exists(bell); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(std::filesystem::exists(bell));

@@ -113,6 +113,21 @@ TEST_F(VideoTest, GenerationMovesWithEveryVisibleChange) {
   EXPECT_NE(machine().video.generation, g);
 }
 
+// A mode set clears all of video memory (whole pages are handed back to the region rather than
+// written), and keeps it with AL bit 7.
+TEST_F(VideoTest, ModeSetClearsEveryByteOfVideoMemoryUnlessToldToKeepIt) {
+  make_machine(AdapterKind::svga);
+  VideoState& v = machine().video;
+  const uint32_t spots[] = {0, 1, 4095, 4096, 70000, kVideoMemoryMax / 2, kVideoMemoryMax - 1};
+  for (uint32_t at : spots) v.vram[at] = 0x5A;
+  set_mode(0x93);  // 13h, memory kept
+  for (uint32_t at : spots) EXPECT_EQ(v.vram[at], 0x5A) << at;
+  set_mode(0x13);
+  for (uint32_t at : spots) EXPECT_EQ(v.vram[at], 0) << at;
+  pokeb(0xA000, 100, 7);  // and the cleared memory takes writes as before
+  EXPECT_EQ(v.vram[100], 7);
+}
+
 // Text memory is plain memory the adapter never sees: the memory layer moves the counter for it.
 TEST_F(VideoTest, TextMemoryWritesMoveTheCounterOtherMemoryDoesNot) {
   make_machine(AdapterKind::svga);

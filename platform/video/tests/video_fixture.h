@@ -7,16 +7,14 @@
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/video/renderer.h"
+#include "tests/support/machine_fixture.h"
 
 namespace pc::video_test {
 
 inline void make_machine(AdapterKind adapter) {
-  MachineOptions options;
-  options.display = DisplayKind::none;
-  options.clock = ClockMode::virtual_time;
+  MachineOptions options = bh_test::in_process_options();
   options.adapter = adapter;
-  ASSERT_FALSE(create_machine(options).has_value());
-  connect_machine();
+  bh_test::make_in_process_machine(options);
 }
 
 inline void set_mode(uint8_t mode, uint16_t bx = 0) {
