@@ -27,7 +27,7 @@ struct MachineOptions {
   std::string keys_file;
   std::string log_file;
   std::string text_on_exit, attr_on_exit, shot_on_exit;
-  std::string record_file;  // an animated GIF of the screen, from the start
+  std::string record_file;     // an animated GIF of the screen, from the start
   double timeout_seconds = 0;  // machine time; 0 is no limit
   std::string fail_disk;       // rule for injected disk errors
   std::string frames;          // "log", or a folder for a PNG of every new picture; empty: off
