@@ -82,6 +82,9 @@ void present_picture(const PlayItem& item) {
   pc::movedata(offscreen_bitmap.segments[0].segment(), offscreen_bitmap.segments[0].offset(), kScreenSegment,
                0, kFrameBytes);
   send_palette(palette);
+  // An animation played before may have left its cycling on without a timer to step it: this
+  // picture's own cycling starts afresh.
+  stop_cycling();
   if (cycling_wanted(item)) start_cycling(true);
 }
 

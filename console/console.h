@@ -128,8 +128,10 @@ void open_text(std::string_view file_name);
 bool at_end();
 // The next line: up to a CR, which ends it; an LF right after that CR is skipped. An LF that does
 // not follow such a CR belongs to the line, and so does a CR right after that LF. Code 0 is
-// dropped. Reading past the end is failure 62.
-std::string read_line();
+// dropped. Reading past the end is failure 62. A line longer than `limit` comes only as far as its
+// first `limit` characters (the rest is left for the next read_line), so memory stays bounded
+// whatever the file.
+std::string read_line(std::size_t limit = std::string::npos);
 void close_text();
 
 // --- Programs -------------------------------------------------------------------------------------

@@ -110,86 +110,85 @@ uint16_t planar_segment(uint32_t offset) {
   return static_cast<uint16_t>(0xA000 + ((offset >> 16) << 12));
 }
 
-// Bytes whose eight pixels share a colour, gathered for one block move under the full bit mask:
-// nothing of the latches shows through, so they need no read.
-struct WholeBytes {
-  uint8_t colours[256];
-  uint32_t first = 0, count = 0;
-
-  void flush(BitMask& mask) {
-    if (count == 0) return;
-    mask.set(0xFF);
-    // One move per 64K segment of the window, as a program's far pointers go.
-    uint32_t done = 0;
-    while (done < count) {
-      const uint32_t at = first + done;
-      const uint32_t n = std::min(count - done, 0x10000 - (at & 0xFFFF));
-      pc::copy_to_far(pc::MK_FP(planar_segment(at), static_cast<uint16_t>(at)), colours + done, n);
-      done += n;
-    }
-    count = 0;
-  }
-  void add(BitMask& mask, uint32_t offset, uint8_t colour) {
-    if (count == sizeof colours || (count && first + count != offset)) flush(mask);
-    if (count == 0) first = offset;
-    colours[count++] = colour;
-  }
-};
-
-// The colour of eight pixels, or -1 when they differ (only the low four bits count in write mode 2).
-int whole_byte_colour(const uint8_t* p) {
+// Eight pixels as one word, only the four bits write mode 2 takes of each.
+uint64_t eight_colours(const uint8_t* p) {
   uint64_t eight;
   std::memcpy(&eight, p, 8);
-  eight &= 0x0F0F0F0F0F0F0F0Full;
-  const uint64_t first = eight & 0x0F;
-  return eight == first * 0x0101010101010101ull ? static_cast<int>(first) : -1;
+  return eight & 0x0F0F0F0F0F0F0F0Full;
+}
+
+constexpr uint64_t kLowBits = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+
+// The top bit of each of the eight pixels (values up to 15) that differs from `colour`.
+uint64_t differing(uint64_t eight, uint8_t colour) {
+  return ((eight ^ (colour * kLowBits)) + 0x7F7F7F7F7F7F7F7Full) & kHighBits;
+}
+
+// The top bits of the eight pixels as a bit mask, the first pixel in bit 7.
+uint8_t pixel_mask(uint64_t top_bits) {
+  return static_cast<uint8_t>(((top_bits >> 7) * 0x8040201008040201ull) >> 56);
+}
+
+// One write per colour of the pixels in `others` (their top bits) under its bits, each after a
+// read that loads the latches, so the byte's other pixels stay as they are.
+void write_under_mask(BitMask& mask, uint32_t offset, uint64_t eight, uint64_t others) {
+  const uint16_t segment = planar_segment(offset);
+  const auto within = static_cast<uint16_t>(offset);
+  while (others) {
+    const auto colour = static_cast<uint8_t>(eight >> (__builtin_ctzll(others) & ~7));
+    const uint64_t same = ~differing(eight, colour) & kHighBits;
+    mask.set(pixel_mask(same & others));
+    (void)pc::peekb(segment, within);
+    pc::pokeb(segment, within, colour);
+    others &= ~same;
+  }
+}
+
+// A byte only partly covered by the row: `n` pixels from `bit` on.
+void write_part_byte(BitMask& mask, uint32_t offset, uint8_t bit, const uint8_t* pixels, uint32_t n) {
+  uint8_t eight[8] = {};
+  const unsigned first = 7 - static_cast<unsigned>(__builtin_ctz(bit));  // the first pixel's place
+  std::memcpy(eight + first, pixels, n);
+  const uint64_t covered = (~0ull >> (64 - 8 * n)) << (8 * first) & kHighBits;
+  write_under_mask(mask, offset, eight_colours(eight), covered);
+}
+
+// Up to 256 whole bytes: every byte in the colour of its first pixel in one block move under the
+// full bit mask (which needs no latches), then the pixels of other colours over it.
+void write_whole_bytes(BitMask& mask, uint32_t offset, const uint8_t* pixels, uint32_t n) {
+  uint8_t first[256] = {};
+  for (uint32_t k = 0; k < n; ++k) first[k] = pixels[8 * k] & 0x0F;
+  mask.set(0xFF);
+  pc::copy_to_far(pc::MK_FP(planar_segment(offset), static_cast<uint16_t>(offset)), first, n);
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint64_t eight = eight_colours(pixels + 8 * k);
+    if (const uint64_t others = differing(eight, first[k])) write_under_mask(mask, offset + k, eight, others);
+  }
 }
 
 }  // namespace
 
-// One write mode 2 write sets a pixel in all four planes; the pixels of one byte that share a
-// colour go in one write, the bit mask keeping the others from the latches. Runs of whole bytes of
-// one colour each go in one block move.
+// One write mode 2 write sets a pixel in all four planes, the bit mask keeping the others from the
+// latches; the bytes the row covers whole go in block moves first, the odd pixels over them.
 void write_planar_pixels(uint32_t offset, uint8_t bit, const uint8_t* pixels, uint32_t count,
                          uint32_t limit) {
   BitMask mask;
-  WholeBytes whole;
+  if (count == 0 || offset >= limit) return;
   uint32_t i = 0;
-  while (i < count && offset < limit) {
-    if (bit == 0x80 && count - i >= 8) {
-      const int colour = whole_byte_colour(pixels + i);
-      if (colour >= 0) {
-        whole.add(mask, offset, static_cast<uint8_t>(colour));
-        i += 8;
-        ++offset;
-        continue;
-      }
-    }
-    whole.flush(mask);
-    uint8_t colours[8], masks[8];
-    int groups = 0;
-    for (; bit && i < count; bit >>= 1, ++i) {
-      const uint8_t c = pixels[i] & 0x0F;
-      int g = 0;
-      while (g < groups && colours[g] != c) ++g;
-      if (g == groups) {
-        colours[g] = c;
-        masks[g] = 0;
-        ++groups;
-      }
-      masks[g] |= bit;
-    }
-    const uint16_t segment = planar_segment(offset);
-    const uint16_t within = static_cast<uint16_t>(offset);
-    for (int g = 0; g < groups; ++g) {
-      mask.set(masks[g]);
-      (void)pc::peekb(segment, within);  // loads the latches
-      pc::pokeb(segment, within, colours[g]);
-    }
+  if (bit != 0x80) {
+    const uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(__builtin_ctz(bit)) + 1);
+    write_part_byte(mask, offset, bit, pixels, n);
+    i = n;
     ++offset;
-    bit = 0x80;
   }
-  whole.flush(mask);
+  while (count - i >= 8 && offset < limit) {
+    // One move per 64K segment of the window, as a program's far pointers go.
+    const uint32_t n = std::min({(count - i) / 8, limit - offset, 0x10000 - (offset & 0xFFFF), 256u});
+    write_whole_bytes(mask, offset, pixels + i, n);
+    i += 8 * n;
+    offset += n;
+  }
+  if (i < count && offset < limit) write_part_byte(mask, offset, 0x80, pixels + i, count - i);
 }
 
 void write_banked_bytes(uint32_t address, const uint8_t* bytes, uint32_t count, int& bank, int bank_use,

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "gifview/lzw_decode.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "gifview/gif_reader.h"
 #include "gifview/picture_state.h"
 
@@ -39,103 +42,245 @@ inline Fetch fetch_data_byte(DecoderState& d, uint8_t& byte) {
   return Fetch::ok;
 }
 
-// The bits not yet used stay in bit_byte, lowest first; whole bytes are added above them as the
-// code width needs.
-inline Fetch get_code(DecoderState& d, uint16_t& code) {
-  while (d.bits_left < d.code_size) {
+// Each code's string, its pixels already mapped, in pieces of eight: the last piece holds the
+// string's last ((length - 1) % 8) + 1 pixels, and `before` is the code of the rest (whole pieces).
+// A string is written from its last piece back, one table step for every eight pixels.
+struct Strings {
+  uint64_t piece[kTableSize];
+  uint16_t before[kTableSize];
+  uint16_t length_less_one[kTableSize];
+};
+Strings strings;
+
+inline void set_pixel(uint64_t& piece, unsigned at, uint8_t pixel) {
+  reinterpret_cast<uint8_t*>(&piece)[at] = pixel;
+}
+
+// Strings are written where the line goes on, past its end if they are longer: room for the widest
+// line and the longest string after it. Each complete line is then copied to the caller's line,
+// which so keeps the last line handed over (the tail of a partial last line shows it).
+uint8_t scratch[65535 + kTableSize + 8];
+
+// The code bits not yet used, lowest first, and the bytes of the current sub-block that stand in
+// the read buffer, taken from there eight at a time. Bits above `count` may already hold the next
+// byte of the run: it is the same byte when it is taken in.
+struct Bits {
+  uint64_t acc = 0;
+  unsigned count = 0;
+  const uint8_t* next = nullptr;
+  const uint8_t* end = nullptr;
+};
+
+inline Bits open_run(Bits b, const DecoderState& d) {
+  b.next = reader.file_buffer + reader.buffer_pos;
+  b.end = b.next + std::min(d.block_left, reader.buffer_left);
+  return b;
+}
+
+// Counts the bytes taken from the run off the reader and the sub-block.
+inline void close_run(const Bits& b, DecoderState& d) {
+  const auto taken = static_cast<uint16_t>(b.next - (reader.file_buffer + reader.buffer_pos));
+  reader.buffer_pos = static_cast<uint16_t>(reader.buffer_pos + taken);
+  reader.buffer_left = static_cast<uint16_t>(reader.buffer_left - taken);
+  d.block_left = static_cast<uint16_t>(d.block_left - taken);
+}
+
+// After the last code, whole bytes are only ever left over from the run in hand: they go back to
+// the reader, so that what follows the image is read from just after the byte that held the last
+// code's bits.
+inline void give_back(const Bits& b, DecoderState& d) {
+  close_run(b, d);
+  const auto whole = static_cast<uint16_t>(b.count / 8);
+  reader.buffer_pos = static_cast<uint16_t>(reader.buffer_pos - whole);
+  reader.buffer_left = static_cast<uint16_t>(reader.buffer_left + whole);
+  d.block_left = static_cast<uint16_t>(d.block_left + whole);
+  d.bits_left = static_cast<uint16_t>(b.count % 8);
+  d.bit_byte = static_cast<uint32_t>(b.acc & ((1u << d.bits_left) - 1));
+}
+
+struct Filled {
+  Bits bits;
+  Fetch fetch;
+};
+
+// Byte by byte up to `width` bits, across sub-blocks and buffer refills.
+[[gnu::noinline]] Filled fill_slowly(Bits b, DecoderState& d, unsigned width) {
+  while (b.count < width) {
     uint8_t byte = 0;
-    if (Fetch f = fetch_data_byte(d, byte); f != Fetch::ok) return f;
-    d.bit_byte |= static_cast<uint32_t>(byte) << d.bits_left;
-    d.bits_left += 8;
+    if (b.next < b.end) {
+      byte = *b.next++;
+    } else {
+      close_run(b, d);
+      const Fetch f = fetch_data_byte(d, byte);
+      b = open_run(b, d);
+      if (f != Fetch::ok) return {b, f};
+    }
+    b.acc |= static_cast<uint64_t>(byte) << b.count;
+    b.count += 8;
   }
-  code = static_cast<uint16_t>(d.bit_byte & d.code_mask);
-  d.bit_byte >>= d.code_size;
-  d.bits_left -= d.code_size;
+  return {b, Fetch::ok};
+}
+
+// The next `width` bits: eight bytes at once while the run has them, then byte by byte.
+inline Fetch take_code(Bits& b, DecoderState& d, unsigned width, unsigned& code) {
+  if (b.count < width) [[unlikely]] {
+    if (b.end - b.next >= 8) [[likely]] {
+      uint64_t eight;
+      std::memcpy(&eight, b.next, 8);
+      b.acc |= eight << b.count;
+      const unsigned taken = (63 - b.count) >> 3;
+      b.next += taken;
+      b.count += 8 * taken;
+    } else {
+      while (b.count < width && b.next < b.end) {
+        b.acc |= static_cast<uint64_t>(*b.next++) << b.count;
+        b.count += 8;
+      }
+      if (b.count < width) {
+        const Filled filled = fill_slowly(b, d, width);
+        b = filled.bits;
+        if (filled.fetch != Fetch::ok) return filled.fetch;
+      }
+    }
+  }
+  code = static_cast<unsigned>(b.acc) & ((1u << width) - 1);
+  b.acc >>= width;
+  b.count -= width;
   return Fetch::ok;
 }
 
-// The decoder proper, on a copy of the state that the compiler can keep in registers.
-int decode(DecoderState& d, LzwWork& work, uint8_t* line, LineWriter& writer) {
-  const uint16_t line_width = pic.line_width;
-  const uint8_t* const map = pic.pixel_map;
-  const auto end_result = [&](Fetch f) { return f == Fetch::failed ? kReadFailure : writer.visible_width; };
-  const auto line_done = [&] {
+// Where the decoder stopped, for `decoder`.
+struct Stop {
+  Bits bits;
+  unsigned code_size, code_limit, next_free;
+  uint16_t pixels_left;
+};
+
+int stop(DecoderState& d, int result, const Stop s) {
+  give_back(s.bits, d);
+  d.code_size = static_cast<uint16_t>(s.code_size);
+  d.code_mask = kMasks[s.code_size];
+  d.code_limit = static_cast<uint16_t>(s.code_limit);
+  d.next_free = static_cast<uint16_t>(s.next_free);
+  d.pixels_left = s.pixels_left;
+  return result;
+}
+
+// Hands over every complete line at the start of the scratch area and moves what is left of the
+// last string to its start. Returns the new write position.
+uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineWriter& writer) {
+  if (line_width == 0) return scratch;  // an image without pixels: nothing is kept
+  const uint8_t* from = scratch;
+  while (out - from >= line_width) {
+    std::memcpy(line, from, line_width);
     writer.put_line(writer.context, line);
-    d.pixels_left = line_width;
+    from += line_width;
+  }
+  const auto left = static_cast<std::size_t>(out - from);
+  std::memmove(scratch, from, left);
+  return scratch + left;
+}
+
+// The decoder proper. The table's state lives in locals the compiler can keep in registers (the
+// pixel stores could alias any memory), and goes back to `d` at the end. The entry that the next
+// code defines is filled ahead, so a code for the string being defined is unwound like any other.
+int decode(DecoderState& d, uint8_t* line, LineWriter& writer) {
+  const uint16_t line_width = pic.line_width;
+  uint64_t* const piece = strings.piece;
+  uint16_t* const before = strings.before;
+  uint16_t* const length_less_one = strings.length_less_one;
+  uint8_t* const line_end = scratch + line_width;
+  uint8_t* out = scratch;
+
+  const unsigned clear_code = d.clear_code, end_code = d.end_code;
+  unsigned code_size = d.code_size, code_limit = d.code_limit, next_free = d.next_free;
+  unsigned c = 0;
+  for (unsigned r = 0; r < clear_code; ++r) {
+    piece[r] = 0;
+    set_pixel(piece[r], 0, pic.pixel_map[r & 0xFF]);
+    length_less_one[r] = 0;
+  }
+  Bits b = open_run(Bits{}, d);
+
+  // Every way out; inlined, so that none of the state needs an address.
+  const auto finish = [&](int result) __attribute__((always_inline)) {
+    return stop(d, result, Stop{b, code_size, code_limit, next_free, static_cast<uint16_t>(line_end - out)});
   };
-  // Nothing to place for an image without pixels, but its codes are still read to the end.
-  const bool empty = line_width == 0;
-  bool have_old = false;
-  uint8_t* const stack_end = work.pixel_stack + sizeof(work.pixel_stack);
+  // The data ended while bits were still wanted: every byte before that end was needed.
+  const auto fetch_result = [&](Fetch f) __attribute__((always_inline)) {
+    b.count = 0;
+    return finish(f == Fetch::failed ? kReadFailure : writer.visible_width);
+  };
+  // The entry the next code defines, filled ahead from the string of `from` (of `length` pixels,
+  // the first `first`): its last pixel stays `first` until the next string's first pixel is known
+  // (it is the same when the next code is this entry's own).
+  const auto fill_ahead = [&](unsigned from, unsigned length, uint8_t first) __attribute__((always_inline)) {
+    const unsigned at = length & 7;
+    piece[next_free] = piece[from];
+    before[next_free] = static_cast<uint16_t>(at ? before[from] : from);
+    length_less_one[next_free] = static_cast<uint16_t>(length);
+    set_pixel(piece[next_free], at, first);
+  };
 
+  if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
+  if (c == end_code) return finish(writer.visible_width);
   for (;;) {
-    uint16_t c = 0;
-    if (Fetch f = get_code(d, c); f != Fetch::ok) return end_result(f);
-    if (c == d.end_code) {
-      if (!empty && d.pixels_left != line_width) writer.put_line(writer.context, line);
-      return writer.visible_width;
+    if (c == clear_code) {
+      code_size = d.min_code_size + 1u;
+      code_limit = 2u * clear_code;
+      next_free = clear_code + 2u;
+      do {
+        if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
+      } while (c == clear_code);
     }
-    if (c == d.clear_code || !have_old) {
-      // After a clear (or at the very start) comes a root: its pixel starts the next string.
-      if (c == d.clear_code) {
-        reset_table(d);
-        do {
-          if (Fetch f = get_code(d, c); f != Fetch::ok) return end_result(f);
-        } while (c == d.clear_code);
-      }
-      if (c > d.clear_code) return static_cast<int16_t>(c | 0x8000);
-      d.old_code = c;
-      d.first_char = static_cast<uint8_t>(c);
-      have_old = true;
-      if (!empty) {
-        line[line_width - d.pixels_left] = map[c & 0xFF];
-        if (--d.pixels_left == 0) line_done();
-      }
-      continue;
-    }
-    if (c > d.next_free) return static_cast<int16_t>(c | 0x8000);
+    // After a clear (or at the very start) comes a root: its pixel starts the next string.
+    if (c > clear_code) return finish(static_cast<int16_t>(c | 0x8000));
+    const uint8_t root = pic.pixel_map[c & 0xFF];
+    *out++ = root;
+    if (out >= line_end) out = hand_over_lines(out, line, line_width, writer);
+    fill_ahead(c, 1, root);
 
-    uint8_t* top = stack_end;
-    uint16_t code = c;
-    if (code == d.next_free) {
-      *--top = d.first_char;
-      code = d.old_code;
+    for (;;) {
+      if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
+      if (c > next_free || c - clear_code <= 1) [[unlikely]]
+        break;
+      // A root or a string of the table, piece by piece from its end.
+      const unsigned less_one = length_less_one[c];
+      uint8_t* p = out + (less_one & ~7u);
+      unsigned code = c;
+      for (;;) {
+        std::memcpy(p, &piece[code], 8);
+        if (p == out) break;
+        p -= 8;
+        code = before[code];
+      }
+      const uint8_t first = *out;
+      out += less_one + 1;
+      if (next_free < kTableSize) {
+        set_pixel(piece[next_free], length_less_one[next_free] & 7, first);
+        if (++next_free == code_limit && code_size < 12) {
+          code_limit *= 2;
+          ++code_size;
+        }
+        if (next_free < kTableSize) fill_ahead(c, less_one + 1, first);
+      }
+      if (out >= line_end) [[unlikely]]
+        out = hand_over_lines(out, line, line_width, writer);
     }
-    while (code >= d.clear_code) {
-      *--top = work.suffix[code];
-      code = work.prefix[code];
+    if (c == end_code) {
+      if (out != scratch) {
+        std::memcpy(line, scratch, static_cast<std::size_t>(out - scratch));
+        writer.put_line(writer.context, line);
+      }
+      return finish(writer.visible_width);
     }
-    *--top = static_cast<uint8_t>(code);
-    d.first_char = static_cast<uint8_t>(code);
-    if (d.next_free < kTableSize) {
-      work.suffix[d.next_free] = d.first_char;
-      work.prefix[d.next_free] = d.old_code;
-      ++d.next_free;
-    }
-    d.old_code = c;
-    if (d.next_free >= d.code_limit && d.code_size < 12) {
-      d.code_limit = static_cast<uint16_t>(d.code_limit * 2);
-      d.code_mask = static_cast<uint16_t>(2 * d.code_mask + 1);
-      ++d.code_size;
-    }
-
-    // The string is on the stack in order from `top`: move it into the line, spanning lines.
-    if (empty) continue;
-    while (top < stack_end) {
-      uint16_t n = static_cast<uint16_t>(stack_end - top);
-      if (n > d.pixels_left) n = d.pixels_left;
-      uint8_t* out = line + (line_width - d.pixels_left);
-      for (uint16_t i = 0; i < n; ++i) out[i] = map[top[i]];
-      top += n;
-      d.pixels_left -= n;
-      if (d.pixels_left == 0) line_done();
-    }
+    if (c != clear_code) return finish(static_cast<int16_t>(c | 0x8000));  // beyond the table
   }
 }
 
 }  // namespace
 
-int decode_image(LzwWork& work, uint8_t* line, LineWriter& writer) {
+int decode_image([[maybe_unused]] LzwWork& work, uint8_t* line, LineWriter& writer) {
   uint8_t m = 0;
   if (!read_byte(m)) return reader.failed ? kReadFailure : writer.visible_width;
   if (m < 2 || m > 9) return kBadCodeSize;
@@ -144,7 +289,7 @@ int decode_image(LzwWork& work, uint8_t* line, LineWriter& writer) {
   reset_table(d);
   d.pixels_left = pic.line_width;
   if (writer.begin) writer.begin(writer.context);
-  const int result = decode(d, work, line, writer);
+  const int result = decode(d, line, writer);
   decoder = d;
   return result;
 }

@@ -46,8 +46,11 @@ inline constexpr int kBadCodeSize = -6;
 inline constexpr int kReadFailure = -7;
 
 // Decodes one image's data (the reader stands at its minimum code size byte) into lines of
-// pic.line_width pixels, built in `line` (at least that wide), each mapped through pic.pixel_map.
-// Returns the writer's visible width, or a value below -5 on a decoding error.
+// pic.line_width pixels, handed over in `line` (at least that wide), each mapped through
+// pic.pixel_map. Returns the writer's visible width, or a value below -5 on a decoding error.
+// The work block stays the picture's allocation in the program's heap and holds the line for the
+// usual widths; the string table itself is kept in pieces of eight mapped pixels in the decoder's
+// own memory, so that a string is written eight pixels a step.
 int decode_image(LzwWork& work, uint8_t* line, LineWriter& writer);
 
 }  // namespace gifview

@@ -180,6 +180,14 @@ uint32_t beeps() {
   return machine().flags.beep_count.load();
 }
 
+std::vector<std::string> drive_roots() {
+  std::vector<std::string> roots;
+  for (const DriveState& d : machine().dos.drives) {
+    if (d.mapped) roots.emplace_back(d.host_root);
+  }
+  return roots;
+}
+
 bool recording() {
   return machine().recorder.active.load(std::memory_order_relaxed) != 0;
 }

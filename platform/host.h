@@ -67,6 +67,8 @@ uint32_t beeps();
 // The screen recorder: whether a recording is under way, and the window's hotkey, which starts one
 // into `path` or ends the one under way (served by the running program at its next safe point).
 bool recording();
+// The host folders the machine's drives map, so a front end can keep its own files out of them.
+std::vector<std::string> drive_roots();
 void toggle_recording(const std::string& path);
 
 // Writes a picture as a PNG file (screenshots). False with errno set on failure.

@@ -8,9 +8,9 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang-14 libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libfreetype-dev libpng-dev libtermkey-dev libxmp-dev libgif-dev
+  libsdl2-dev libfreetype-dev libpng-dev libtermkey-dev libxmp-dev libgif-dev giflib-tools
   fonts-pc
-  xvfb xauth xdotool tmux imagemagick python3 python3-pil
+  xvfb xauth xdotool tmux imagemagick python3 python3-pil netpbm
 )
 
 missing=()

@@ -116,17 +116,22 @@ void fill_info(PictureInfo& info, const PcxHeader& h, int bits) {
   info.hot_spot_y = 0;
 }
 
+// A line of the file; once the data have ended, the rest is zeros without fetching them one by one.
 void read_line(uint16_t handle, PcxRun& run, uint8_t* out, int count) {
-  for (int i = 0; i < count; ++i) out[i] = fetch_pcx_byte(handle, run);
+  start_pcx_row(run);
+  std::memset(out, 0, count);
+  for (int i = 0; i < count && !run.ended; ++i) out[i] = fetch_pcx_byte(handle, run);
 }
 
 // Bit planes of one bit per pixel: plane j sets bit value 2^j.
 void decode_planar_row(uint16_t handle, const PcxHeader& h, int kept, int stride, int n, int width,
-                       uint8_t* plane_rows, std::vector<uint8_t>& pixels) {
-  PcxRun run;
+                       PcxRun& run, uint8_t* plane_rows, std::vector<uint8_t>& pixels) {
+  start_pcx_row(run);
   const int stored = std::min(n, stride);
-  for (int j = 0; j < std::max<int>(1, h.planes); ++j) {
-    for (int i = 0; i < h.bytes_per_line; ++i) {
+  // Once the data have ended the rest is zeros, without fetching them one by one.
+  std::memset(plane_rows, 0, static_cast<std::size_t>(kept) * stride);
+  for (int j = 0; j < std::max<int>(1, h.planes) && !run.ended; ++j) {
+    for (int i = 0; i < h.bytes_per_line && !run.ended; ++i) {
       const uint8_t byte = fetch_pcx_byte(handle, run);
       if (j < kept && i < stored) plane_rows[j * stride + i] = byte;
     }
@@ -167,11 +172,11 @@ int read_rows(uint16_t handle, const PcxHeader& h, int bits, ScreenBitmap& bitma
   buffer_start();
   const int n = std::min<int>(bitmap.bytes_per_row, h.bytes_per_line);
   std::vector<uint8_t> pixels;
+  PcxRun run;
   for (int y = 0; y < rows; ++y) {
     if (planar) {
-      decode_planar_row(handle, h, kept, stride, n, width, plane_rows.bytes, pixels);
+      decode_planar_row(handle, h, kept, stride, n, width, run, plane_rows.bytes, pixels);
     } else {
-      PcxRun run;
       read_line(handle, run, line.bytes, h.bytes_per_line);
       const int count = std::min({n * (8 / h.bits_per_pixel), static_cast<int>(bitmap.bytes_per_row), width});
       if (h.bits_per_pixel == 8) {
@@ -206,19 +211,24 @@ int read_header_and_palette(uint16_t handle, uint8_t* buffer, PictureInfo& info,
 
 }  // namespace
 
+void start_pcx_row(PcxRun& run) {
+  run.count = 0;
+  run.value = 0;
+}
+
 uint8_t fetch_pcx_byte(uint16_t handle, PcxRun& run) {
   if (run.count > 0) {
     --run.count;
     return run.value;
   }
-  const int byte = buffered_read_byte(handle);
-  int value = byte;
-  if (byte >= 0xC0) {
-    run.count = (byte & 0x3F) - 1;
+  int value = run.ended ? -1 : buffered_read_byte(handle);
+  if (value >= 0xC0) {
+    run.count = (value & 0x3F) - 1;
     value = buffered_read_byte(handle);
   }
   if (value < 0) {
     run.count = 0x7FFF;
+    run.ended = true;
     value = 0;
   }
   run.value = static_cast<uint8_t>(value);

@@ -16,12 +16,14 @@ inline constexpr int pcx_no_palette = 3;  // 8 bits without the 256-colour palet
 
 int read_pcx(uint16_t handle, PictureInfo& info, uint8_t* palette, SizeHook size_hook);
 
-// The run-length state of one row of the file.
+// The run-length state: count and value start afresh with each row; once a read has failed, the
+// rest of the picture is zeros and the file is not asked again.
 struct PcxRun {
   int count = 0;
   uint8_t value = 0;
+  bool ended = false;
 };
-// The next byte of a row; after a failed read, zeros to the end of the row.
+void start_pcx_row(PcxRun& run);
 uint8_t fetch_pcx_byte(uint16_t handle, PcxRun& run);
 
 }  // namespace animplay

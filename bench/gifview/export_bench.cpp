@@ -4,14 +4,23 @@
 // loop over the same plane bytes.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "gifview/export/gif_writer_core.h"
 #include "gifview/export/lzw_encode.h"
 #include "gifview/export/pcx_writer.h"
+#include "gifview/export/save_commands.h"
+#include "gifview/modes.h"
+#include "gifview/picture_state.h"
+#include "gifview/view_picture.h"
+#include "platform/machine/connect.h"
+#include "platform/machine/machine.h"
 
 namespace {
 
@@ -144,14 +153,18 @@ void BM_PcxPacker_640x480x16(benchmark::State& state) {
     p.buffer = buffer.data();
     p.size = static_cast<uint32_t>(buffer.size());
     p.sink = {append, &out};
-    for (const uint8_t b : in) gifview::pcx_take_byte(p, b);
+    for (std::size_t line = 0; line < in.size(); line += 320) {
+      gifview::pcx_take_bytes(p, in.data() + line, 320);
+      gifview::pcx_end_scan_line(p);
+    }
     gifview::pcx_finish(p);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());
 }
 
-// The same runs with nothing around them: count equal bytes up to 63, write one or two bytes.
+// The same runs with nothing around them: count equal bytes up to 63 within a scan line, write one
+// or two bytes.
 void BM_PlainRunLoop_640x480x16(benchmark::State& state) {
   const Bytes& in = planes();
   Bytes out;
@@ -159,8 +172,9 @@ void BM_PlainRunLoop_640x480x16(benchmark::State& state) {
     out.clear();
     for (std::size_t i = 0; i < in.size();) {
       const uint8_t v = in[i];
+      const std::size_t line_end = (i / 320 + 1) * 320;
       std::size_t n = 1;
-      while (i + n < in.size() && in[i + n] == v && n < 63) ++n;
+      while (i + n < line_end && in[i + n] == v && n < 63) ++n;
       if (n > 1 || v >= 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | n));
       out.push_back(v);
       i += n;
@@ -168,6 +182,56 @@ void BM_PlainRunLoop_640x480x16(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+// The whole save as the viewer does it: the picture on a 1024x768 planar screen, gathered from
+// video memory chunk by chunk (560 KiB of DOS memory), packed and written through DOS.
+void BM_PixoSaveFromScreen_1024x768x16(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("gifview_export_bench_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const Picture& p = sixteen();
+  {
+    Bytes file;
+    auto tables = std::make_unique<gifview::LzwTables>();
+    Bytes buffer(60000 + 300);
+    gifview::LzwEncoder e;
+    e.tables = tables.get();
+    e.buffer = buffer.data();
+    e.buffer_size = 60000;
+    e.output = append;
+    e.output_context = &file;
+    Bytes table;
+    for (int i = 0; i < 16; ++i)
+      table.insert(table.end(), {uint8_t(85 * (i & 3)), uint8_t(85 * (i >> 2)), 0});
+    gifview::GifPicture picture{1024, 768, 4, table.data(), false};
+    PixelRows rows{&p};
+    gifview::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows});
+    std::ofstream(folder / "P.IMG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), file.size());
+  }
+  pc::MachineOptions options;
+  options.display = pc::DisplayKind::none;
+  options.clock = pc::ClockMode::virtual_time;
+  options.drives = {{'C', folder.string()}};
+  if (pc::create_machine(options)) std::abort();
+  pc::connect_machine();
+  char name[] = "C:\\PIXO.EXE";
+  char* argv[] = {name, nullptr};
+  pc::dos_enter_program(1, argv);
+  gifview::pic = gifview::PictureState{};
+  gifview::detect_adapter();
+  gifview::startup_check();
+  gifview::pic.locked_mode = {1, gifview::kEga768};
+  if (gifview::view_picture("P.IMG", 0) <= 0) state.SkipWithError("the viewer could not show the picture");
+  for (auto _ : state) {
+    fs::remove(folder / "P.GIF");
+    gifview::run_save_key('G', "P", 0);
+  }
+  state.counters["bytes"] = static_cast<double>(fs::file_size(folder / "P.GIF"));
+  pc::dos_leave_program(0);
+  pc::release_machine();
+  fs::remove_all(folder);
 }
 
 void BM_GiflibPutLine_1024x768x16(benchmark::State& state) {
@@ -185,6 +249,7 @@ void BM_PixoGif_800x600x256(benchmark::State& state) {
 
 BENCHMARK(BM_GiflibPutLine_1024x768x16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixoGif_1024x768x16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixoSaveFromScreen_1024x768x16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GiflibPutLine_800x600x256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixoGif_800x600x256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcxPacker_640x480x16)->Unit(benchmark::kMillisecond);

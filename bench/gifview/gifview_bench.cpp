@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Decoding a 1024x768 256-colour and a 640x480 16-colour picture all the way into video memory
 // (file reads through DOS, mode set, palette, the line writers) on a machine made in this process,
-// against giflib's DGifSlurp of the same bytes.
+// against giflib's DGifSlurp of the same bytes; and the whole run of the launcher with pixo on the
+// large picture against giflib's gif2rgb on the same file.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -11,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gifview/export/gif_writer_core.h"
@@ -21,6 +26,8 @@
 #include "gifview/view_picture.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+
+extern char** environ;
 
 namespace {
 
@@ -142,6 +149,42 @@ void pixo_view(benchmark::State& state, const char* path, bool sixteen_colours) 
   }
 }
 
+// Runs a program in the pictures' folder with standard input and output on /dev/null; its exit code.
+int run_program(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, pictures().folder.c_str());
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_Gif2rgb_1024x768x256_process(benchmark::State& state) {
+  if (!*BH_GIF2RGB) state.SkipWithError("gif2rgb is not installed (giflib-tools)");
+  for (auto _ : state) {
+    if (run_program({BH_GIF2RGB, "LARGE.GIF"}) != 0) state.SkipWithError("gif2rgb failed");
+  }
+}
+// The machine's start-up, the viewer's start, the picture, and the way out (/R: quit once shown).
+void BM_Pc_pixo_1024x768x256_process(benchmark::State& state) {
+  const std::string pc = std::string(BH_BIN_DIR) + "/pc", pixo = std::string(BH_BIN_DIR) + "/pixo";
+  for (auto _ : state) {
+    // The exit code is the picture's visible width (640 in the 640x480 mode a large picture starts in),
+    // modulo 256.
+    if (run_program({pc, "--display=none", "--clock=virtual", pixo, "LARGE.GIF", "/R"}) != 640 % 256)
+      state.SkipWithError("pixo did not show the picture");
+  }
+}
+
 void BM_Giflib_1024x768x256(benchmark::State& state) {
   giflib_decode(state, pictures().large_256);
 }
@@ -154,11 +197,18 @@ void BM_Giflib_640x480x16(benchmark::State& state) {
 void BM_Pixo_640x480x16_planar(benchmark::State& state) {
   pixo_view(state, "VGA16.GIF", true);
 }
+void BM_Pixo_640x480x16_svga(benchmark::State& state) {
+  pixo_view(state, "VGA16.GIF", false);
+}
 
 BENCHMARK(BM_Giflib_1024x768x256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixo_1024x768x256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Giflib_640x480x16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixo_640x480x16_planar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pixo_640x480x16_svga)->Unit(benchmark::kMillisecond);
+// Child processes: their wall time is what counts.
+BENCHMARK(BM_Gif2rgb_1024x768x256_process)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pc_pixo_1024x768x256_process)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -201,6 +201,19 @@ BENCHMARK_CAPTURE(BM_WaitingForAKeyCpu, sdl_graphics, "sdl", "")
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+// A tape that waits a million seconds of machine time, then quits: virtual time jumps over the
+// timer ticks only the BIOS counts, so this costs milliseconds of host CPU.
+void BM_TapeWaitOfAMillionSeconds(benchmark::State& state) {
+  const std::string tape = tape_file("wait:1000000s quit\n");
+  for (auto _ : state) {
+    const Usage u = run_pc({"--display=none", "--clock=virtual", "--keys=" + tape, "demo"});
+    if (u.exit_code != 130) state.SkipWithError("the demo did not run");
+    state.counters["cpu_ms"] = u.cpu_seconds * 1000;
+  }
+  unlink(tape.c_str());
+}
+BENCHMARK(BM_TapeWaitOfAMillionSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

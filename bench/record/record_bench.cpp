@@ -71,19 +71,6 @@ BENCHMARK(BM_RecordOneFrame)
     ->Args({0x12, 640, 480})
     ->Unit(benchmark::kMillisecond);
 
-// What a frame start costs while a graphics screen stands still: the render and the hash, no
-// encoding. (A still text screen is told by its memory, without a render.)
-void BM_LookAtAStillPicture(benchmark::State& state) {
-  Machine m(0x13);
-  fill_screen(0x13, 320, 200);
-  for (auto _ : state) {
-    Picture picture;
-    render_display(machine(), picture, true);
-    benchmark::DoNotOptimize(frame_hash(picture));
-  }
-}
-BENCHMARK(BM_LookAtAStillPicture)->Unit(benchmark::kMicrosecond);
-
 }  // namespace
 
 BENCHMARK_MAIN();

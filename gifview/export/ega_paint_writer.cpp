@@ -14,21 +14,25 @@ namespace gifview {
 namespace {
 
 constexpr int kPlaneOrder[4] = {0, 2, 1, 3};
+constexpr uint32_t kLineBytes = 80;
 
-int write_planes(uint16_t handle, uint32_t plane_bytes) {
+// The left 640 pixels of each line: on the wider planar screens a line is longer than 80 bytes.
+int write_planes(uint16_t handle, uint32_t lines) {
   if (!write_output(handle, pic.ega_palette, 16)) return kWriteFailed;
   begin_plane_reads();
   uint32_t fill = 0;
   for (const int plane : kPlaneOrder) {
     select_read_plane(plane);
-    for (uint32_t done = 0; done < plane_bytes;) {
-      const uint32_t n = std::min<uint32_t>(plane_bytes - done, file_buffer_size - fill);
-      read_plane_bytes(done, file_buffer + fill, n);
-      fill += n;
-      done += n;
-      if (fill == file_buffer_size) {
-        if (!write_output(handle, file_buffer, fill)) return kWriteFailed;
-        fill = 0;
+    for (uint32_t y = 0; y < lines; ++y) {
+      for (uint32_t done = 0; done < kLineBytes;) {
+        const uint32_t n = std::min<uint32_t>(kLineBytes - done, file_buffer_size - fill);
+        read_plane_bytes(y * pic.bytes_per_line + done, file_buffer + fill, n);
+        fill += n;
+        done += n;
+        if (fill == file_buffer_size) {
+          if (!write_output(handle, file_buffer, fill)) return kWriteFailed;
+          fill = 0;
+        }
       }
     }
   }
@@ -42,7 +46,7 @@ int write_ega_paint(char* name, int full_size) {
     beep();
     return 0;
   }
-  const uint32_t plane_bytes = full_size ? 480u * 80 : 350u * 80;
+  const uint32_t lines = full_size ? 480 : 350;
   int code = prepare_save(name, {full_size ? ".SCP" : ".SCR", false, true, false, 0});
   if (code == 0) {
     draw_text(2, 0, static_cast<uint8_t>(pic.text_color), "Saving screen data in EGA Paint format.");
@@ -53,7 +57,7 @@ int write_ega_paint(char* name, int full_size) {
     if (!create_output(name, handle)) {
       code = kCannotCreate;
     } else {
-      code = write_planes(handle, plane_bytes);
+      code = write_planes(handle, lines);
       close_output(handle);
     }
     free_working_buffer();

@@ -75,13 +75,16 @@ int write_pic_planes(uint16_t handle, int full_size) {
   p.buffer = file_buffer;
   p.size = file_buffer_size;
   p.sink = file_sink(handle);
+  // The left 640 pixels of each line: on the wider planar screens a line is longer than 80 bytes.
   const uint32_t count = lines * 80;
-  static uint8_t plane_bytes[480 * 80 + 1];
+  static uint8_t plane_bytes[480 * 80];
   begin_plane_reads();
   for (int plane = 0; plane < 4; ++plane) {
     select_read_plane(plane);
-    read_plane_bytes(0, plane_bytes, count + 1);
-    if (halo_pack_plane(p, plane_bytes, count, plane_bytes[count]) != 0) return kWriteFailed;
+    for (uint32_t y = 0; y < lines; ++y) read_plane_bytes(y * pic.bytes_per_line, plane_bytes + y * 80, 80);
+    uint8_t after = 0;
+    read_plane_bytes(lines * pic.bytes_per_line, &after, 1);
+    if (halo_pack_plane(p, plane_bytes, count, after) != 0) return kWriteFailed;
   }
   return 0;
 }
@@ -157,7 +160,8 @@ int halo_pack_plane(HaloPlanePacker& p, const uint8_t* plane, uint32_t count, ui
 }
 
 uint32_t halo_cut_row_room(uint32_t count) {
-  return 2 + count + (count + kLongestRun - 1) / kLongestRun + 1;
+  // The length word and the closing 00h; at worst two bytes a pixel (a literal run of one).
+  return 2 + 2 * count + 1;
 }
 
 uint32_t halo_pack_cut_row(const uint8_t* pixels, uint32_t count, uint8_t* out) {

@@ -28,12 +28,12 @@ int pack_pcx(PcxPacker& p, uint16_t total) {
     for (int plane = 0; plane < 4; ++plane) {
       select_read_plane(plane);
       read_plane_bytes(y * per_plane, line, per_plane);
-      for (uint32_t i = 0; i < per_plane; ++i) {
-        if (pcx_take_byte(p, line[i]) != 0) return kWriteFailed;
-      }
+      if (pcx_take_bytes(p, line, per_plane) != 0) return kWriteFailed;
     }
+    if (pcx_end_scan_line(p) != 0) return kWriteFailed;
     // The BIOS draws through the graphics controller; the planes are chosen afresh each line.
-    if (y + 1 == 20) draw_text(0, 0, static_cast<uint8_t>(pic.text_color), "Packing data into ZSoft format.");
+    if (y + 1 == 20 && total > 20)
+      draw_text(0, 0, static_cast<uint8_t>(pic.text_color), "Packing data into ZSoft format.");
   }
   return pcx_finish(p);
 }
@@ -58,6 +58,28 @@ int pcx_take_byte(PcxPacker& p, uint8_t byte) {
   if (p.count > 0 && put_pcx_run(p, p.count, p.value) != 0) return kWriteFailed;
   p.value = byte;
   p.count = 1;
+  return 0;
+}
+
+int pcx_take_bytes(PcxPacker& p, const uint8_t* bytes, uint32_t count) {
+  for (uint32_t i = 0; i < count;) {
+    if (p.count > 0 && bytes[i] == p.value) {
+      // The run goes on: take as many equal bytes as it has room for.
+      uint32_t n = 0;
+      const uint32_t room = static_cast<uint32_t>(kLongestRun - p.count);
+      while (n < room && i + n < count && bytes[i + n] == p.value) ++n;
+      p.count += static_cast<int>(n);
+      i += n;
+      if (n > 0) continue;
+    }
+    if (pcx_take_byte(p, bytes[i++]) != 0) return kWriteFailed;
+  }
+  return 0;
+}
+
+int pcx_end_scan_line(PcxPacker& p) {
+  if (p.count > 0 && put_pcx_run(p, p.count, p.value) != 0) return kWriteFailed;
+  p.count = 0;
   return 0;
 }
 

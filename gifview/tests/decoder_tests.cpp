@@ -166,6 +166,53 @@ TEST(LzwDecoder, EndCodeWritesThePartialLineOverThePreviousOne) {
   EXPECT_EQ(d.lines[1], (Bytes{2, 1, 1, 1}));
 }
 
+TEST(LzwDecoder, BytesAfterTheEndCodeAreScannedAsBlocks) {
+  // The sub-block goes on after the end code: its next byte is a trailer, so the image after it
+  // is never reached, however far ahead the decoder reads its codes.
+  Bytes f = header(4, 2, 4);
+  append(f, image(0, 0, 4, 2, 0, 2));
+  CodeStream s;
+  put_codes(s, {4, 0, 1, 2, 3, 3, 2, 1, 0, 5}, 2);
+  s.put(0, (8 - s.pending) % 8);                                // to the byte's end
+  const std::size_t trailer_at = f.size() + 1 + s.data.size();  // after the count and the codes
+  s.data.push_back(0x3B);
+  s.data.insert(s.data.end(), 20, 0x00);
+  append(f, s.blocks());
+  append(f, image(0, 0, 4, 1, 0, 2));
+  CodeStream t;
+  put_codes(t, {4, 3, 3, 3, 3, 5}, 2);
+  append(f, t.blocks());
+  f.push_back(0x3B);
+  for (uint16_t buffer : {uint16_t{7}, uint16_t{4096}}) {
+    Decoded d = decode_all(f, buffer);
+    ASSERT_EQ(d.results.size(), 1u) << buffer;
+    EXPECT_EQ(d.lines.size(), 2u);
+  }
+  // Without the trailer byte the filler is skipped and the second image follows.
+  ASSERT_EQ(f[trailer_at], 0x3B);
+  f[trailer_at] = 0x00;
+  EXPECT_EQ(decode_all(f).results.size(), 2u);
+}
+
+TEST(LzwDecoder, DataEndingWhileBitsAreWantedTakesItsLastByte) {
+  // Nine-bit codes that fill nine bytes exactly, then a byte that is half a code when the file
+  // ends: that byte belongs to the image, so the image introducer value it holds starts nothing.
+  Bytes f = header(7, 1, 256);
+  append(f, image(0, 0, 7, 1, 0, 8));
+  CodeStream s;
+  put_codes(s, {256, 1, 2, 3, 4, 5, 6, 7}, 8);
+  ASSERT_EQ(s.pending, 0);
+  s.data.push_back(0x2C);
+  append(f, s.blocks(255, false));
+  for (uint16_t buffer : {uint16_t{7}, uint16_t{4096}}) {
+    Decoded d = decode_all(f, buffer);
+    ASSERT_EQ(d.results.size(), 1u) << buffer;
+    EXPECT_EQ(d.results[0], 7);
+    ASSERT_EQ(d.lines.size(), 1u);
+    EXPECT_EQ(d.lines[0], (Bytes{1, 2, 3, 4, 5, 6, 7}));
+  }
+}
+
 TEST(LzwDecoder, FileEndingInsideTheDataKeepsWhatWasDecoded) {
   Bytes f = small_picture();
   f.resize(f.size() - 4);  // cut inside the codes: no end code, no terminator

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/frontend/frontend.h"
+#include "platform/frontend/quit_signals.h"
 
 namespace pc {
 namespace {
@@ -33,6 +34,9 @@ void run_none_frontend(const std::atomic<bool>& finished) {
 int run_with_frontend(DisplayKind display, const ProgramRun& program) {
   std::atomic<bool> finished{false};
   int code = 0;
+  // The terminal front end has its own handlers: they give the terminal back first.
+  const bool own_signals = display != DisplayKind::tty;
+  if (own_signals) install_quit_signals();
   std::thread runner([&] {
     wait_for_frontend(display);
     code = program();
@@ -52,6 +56,7 @@ int run_with_frontend(DisplayKind display, const ProgramRun& program) {
   }
   // A front end that returned early (window closed) has asked the machine to quit.
   runner.join();
+  if (own_signals) restore_quit_signals();
   return code;
 }
 

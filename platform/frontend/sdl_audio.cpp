@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/frontend/sdl_audio.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace pc {
 namespace {
@@ -11,6 +15,32 @@ constexpr int kBeepHz = 896;
 constexpr int kBeepMs = 150;
 constexpr int kGapMs = 60;  // beeps in a row stay apart
 constexpr uint32_t kMostQueuedBeeps = 3;
+
+// Without a sound device the sound library's back ends (ALSA above all) print a page of their own
+// complaints; they go nowhere while the device is opened, and one line of ours says it instead.
+// (The program has not started yet, so nothing of its own is lost.)
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, 2);
+      close(null);
+    }
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 int16_t saturate(int32_t sample) {
   return static_cast<int16_t>(std::clamp<int32_t>(sample, -32768, 32767));
@@ -48,7 +78,21 @@ SdlSound::SdlSound() {
   beep_.tone = square_tone(kBeepHz, kBeepMs, host::kAudioRate);
   beep_.tone.resize(beep_.tone.size() + static_cast<size_t>(host::kAudioRate) * kGapMs / 1000, 0);
   beep_.position = beep_.tone.size();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  bool opened = false;
+  {
+    const QuietStandardError quiet;
+    opened = open_device();
+  }
+  if (!opened) {
+    std::fprintf(stderr, "pc: no sound device (%s); the programs play silently\n", SDL_GetError());
+    return;
+  }
+  host::set_sound_available(true);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+bool SdlSound::open_device() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = host::kAudioRate;
   want.format = AUDIO_S16SYS;
@@ -61,10 +105,9 @@ SdlSound::SdlSound() {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    return false;
   }
-  host::set_sound_available(true);
-  SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
 SdlSound::~SdlSound() {

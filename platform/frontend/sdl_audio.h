@@ -41,6 +41,7 @@ class SdlSound {
   void beep();
 
  private:
+  bool open_device();
   static void callback(void* self, Uint8* stream, int length);
 
   BeepVoice beep_;

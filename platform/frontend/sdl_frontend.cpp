@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The window front end: the renderer's picture through one streaming texture, scaled with crisp
-// pixels to the monitor's 4:3 and letterboxed in the border colour; keys, text and mouse into the
+// The window front end: the renderer's picture through one streaming texture, enlarged by whole
+// factors and smoothed only for the rest (sharp bilinear) to the monitor's 4:3, letterboxed in the
+// border colour; keys, text and mouse into the
 // machine; the beep and a program's music through SDL audio; the hotkeys of the DOS emulators people know.
 #include <SDL2/SDL.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/frontend/frontend.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr const char* kWindowTitle = "Byte Herald 05";
 constexpr int kStillWaitMs = 50;       // a look at the change counter while nothing changes
 constexpr int kStillAfterFrames = 30;  // frames without a change before the picture is still
+constexpr int kTitleMessageMs = 4000;  // how long the title says where a screenshot went
 // Set to a file name, the window's last frame is written there as a PNG (for tests).
 constexpr const char* kCaptureVariable = "BH_SDL_CAPTURE";
 // Set to a folder, every frame the window presents is written there as window_NNNNN.png, up to
@@ -52,8 +55,11 @@ class SdlWindow {
   void take_screenshot();
   void toggle_recording();
   void show_recording_in_title();
+  std::string window_title() const;
   void toggle_fullscreen();
   void set_capture(bool on);
+  void scale_into(const SDL_Rect& target);
+  void restore_title_when_due(int64_t now);
   void write_capture(const char* path);
   int frame_interval_ms() const;
 
@@ -61,6 +67,10 @@ class SdlWindow {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0, texture_height_ = 0;
+  SDL_Texture* enlarged_ = nullptr;  // the picture by whole factors, smoothed into the window
+  int enlarged_width_ = 0, enlarged_height_ = 0;
+  int windowed_width_ = 960, windowed_height_ = 720;  // the size to go back to after fullscreen
+  int64_t title_reset_at_ = 0;                        // 0: the title is the window's own
   Picture picture_;
   bool have_picture_ = false;
 
@@ -76,6 +86,7 @@ class SdlWindow {
 
 SdlWindow::~SdlWindow() {
   if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -146,46 +157,99 @@ void SdlWindow::draw_frame() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const SdlRect r = display_rect(width, height);
-  if (texture_ != nullptr) {
-    const SDL_Rect target{r.x, r.y, r.w, r.h};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  }
+  if (texture_ != nullptr) scale_into(SDL_Rect{r.x, r.y, r.w, r.h});
 }
 
+// Sharp bilinear: whole pixels into a texture as large as whole factors allow, then that texture
+// smoothed into the target, so rows stay even and only the remainder is soft. Without render
+// targets the picture is drawn with crisp pixels.
+void SdlWindow::scale_into(const SDL_Rect& target) {
+  const WholeFactors f = whole_factors(texture_width_, texture_height_, SdlRect{0, 0, target.w, target.h});
+  const int w = texture_width_ * f.x, h = texture_height_ * f.y;
+  const bool exact = w == target.w && h == target.h;
+  if (!exact && SDL_RenderTargetSupported(renderer_) &&
+      (enlarged_ == nullptr || enlarged_width_ != w || enlarged_height_ != h)) {
+    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (enlarged_ != nullptr) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    enlarged_width_ = w;
+    enlarged_height_ = h;
+  }
+  if (exact || enlarged_ == nullptr || SDL_SetRenderTarget(renderer_, enlarged_) != 0) {
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    return;
+  }
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, enlarged_, nullptr, &target);
+}
+
+// Screenshots go outside every drive, so they never turn up in the programs' own folders; where
+// they went is said in the title for a few seconds and on standard error.
 void SdlWindow::take_screenshot() {
   if (!have_picture_) return;
   std::error_code ec;
-  const std::string path = next_capture_path(std::filesystem::current_path(ec).string());
+  const std::string folder = capture_folder(std::filesystem::current_path(ec).string(), host::drive_roots(),
+                                            std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  const std::string path = next_capture_path(folder);
+  std::string message;
   if (path.empty() || !host::write_picture_png(aspect_correct_screenshot(picture_), path)) {
-    std::fprintf(stderr, "pc: cannot write a screenshot into captures/\n");
+    message = "cannot write a screenshot into " + folder;
+  } else {
+    message = "screenshot saved to " + path;
   }
+  std::fprintf(stderr, "pc: %s\n", message.c_str());
+  SDL_SetWindowTitle(window_, (window_title() + " - " + message).c_str());
+  title_reset_at_ = std::max<int64_t>(1, static_cast<int64_t>(SDL_GetTicks64()) + kTitleMessageMs);
 }
 
+// Recordings go where the screenshots go.
 void SdlWindow::toggle_recording() {
-  std::error_code ec;
-  const std::string path = host::recording()
-                               ? std::string()
-                               : next_capture_path(std::filesystem::current_path(ec).string(), ".gif");
-  if (!host::recording() && path.empty()) {
-    std::fprintf(stderr, "pc: cannot record into captures/\n");
-    return;
+  std::string path;
+  if (!host::recording()) {
+    std::error_code ec;
+    const std::string folder = capture_folder(std::filesystem::current_path(ec).string(), host::drive_roots(),
+                                              std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    path = next_capture_path(folder, ".gif");
+    if (path.empty()) {
+      std::fprintf(stderr, "pc: cannot record into %s\n", folder.c_str());
+      return;
+    }
+    std::fprintf(stderr, "pc: recording the screen into %s\n", path.c_str());
   }
   host::toggle_recording(path);
-  if (!path.empty()) std::fprintf(stderr, "pc: recording the screen into %s\n", path.c_str());
+}
+
+std::string SdlWindow::window_title() const {
+  return title_says_recording_ ? std::string(kWindowTitle) + " - recording (Ctrl+Alt+F5 stops)"
+                               : kWindowTitle;
 }
 
 void SdlWindow::show_recording_in_title() {
   const bool recording = host::recording();
   if (recording == title_says_recording_) return;
   title_says_recording_ = recording;
-  SDL_SetWindowTitle(window_, recording
-                                  ? (std::string(kWindowTitle) + " - recording (Ctrl+Alt+F5 stops)").c_str()
-                                  : kWindowTitle);
+  if (title_reset_at_ == 0) SDL_SetWindowTitle(window_, window_title().c_str());
 }
 
+void SdlWindow::restore_title_when_due(int64_t now) {
+  if (title_reset_at_ == 0 || now < title_reset_at_) return;
+  SDL_SetWindowTitle(window_, window_title().c_str());
+  title_reset_at_ = 0;
+}
+
+// Leaving fullscreen gives the window back its size, so the whole picture shows again.
 void SdlWindow::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!full) {
+    SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+  }
+  SDL_RenderSetViewport(renderer_, nullptr);
+  present();
 }
 
 void SdlWindow::set_capture(bool on) {
@@ -302,7 +366,9 @@ void SdlWindow::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && captured_) set_capture(false);
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESIZED) {
+        SDL_RenderSetViewport(renderer_, nullptr);
         present();
       }
       break;
@@ -335,10 +401,15 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
       beeps_heard = beeps;
     }
     if (done) break;
+    const auto now = static_cast<int64_t>(SDL_GetTicks64());
+    restore_title_when_due(now);
 
     int timeout = still_frames >= kStillAfterFrames ? kStillWaitMs : frame_ms;
     const int blink = host::next_blink_ms(host::Blink::cells_and_cursor);
     if (blink >= 0) timeout = std::min(timeout, blink);
+    if (title_reset_at_ != 0) {
+      timeout = std::min<int>(timeout, static_cast<int>(std::max<int64_t>(1, title_reset_at_ - now)));
+    }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, std::max(timeout, 1)) != 0) {
       handle(event);
@@ -354,12 +425,18 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
   }
 }
 
+// SIGINT and SIGTERM are the launcher's (quit_signals.h), not turned into a window close.
+void keep_signals_from_sdl() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
 }  // namespace
 
 }  // namespace pc
 
 // The module's entry points, looked up by the launcher when it opens the window (sdl_module.cpp).
 extern "C" bool bh_sdl_display_available() {
+  pc::keep_signals_from_sdl();
   // Kept open when it works: the window comes next, and opening it then, while the program
   // starts, would race the program's child processes for libdbus's start-up pipe.
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -367,6 +444,7 @@ extern "C" bool bh_sdl_display_available() {
 
 extern "C" void bh_run_sdl_frontend(const std::atomic<bool>* finished) {
   using namespace pc;
+  keep_signals_from_sdl();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "pc: cannot open a window: %s\n", SDL_GetError());
     frontend_ready();

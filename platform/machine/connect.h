@@ -26,7 +26,11 @@ void dos_leave_program(int exit_code);
 uint64_t pit_next_irq_clock();  // machine clock of the next IRQ 0, or kNever
 void pit_update(uint64_t now);  // raises IRQ 0 at the PIC for the periods that have passed
 int pic_take_irq();             // an IRQ ready for delivery (now in service), or -1
-bool take_break_request();      // Ctrl+Break was pressed since the last call
-void flush_devices();           // at a program's end: pending printer output logged
+// When the timer's interrupts reach only the BIOS's own tick counter (no program handler on int 08h
+// or int 1Ch, nothing pending or in service), counts every tick up to `until` at once and returns
+// true: virtual time may then jump there in one step. False, and nothing done, otherwise.
+bool skip_quiet_timer_ticks(uint64_t until);
+bool take_break_request();  // Ctrl+Break was pressed since the last call
+void flush_devices();       // at a program's end: pending printer output logged
 
 }  // namespace pc

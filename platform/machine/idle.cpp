@@ -24,8 +24,8 @@ namespace {
 constexpr uint64_t kIdleClocks = clocks_from_ms(50);
 // Machine calls a key-polling loop makes besides its polls (the int 16h call itself, a tick read).
 constexpr uint64_t kIdleSlack = 4;
-// In virtual time with no front end and an ended tape, a program that does nothing but wait for a key is
-// ended.
+// With no front end and an ended tape, a program that does nothing but wait for a key is ended,
+// after a second of machine time on either clock.
 constexpr uint64_t kStuckClocks = clocks_from_ms(1000);
 
 bool g_in_safe_point = false;
@@ -46,15 +46,16 @@ bool no_break() {
 bool tape_played_out() {
   return true;
 }
+bool no_quiet_ticks(uint64_t) {
+  return false;
+}
 
-SafePointServices g_services{nothing_scheduled,       nothing_due,    no_irq, no_break, nothing_due,
-                             nothing_scheduled_after, tape_played_out};
+SafePointServices g_services{nothing_scheduled,       nothing_due,     no_irq,        no_break, nothing_due,
+                             nothing_scheduled_after, tape_played_out, no_quiet_ticks};
 
-// Virtual time with no front end and the tape played out: no key can ever come. (In real time a
-// headless program may wait for its time limit.)
+// No front end and the tape played out: no key can ever come, on either clock.
 bool no_input_source(const MachineState& m) {
-  return m.display == DisplayKind::none && m.clock.mode == ClockMode::virtual_time &&
-         g_services.tape_finished();
+  return m.display == DisplayKind::none && g_services.tape_finished();
 }
 
 void end_machine(int code, const char* why) {
@@ -155,13 +156,24 @@ uint64_t next_scheduled_event() {
   return next;
 }
 
-void wait_until(uint64_t deadline) {
+namespace {
+
+// `skip_ticks`: quiet timer ticks may be jumped over on the way to the deadline.
+void wait_for_event(uint64_t deadline, bool skip_ticks) {
   MachineState& m = machine();
   const uint64_t now = clock_now();
-  const uint64_t target = std::min({deadline, next_scheduled_event(), g_services.tape_next_deadline(now)});
+  const uint64_t tick = g_services.next_irq_clock();
+  uint64_t target = std::min({deadline, next_scheduled_event(), g_services.tape_next_deadline(now)});
   const uint32_t seen = m.flags.input_seq.load(std::memory_order_acquire);
   if (target > now) {
     if (m.clock.mode == ClockMode::virtual_time) {
+      // Ticks that only move the BIOS's count are no event: time jumps to the next one that is.
+      const uint64_t beyond = std::min(deadline, g_services.tape_next_deadline(now));
+      const uint64_t limit = m.clock.timeout_clock != 0 ? std::min(beyond, m.clock.timeout_clock) : beyond;
+      if (skip_ticks && target == tick && limit != kNever && limit > tick &&
+          g_services.skip_quiet_ticks(limit)) {
+        target = limit;
+      }
       if (target == kNever) {
         if (m.display == DisplayKind::none) {
           end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
@@ -171,12 +183,20 @@ void wait_until(uint64_t deadline) {
       } else {
         clock_advance_to(target);
       }
+    } else if (target == kNever && m.display == DisplayKind::none) {
+      end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
     } else {
       futex_wait_for_input(seen, target == kNever ? kNever : target - now);
     }
   }
   detail::next_check = 0;
   safe_point();
+}
+
+}  // namespace
+
+void wait_until(uint64_t deadline) {
+  wait_for_event(deadline, true);
 }
 
 void machine_delay(uint64_t clocks) {
@@ -221,9 +241,21 @@ void note_empty_key_poll() {
         124, "the program waits for a key, and no key can come: the key tape has ended (or none was given)");
   }
   // Nothing happened since the last poll: sleep (or jump) to whatever comes next.
-  // (wait_until also stops at whatever the key tape waits for.)
-  wait_until(no_input_source(m) ? idle.stuck_since + kStuckClocks : kNever);
+  // (wait_until also stops at whatever the key tape waits for.) The wait for a key that cannot
+  // come goes tick by tick, as a program could still look at the clock in between.
+  // A program that reads the time between its polls waits for the ticks too: none is jumped over.
+  const bool reads_time = idle.time_read_at >= idle.idle_since;
+  if (no_input_source(m)) {
+    wait_for_event(idle.stuck_since + kStuckClocks, false);
+  } else {
+    wait_for_event(kNever, !reads_time);
+  }
   idle.activity_at_poll = idle.activity;
+}
+
+void note_time_read() {
+  IdleState& idle = machine().idle;
+  idle.stuck_since = idle.time_read_at = clock_now();
 }
 
 bool program_idle() {

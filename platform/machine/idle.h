@@ -29,6 +29,10 @@ void machine_delay(uint64_t clocks);
 // nothing done in between sleeps until the next event.
 void note_empty_key_poll();
 
+// The program read the time of day: one that polls the keyboard in between waits for the time,
+// not only for a key, and is not taken for stuck.
+void note_time_read();
+
 // The program has polled an empty keyboard for 50 ms of machine time.
 bool program_idle();
 
@@ -46,6 +50,9 @@ struct SafePointServices {
   void (*play_tape)(uint64_t now);
   uint64_t (*tape_next_deadline)(uint64_t now);  // kNever when the tape waits only for the program
   bool (*tape_finished)();
+  // Counts the timer's ticks up to `until` at once when only the BIOS would count them (true), so
+  // virtual time may jump there; false, and nothing done, when a tick does more.
+  bool (*skip_quiet_ticks)(uint64_t until);
 };
 void set_safe_point_services(const SafePointServices& services);
 

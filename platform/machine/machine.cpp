@@ -79,7 +79,7 @@ std::optional<std::string> create_machine_region(const MachineOptions& options) 
   m.clock.mode = options.clock;
   m.clock.real_base_ns = host_monotonic_ns();
   if (options.timeout_seconds > 0) {
-    m.clock.timeout_clock = static_cast<uint64_t>(options.timeout_seconds * kPitHz);
+    m.clock.timeout_clock = clocks_from_seconds(options.timeout_seconds).value_or(kLongestClocks);
   }
   if (!options.log_file.empty()) {
     m.host.log_fd = open_output(options.log_file);

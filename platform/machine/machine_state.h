@@ -16,7 +16,7 @@
 namespace pc {
 
 constexpr uint32_t kMachineMagic = 0x43504842;  // "BHPC"
-constexpr uint32_t kMachineVersion = 3;
+constexpr uint32_t kMachineVersion = 4;
 constexpr uint32_t kMemorySize = 0x100000;  // the first megabyte
 
 struct ClockState {
@@ -33,7 +33,7 @@ struct SharedFlags {
   std::atomic<int32_t> quit_code{0};
   std::atomic<uint32_t> beep_count{0};     // beeps so far, for the front ends to sound
   std::atomic<uint32_t> program_depth{0};  // programs running (nested by exec)
-  uint8_t frontend_is_tty = 0;             // standard output is the front end's terminal
+  uint8_t frontend_is_tty = 0;             // standard output is a terminal the front end shows on
 };
 
 struct HostLinks {
@@ -49,6 +49,7 @@ struct IdleState {
   uint8_t idle_run = 0;           // a run of empty key polls is under way
   uint64_t stuck_since = 0;       // since when neither a key poll found a key nor the picture changed
   uint32_t picture_at_idle = 0;   // video generation when the program was last seen making progress
+  uint64_t time_read_at = 0;      // clock of the program's last read of the time of day
 };
 
 // The frame watch (--frames): at every vertical retrace whose picture differs from the one before,

@@ -77,6 +77,7 @@ int start_through_launcher(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (pc::attach_inherited_machine()) {
+    pc::die_with_parent();
     pc::connect_machine();
     const int code = pc::run_program_here(argc, argv);
     pc::release_machine();

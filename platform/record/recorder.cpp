@@ -24,6 +24,7 @@ namespace {
 
 // The delay the newest frame carries until the next one (or the end) tells its real length.
 constexpr uint16_t kOpenDelayCs = 10;
+constexpr uint64_t kLogicalScreenAt = 6;  // the header's width and height
 
 // Each process opens the file for itself; the offsets live in the shared state.
 int g_fd = -1;
@@ -92,6 +93,15 @@ void write_frame(RecorderState& r, const Picture& picture, uint64_t hash, uint64
     r.end_offset = bytes.size() - 1;
   } else {
     if (!set_last_delay(r, fd, shown)) return give_up(r, std::strerror(errno));
+    if (picture.width > r.screen_width || picture.height > r.screen_height) {
+      // A larger picture than any before: the logical screen grows, or players would cut it.
+      r.screen_width = std::max<uint16_t>(r.screen_width, static_cast<uint16_t>(picture.width));
+      r.screen_height = std::max<uint16_t>(r.screen_height, static_cast<uint16_t>(picture.height));
+      const uint8_t size[4] = {
+          static_cast<uint8_t>(r.screen_width), static_cast<uint8_t>(r.screen_width >> 8),
+          static_cast<uint8_t>(r.screen_height), static_cast<uint8_t>(r.screen_height >> 8)};
+      if (!write_at(fd, size, sizeof size, kLogicalScreenAt)) return give_up(r, std::strerror(errno));
+    }
     if (picture.width != r.last_width || picture.height != r.last_height) {
       // A frame of another size: the last one is cleared first, so none of it shows around the new.
       const uint8_t flags = kClearFrame;
@@ -113,33 +123,16 @@ void write_frame(RecorderState& r, const Picture& picture, uint64_t hash, uint64
   ++r.frames;
 }
 
-// What a text screen is made of: its memory, the BIOS cursor and the adapter's registers (their
-// changes move `generation`). Cheaper than rendering it, and most still screens are text.
-uint64_t text_signature(const MachineState& m) {
-  if (m.video.kind != VideoKind::text) return 0;
-  uint64_t h = 0xcbf29ce484222325ull ^ m.video.generation;
-  const auto mix = [&h](const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i + 8 <= count; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, bytes + i, 8);
-      h = (h ^ word) * 0x100000001b3ull;
-      h ^= h >> 29;
-    }
-  };
-  const uint32_t base = std::min<uint32_t>(m.video.text_base, kMemorySize - 0x8000);
-  mix(&m.memory[base], 0x8000);
-  mix(&m.memory[0x450], 24);  // cursor positions, shape and the page shown
-  return h | 1;
-}
-
 void look_at_screen(uint64_t now) {
   MachineState& m = machine();
   RecorderState& r = m.recorder;
   const uint64_t n = frame_index_at(m.video, now);
   r.next_look = frame_start(m.video, n + 1);
-  const uint64_t signature = text_signature(m);
-  if (r.frames > 0 && signature != 0 && signature == r.last_text_signature) return;
-  r.last_text_signature = signature;
+  // The picture's change counter: a screen that has not moved it since the last look is the same
+  // screen, and costs no render.
+  const uint32_t changes = m.video.generation.load(std::memory_order_relaxed);
+  if (r.frames > 0 && changes == r.last_changes) return;
+  r.last_changes = changes;
   Picture picture;
   render_display(m, picture, true);  // cursor and blinking text as the snapshots show them
   if (picture.width <= 0 || picture.height <= 0 || picture.width > 0xFFFF || picture.height > 0xFFFF) return;
@@ -174,7 +167,6 @@ bool start_recording(const std::string& path) {
   r.frames = 0;
   r.next_look = 0;
   r.gce_offset = r.end_offset = 0;
-  r.last_text_signature = 0;
   r.active.store(1);
   log_event("record", "start " + path);
   return true;

@@ -14,7 +14,7 @@ struct RecorderState {
   char path[1024] = {};                     // the file, opened afresh by each process that writes
   uint64_t next_look = 0;                   // clock of the next frame start to look at
   uint64_t last_hash = 0;                   // of the last frame written
-  uint64_t last_text_signature = 0;         // of the text screen last looked at (0: not text)
+  uint32_t last_changes = 0;                // the picture's change counter at the last look
   uint64_t last_shown = 0;                  // clock at which that frame appeared
   uint64_t gce_offset = 0;                  // file offset of its graphic control block (0: none yet)
   uint64_t end_offset = 0;                  // file offset of the trailer byte

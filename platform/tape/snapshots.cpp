@@ -13,11 +13,13 @@
 namespace pc {
 namespace {
 
-// The visible text page: the BIOS's page start (0040:004E) into text memory at B8000h.
+// The visible text page: the BIOS's page start (0040:004E) into the mode's text memory (B8000h,
+// or B0000h in the monochrome mode 7).
 const uint8_t* text_page(const MachineState& m) {
   const uint16_t start = static_cast<uint16_t>(m.memory[0x44E] | (m.memory[0x44F] << 8));
   const uint32_t offset = start > 0x8000 - 4000 ? 0 : start;
-  return m.memory + 0xB8000 + offset;
+  const uint32_t base = m.video.text_base == 0xB0000 ? 0xB0000 : 0xB8000;
+  return m.memory + base + offset;
 }
 
 bool write_file(const std::string& path, const std::string& data) {

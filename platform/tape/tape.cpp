@@ -2,6 +2,7 @@
 #include "platform/tape/tape.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -74,6 +75,7 @@ std::optional<uint64_t> parse_duration(std::string_view s) {
   char* end = nullptr;
   const double v = std::strtod(digits.c_str(), &end);
   if (*end != '\0' || !(v >= 0) || !std::isfinite(v)) return std::nullopt;
+  if (!clocks_from_seconds(v * scale / 1000)) return std::nullopt;  // beyond the clock's range
   return clocks_from_ms(v * scale);
 }
 
@@ -86,11 +88,11 @@ std::optional<uint16_t> parse_key(std::string_view word, bool& is_break) {
     const std::size_t plus = rest.find('+');
     if (plus == std::string_view::npos || plus == 0) break;
     const std::string_view mod = rest.substr(0, plus);
-    if (mod == "Shift") {
+    if (same_name(mod, "Shift")) {
       mods.shift = true;
-    } else if (mod == "Ctrl") {
+    } else if (same_name(mod, "Ctrl")) {
       mods.ctrl = true;
-    } else if (mod == "Alt") {
+    } else if (same_name(mod, "Alt")) {
       mods.alt = true;
     } else {
       return std::nullopt;
@@ -114,6 +116,55 @@ std::optional<uint16_t> parse_key(std::string_view word, bool& is_break) {
     return 0;
   }
   return key_word(*key, mods);
+}
+
+// Edit distance without regard to case.
+std::size_t name_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                        std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The known word closest to an unknown one: a key name (after its modifiers) or an action.
+std::string closest_known(std::string_view word) {
+  const std::size_t plus = word.rfind('+');
+  const bool has_modifiers = plus != std::string_view::npos && plus > 0 && plus + 1 < word.size();
+  const std::string_view prefix = has_modifiers ? word.substr(0, plus + 1) : std::string_view();
+  const std::string_view rest = word.substr(prefix.size());
+  std::vector<std::string_view> candidates = key_names();
+  if (!has_modifiers) {
+    for (std::string_view action :
+         {"idle", "quit", "wait:", "text:", "attr:", "shot:", "printer:", "mouse:"}) {
+      candidates.push_back(action);
+    }
+  }
+  // Fewest edits; of equally near names, one that starts with the same letter.
+  const auto score = [rest](std::string_view c) {
+    const bool same_start = !rest.empty() && std::tolower(static_cast<unsigned char>(rest[0])) ==
+                                                 std::tolower(static_cast<unsigned char>(c[0]));
+    return name_distance(rest, c) * 2 + (same_start ? 0 : 1);
+  };
+  std::string_view best = candidates.front();
+  std::size_t best_distance = score(best);
+  for (std::string_view c : candidates) {
+    const std::size_t d = score(c);
+    if (d < best_distance) {
+      best = c;
+      best_distance = d;
+    }
+  }
+  return std::string(prefix) + std::string(best);
 }
 
 uint32_t store_string(TapeState& tape, std::string_view s) {
@@ -160,6 +211,7 @@ bool take_snapshot(const MachineState& m, const TapeToken& t) {
 }  // namespace
 
 std::optional<std::string> load_tape(MachineState& m, std::string_view text, const std::string& base_dir) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark
   std::vector<Word> words;
   if (auto error = split_words(text, words)) return error;
   TapeState& tape = m.tape;
@@ -175,6 +227,13 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
     tape.tokens[tape.count++] = t;
     return true;
   };
+  bool pool_full = false;
+  // A text in the string pool; once the pool is full the tape is refused as too long.
+  auto store = [&](std::string_view text) {
+    const uint32_t at = store_string(tape, text);
+    if (at == 0) pool_full = true;
+    return at;
+  };
   for (const Word& w : words) {
     TapeToken t{};
     if (w.quoted) {
@@ -185,8 +244,8 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
         if (!word) return fail(w, "cannot type a character of");
         std::string name;
         append_utf8(name, c);
-        t = TapeToken{TapeOp::key, {}, store_string(tape, name), *word};
-        if (!push(t)) return fail(w, "the tape is too long at");
+        t = TapeToken{TapeOp::key, {}, store(name), *word};
+        if (pool_full || !push(t)) return fail(w, "the tape is too long at");
       }
       continue;
     }
@@ -213,7 +272,7 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
       if (path.empty()) return fail(w, "no file named in");
       if (!path.starts_with("/")) path = (std::filesystem::path(base_dir) / path).string();
       t.op = s[0] == 't' ? TapeOp::text_shot : s[0] == 'a' ? TapeOp::attr_shot : TapeOp::png_shot;
-      t.text = store_string(tape, path);
+      t.text = store(path);
     } else if (s.starts_with("printer:")) {
       const std::string state = s.substr(8);
       t.op = TapeOp::printer;
@@ -234,15 +293,16 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
     } else {
       bool is_break = false;
       const auto word = parse_key(s, is_break);
-      if (!word) return fail(w, "unknown key or action");
+      if (!word)
+        return fail(w, "unknown key or action") + " (the closest known is '" + closest_known(s) + "')";
       t.op = is_break ? TapeOp::ctrl_break : TapeOp::key;
       t.a = *word;
-      t.text = store_string(tape, s);
+      t.text = store(s);
     }
     if (in_burst && t.op != TapeOp::key && t.op != TapeOp::ctrl_break && t.op != TapeOp::burst_begin) {
       return fail(w, "only keys can stand in type-ahead, not");
     }
-    if (!push(t)) return fail(w, "the tape is too long at");
+    if (pool_full || !push(t)) return fail(w, "the tape is too long at");
   }
   if (in_burst) return "the type-ahead { is not closed";
   return std::nullopt;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/tools/options.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "platform/dos/disk_faults.h"
 #include "platform/dos/dos_state.h"
+#include "platform/machine/clock.h"
 
 namespace pc {
 namespace {
@@ -26,6 +28,15 @@ constexpr std::array<std::pair<std::string_view, AdapterKind>, 9> kAdapters = {{
     {"cga", AdapterKind::cga},
     {"hercules", AdapterKind::hercules},
 }};
+
+constexpr std::array<std::string_view, 15> kOptionNames = {
+    "display",      "clock",        "adapter",      "memory", "drive",  "printer", "keys",      "log",
+    "text-on-exit", "attr-on-exit", "shot-on-exit", "record", "frames", "timeout", "fail-disk",
+};
+
+bool known_option(const std::string& name) {
+  return std::find(kOptionNames.begin(), kOptionNames.end(), name) != kOptionNames.end();
+}
 
 bool parse_number(const std::string& text, double& out) {
   if (text.empty()) return false;
@@ -51,7 +62,7 @@ std::string_view adapter_name(AdapterKind kind) {
 }
 
 std::string_view options_usage() {
-  return "usage: pc [OPTIONS] [PROGRAM [ARGS...]]\n"
+  return "usage: pc [OPTIONS] [PROGRAM [ARGS...]]   (pc --help, pc --version)\n"
          "  PROGRAM: a host path, a name of a built program, or a DOS command of the current drive;\n"
          "           none gives the DOS prompt\n"
          "  --display=auto|sdl|tty|none   front end (auto: sdl with a display, else tty, else none)\n"
@@ -82,9 +93,12 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
       ++i;
       break;
     }
+    // A single dash is no program name either: no DOS or built program starts with one.
+    if (w.size() > 1 && w[0] == '-' && w[1] != '-') return "unknown option " + w;
     if (!w.starts_with("--")) break;
     const std::size_t eq = w.find('=');
     const std::string name = w.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    if (!known_option(name)) return "unknown option --" + name;
     if (eq == std::string::npos) return "option --" + name + " needs a value (--" + name + "=...)";
     const std::string value = w.substr(eq + 1);
     double number = 0;
@@ -145,7 +159,9 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
     } else if (name == "record") {
       options.record_file = value;
     } else if (name == "timeout") {
-      if (!parse_number(value, number) || number <= 0) return "--timeout takes seconds, not '" + value + "'";
+      if (!parse_number(value, number) || number <= 0 || !clocks_from_seconds(number)) {
+        return "--timeout takes seconds (more than 0, less than the clock's range), not '" + value + "'";
+      }
       options.timeout_seconds = number;
     } else if (name == "frames") {
       if (value.empty() || value.size() >= 200) return "--frames needs log or a folder";

@@ -40,7 +40,9 @@ int run_operands(const std::vector<std::string>& operands) {
   }
   std::string line = program;
   for (const auto& a : args) line += " " + a;
-  return pc::run_interpreter_line(line);
+  const int code = pc::run_interpreter_line(line);
+  // A launcher that ran nothing says so as a shell does.
+  return pc::last_line_ran_nothing() ? 127 : code;
 }
 
 }  // namespace
@@ -52,9 +54,16 @@ int dos_main(int, char**) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
-  if (!words.empty() && (words[0] == "--help" || words[0] == "-h")) {
-    std::fputs(pc::options_usage().data(), stdout);
-    return 0;
+  for (const std::string& w : words) {  // among the launcher's own options, before the program
+    if (w == "--help" || w == "-h") {
+      std::fputs(pc::options_usage().data(), stdout);
+      return 0;
+    }
+    if (w == "--version") {
+      std::puts("pc 1.0, the emulated PC of Byte Herald 05");
+      return 0;
+    }
+    if (!w.starts_with("-")) break;
   }
   pc::MachineOptions options;
   std::size_t first_operand = 0;

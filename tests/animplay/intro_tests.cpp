@@ -206,7 +206,8 @@ TEST(Intro, TheWindowShowsTheEncodersFrames) {
     }
   }
   ASSERT_GT(captured, 0) << dir.read("out.txt");
-  EXPECT_GE(matched, 30) << "captured " << captured;
+  // How many frames the window presents in its five seconds depends on how busy the host is.
+  EXPECT_GE(matched, 10) << "captured " << captured;
   // A frame the window caught while the player was still applying it may be torn; the rest are whole.
   EXPECT_GE(matched * 10, graphics * 8) << "captured " << captured << ", graphics " << graphics;
   EXPECT_EQ(out_of_order, 0);

@@ -115,6 +115,21 @@ TEST(Recording, GoesOnThroughAModeChange) {
   EXPECT_EQ(pillow_view(dir.file("run.gif")), std::to_string(frames.size()) + " 720 400\n");
 }
 
+TEST(Recording, TheScreenGrowsForALargerPicture) {
+  ScratchDir dir("record-larger");
+  std::filesystem::copy_file(bh_test::disk_dir() + "/sgz41.exe", dir.file("sgz41.exe"));
+  const auto run =
+      bh_test::run_headless(dir, "wait:1s Esc\n", {"pixo", "sgz41.exe"}, {"--record=" + dir.file("run.gif")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<RgbFrame> frames = read_gif_file(dir.file("run.gif"));
+  ASSERT_GE(frames.size(), 2u);
+  bool tall = false;
+  for (const RgbFrame& f : frames) tall = tall || (f.width == 640 && f.height == 480);
+  EXPECT_TRUE(tall) << "the 640x480 picture is a frame";
+  // Text at 720x400 first, then 640x480: the screen holds both.
+  EXPECT_EQ(pillow_view(dir.file("run.gif")), std::to_string(frames.size()) + " 720 480\n");
+}
+
 TEST(Recording, AKilledRunLeavesAReadableFile) {
   ScratchDir dir("record-killed");
   dir.link_program("boot", "boot");
@@ -148,8 +163,8 @@ TEST(Recording, AFileThatCannotBeMadeIsRefused) {
 
 namespace {
 
-// The window's hotkey: the title says it records, the file appears in captures/ and ends when the
-// key comes again.
+// The window's hotkey: the title says it records, the file appears where screenshots go (outside
+// the drives, here the user's data folder) and ends when the key comes again.
 TEST(Recording, TheWindowsHotkeyStartsAndStops) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "no xvfb-run or xdotool";
@@ -158,8 +173,8 @@ TEST(Recording, TheWindowsHotkeyStartsAndStops) {
   dir.link_program("boot", "boot");
   dir.write(
       "run.sh",
-      "cd " + dir.path() +
-          "\nenv SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
+      "cd " + dir.path() + "\nenv XDG_DATA_HOME=" + dir.file("data") +
+          " SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
           "ASAN_OPTIONS=detect_leaks=0 timeout 60 " +
           bh_test::bin_dir() +
           "/pc --display=sdl boot > out.txt 2>&1 &\n"
@@ -176,10 +191,11 @@ TEST(Recording, TheWindowsHotkeyStartsAndStops) {
   ASSERT_EQ(std::system(("xvfb-run -a -s '-screen 0 1280x1024x24' sh " + dir.file("run.sh")).c_str()), 0);
   EXPECT_NE(dir.read("title1.txt").find("recording"), std::string::npos) << dir.read("title1.txt");
   EXPECT_EQ(dir.read("title2.txt"), "Byte Herald 05\n");
-  EXPECT_NE(dir.read("out.txt").find("recording the screen into " + dir.file("captures/bh05_0001.gif")),
+  EXPECT_NE(dir.read("out.txt").find("recording the screen into " +
+                                     dir.file("data/byte-herald/captures/bh05_0001.gif")),
             std::string::npos)
       << dir.read("out.txt");
-  const std::vector<RgbFrame> frames = read_gif_file(dir.file("captures/bh05_0001.gif"));
+  const std::vector<RgbFrame> frames = read_gif_file(dir.file("data/byte-herald/captures/bh05_0001.gif"));
   ASSERT_GE(frames.size(), 2u) << "the credits, then the card screen";
   EXPECT_EQ(frames.front().width, 720);
 }

@@ -171,8 +171,9 @@ TEST_F(Pcx, RunsOfEachLength) {
     ASSERT_EQ(pc::dos_open("runs.bin", pc::kOpenRead, handle), pc::kDosOk);
     buffer_start();
     Bytes rows[2];
+    PcxRun run;
     for (Bytes& row : rows) {
-      PcxRun run;
+      start_pcx_row(run);
       for (int i = 0; i < 6; ++i) row.push_back(fetch_pcx_byte(handle, run));
     }
     buffer_end();

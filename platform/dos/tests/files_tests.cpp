@@ -197,8 +197,12 @@ TEST_F(DosMachine, NearHeapLivesInMachineMemory) {
   EXPECT_GT(largest, 50000u);
   EXPECT_LT(largest, 65536u);
   char* a = static_cast<char*>(near_malloc(1000));
+  char* odd = static_cast<char*>(near_malloc(3));
   char* b = static_cast<char*>(near_malloc(2000));
-  ASSERT_TRUE(a && b);
+  ASSERT_TRUE(a && odd && b);
+  // Aligned for any record, as a C library's malloc gives.
+  for (const char* p : {a, odd, b}) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+  near_free(odd);
   EXPECT_EQ(near_malloc(largest), nullptr);
   std::strcpy(a, "near");
   const FarPtr far = far_of(a);
