@@ -153,14 +153,12 @@ bool change_to_directory_text(const char* text) {
 }
 
 void add_file(const char* word, int16_t loops, uint16_t rate, uint16_t time, uint8_t flags) {
-  void* block = pc::near_malloc(sizeof(PlayItem));
-  if (block == nullptr) plain_message("Out of Memory");
-  PlayItem* item = new (block) PlayItem{};
+  PlayItem* item = new_play_item();
+  if (item == nullptr) plain_message("Out of Memory");
   const std::string remembered = directory_text();
   // Every failure below gives the item back and puts the directory back first.
   const auto fail = [&](const char* message, const char* argument) {
-    item->~PlayItem();
-    pc::near_free(item);
+    delete_play_item(item);
     change_to_directory_text(remembered.c_str());
     if (argument != nullptr) message_with_argument(message, argument);
     plain_message(message);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "animplay/play_list.h"
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "animplay/display.h"
@@ -15,6 +17,24 @@ namespace animplay {
 PlayList play_list;
 GlobalSettings settings;
 FileSettings file_settings;
+
+// The near heap gives blocks on 4-byte boundaries; an item holds pointers, so it goes on the next
+// boundary of its own alignment, with the block's start kept just before it.
+PlayItem* new_play_item() {
+  void* block = pc::near_malloc(sizeof(PlayItem) + sizeof(void*) + alignof(PlayItem));
+  if (block == nullptr) return nullptr;
+  const uintptr_t at = (reinterpret_cast<uintptr_t>(block) + sizeof(void*) + alignof(PlayItem) - 1) &
+                       ~static_cast<uintptr_t>(alignof(PlayItem) - 1);
+  std::memcpy(reinterpret_cast<void*>(at - sizeof(void*)), &block, sizeof block);
+  return new (reinterpret_cast<void*>(at)) PlayItem{};
+}
+
+void delete_play_item(PlayItem* item) {
+  void* block = nullptr;
+  std::memcpy(&block, reinterpret_cast<const char*>(item) - sizeof(void*), sizeof block);
+  item->~PlayItem();
+  pc::near_free(block);
+}
 
 void make_list_empty() {
   play_list.head = PlayItem{};
@@ -36,8 +56,7 @@ void free_play_items() {
   PlayItem* item = play_list.head.next;
   while (item != &play_list.head) {
     PlayItem* next = item->next;
-    item->~PlayItem();
-    pc::near_free(item);
+    delete_play_item(item);
     item = next;
   }
   make_list_empty();

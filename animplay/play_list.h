@@ -25,6 +25,10 @@ extern PlayList play_list;
 extern GlobalSettings settings;
 extern FileSettings file_settings;
 
+// An item from the program's near heap (null when it is full), and its return.
+PlayItem* new_play_item();
+void delete_play_item(PlayItem* item);
+
 void make_list_empty();
 void append_item(PlayItem* item);
 void free_play_items();
