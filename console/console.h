@@ -23,7 +23,7 @@ using pc::cp437;
 // What a failure handler asks for once it has seen the failure number.
 enum class FailureAnswer {
   end_program,  // close files and return to DOS (the handler may also call end_program itself)
-  retry,        // run the failed operation again from its start (a whole printer statement)
+  retry,        // run the failed operation again (a printer statement from its first unprinted byte)
 };
 using FailureHandler = FailureAnswer (*)(int failure_number);
 
@@ -109,7 +109,8 @@ inline PrintItem print_number(int value) {
 enum class LineEnd { crlf, none };
 
 // One printer output statement. A printer that is switched off or not connected is failure 25,
-// out of paper 27; a retry sends the whole statement again from its first item.
+// out of paper 27; a retry goes on with the first byte the printer did not take, so nothing is
+// printed twice.
 void printer_output(std::initializer_list<PrintItem> items, LineEnd end = LineEnd::crlf);
 
 // A number as the printer output and the failure messages write it: sign place, digits, a space

@@ -2,6 +2,7 @@
 #include "gifview/line_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "gifview/modes.h"
 #include "gifview/picture_state.h"
@@ -92,12 +93,79 @@ void end_planar_writes() {
   pc::outportb(0x3CF, 0x00);
 }
 
+namespace {
+
+// The bit mask as this writer last set it: a port write only when it changes.
+struct BitMask {
+  int now = -1;
+  void set(uint8_t mask) {
+    if (now == mask) return;
+    pc::outportb(0x3CF, mask);
+    now = mask;
+  }
+};
+
+// The window continues at B000h beyond the first 64K of a plane.
+uint16_t planar_segment(uint32_t offset) {
+  return static_cast<uint16_t>(0xA000 + ((offset >> 16) << 12));
+}
+
+// Bytes whose eight pixels share a colour, gathered for one block move under the full bit mask:
+// nothing of the latches shows through, so they need no read.
+struct WholeBytes {
+  uint8_t colours[256];
+  uint32_t first = 0, count = 0;
+
+  void flush(BitMask& mask) {
+    if (count == 0) return;
+    mask.set(0xFF);
+    // One move per 64K segment of the window, as a program's far pointers go.
+    uint32_t done = 0;
+    while (done < count) {
+      const uint32_t at = first + done;
+      const uint32_t n = std::min(count - done, 0x10000 - (at & 0xFFFF));
+      pc::copy_to_far(pc::MK_FP(planar_segment(at), static_cast<uint16_t>(at)), colours + done, n);
+      done += n;
+    }
+    count = 0;
+  }
+  void add(BitMask& mask, uint32_t offset, uint8_t colour) {
+    if (count == sizeof colours || (count && first + count != offset)) flush(mask);
+    if (count == 0) first = offset;
+    colours[count++] = colour;
+  }
+};
+
+// The colour of eight pixels, or -1 when they differ (only the low four bits count in write mode 2).
+int whole_byte_colour(const uint8_t* p) {
+  uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  eight &= 0x0F0F0F0F0F0F0F0Full;
+  const uint64_t first = eight & 0x0F;
+  return eight == first * 0x0101010101010101ull ? static_cast<int>(first) : -1;
+}
+
+}  // namespace
+
 // One write mode 2 write sets a pixel in all four planes; the pixels of one byte that share a
-// colour go in one write, the bit mask keeping the others from the latches.
+// colour go in one write, the bit mask keeping the others from the latches. Runs of whole bytes of
+// one colour each go in one block move.
 void write_planar_pixels(uint32_t offset, uint8_t bit, const uint8_t* pixels, uint32_t count,
                          uint32_t limit) {
+  BitMask mask;
+  WholeBytes whole;
   uint32_t i = 0;
   while (i < count && offset < limit) {
+    if (bit == 0x80 && count - i >= 8) {
+      const int colour = whole_byte_colour(pixels + i);
+      if (colour >= 0) {
+        whole.add(mask, offset, static_cast<uint8_t>(colour));
+        i += 8;
+        ++offset;
+        continue;
+      }
+    }
+    whole.flush(mask);
     uint8_t colours[8], masks[8];
     int groups = 0;
     for (; bit && i < count; bit >>= 1, ++i) {
@@ -111,17 +179,17 @@ void write_planar_pixels(uint32_t offset, uint8_t bit, const uint8_t* pixels, ui
       }
       masks[g] |= bit;
     }
-    // The window continues at B000h beyond the first 64K of a plane.
-    const uint16_t segment = static_cast<uint16_t>(0xA000 + ((offset >> 16) << 12));
+    const uint16_t segment = planar_segment(offset);
     const uint16_t within = static_cast<uint16_t>(offset);
     for (int g = 0; g < groups; ++g) {
-      pc::outportb(0x3CF, masks[g]);
+      mask.set(masks[g]);
       (void)pc::peekb(segment, within);  // loads the latches
       pc::pokeb(segment, within, colours[g]);
     }
     ++offset;
     bit = 0x80;
   }
+  whole.flush(mask);
 }
 
 void write_banked_bytes(uint32_t address, const uint8_t* bytes, uint32_t count, int& bank, int bank_use,

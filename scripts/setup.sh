@@ -10,8 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev libpng-dev libtermkey-dev libxmp-dev libgif-dev
   fonts-pc
-  xvfb xauth xdotool tmux imagemagick python3
-  netpbm python3-pil
+  xvfb xauth xdotool tmux imagemagick python3 python3-pil
+  netpbm
 )
 
 missing=()

@@ -97,15 +97,14 @@ void encode_image(std::vector<uint8_t>& out, const Image& im, uint16_t bits) {
   e.buffer_size = 65536;
   e.output = append_output;
   e.output_context = &out;
-  gifview::lzw_start(e, m);
   const Canvas& c = *im.canvas;
-  for (int i = 0; i < c.height; ++i) {
-    const int row =
-        gifview::gif_output_row(static_cast<uint16_t>(i), static_cast<uint16_t>(c.height), im.interlaced);
-    gifview::lzw_put_pixels(e, &c.pixels[static_cast<std::size_t>(row) * c.width],
-                            static_cast<uint32_t>(c.width));
-  }
-  gifview::lzw_finish(e);
+  const gifview::GifRows rows{[](void* context, uint16_t r) -> const uint8_t* {
+                                const auto& canvas = *static_cast<const Canvas*>(context);
+                                return &canvas.pixels[static_cast<std::size_t>(r) * canvas.width];
+                              },
+                              nullptr, const_cast<Canvas*>(&c)};
+  gifview::encode_gif_rows(e, static_cast<uint16_t>(c.width), static_cast<uint16_t>(c.height), m,
+                           im.interlaced, rows);
   out.pop_back();  // the encoder ends the file with the trailer; more may follow here
 }
 

@@ -240,8 +240,8 @@ void run_set(std::string_view arguments) {
 
 bool is_program_file(const std::string& dos_name) {
   HostPath found;
-  if (resolve_dos_path(machine().dos, dos_name, found, nullptr, true) != kDosOk) return false;
-  return found.exists && !found.is_dir && access(found.host.c_str(), X_OK) == 0;
+  if (resolve_dos_path(machine().dos, dos_name, found) != kDosOk) return false;
+  return found.is_regular && access(found.host.c_str(), X_OK) == 0;
 }
 
 // The program a command names: as typed (with the extension found appended), in the current

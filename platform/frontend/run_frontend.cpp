@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <thread>
 
 #include "platform/frontend/frontend.h"
-#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {
@@ -29,15 +23,6 @@ void wait_for_frontend(DisplayKind display) {
 
 void frontend_ready() {
   g_frontend_ready.store(true);
-}
-
-void request_machine_quit(int exit_code) {
-  MachineState& m = machine();
-  uint32_t expected = 0;
-  if (m.flags.quit_requested.compare_exchange_strong(expected, 1)) m.flags.quit_code.store(exit_code);
-  m.flags.input_seq.fetch_add(1);  // wakes a program that sleeps waiting for a key
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE, INT_MAX, nullptr, nullptr,
-          0);
 }
 
 // Headless: nothing to show; the program thread does all the work.

@@ -29,15 +29,7 @@ std::vector<int16_t> square_tone(int frequency, int milliseconds, int rate) {
   return samples;
 }
 
-void mix_sound(AudioState& audio, BeepVoice& beep, int16_t* out, uint32_t frames) {
-  uint32_t got = 0;
-  if (audio.active.load(std::memory_order_acquire) != 0) {
-    got = audio_ring_read(audio, out, frames);
-  } else {
-    audio_ring_drop(audio);  // what a finished player left is not for later
-  }
-  std::fill(out + static_cast<size_t>(got) * kAudioChannels,
-            out + static_cast<size_t>(frames) * kAudioChannels, int16_t{0});
+void add_beep(BeepVoice& beep, int16_t* out, uint32_t frames) {
   for (uint32_t i = 0; i < frames; ++i) {
     if (beep.position >= beep.tone.size()) {
       if (beep.pending.load(std::memory_order_acquire) == 0) break;
@@ -45,22 +37,22 @@ void mix_sound(AudioState& audio, BeepVoice& beep, int16_t* out, uint32_t frames
       beep.position = 0;
     }
     const int16_t tone = beep.tone[beep.position++];
-    for (int c = 0; c < kAudioChannels; ++c) {
-      int16_t& s = out[static_cast<size_t>(i) * kAudioChannels + c];
+    for (int c = 0; c < host::kAudioChannels; ++c) {
+      int16_t& s = out[static_cast<size_t>(i) * host::kAudioChannels + c];
       s = saturate(int32_t{s} + tone);
     }
   }
 }
 
-SdlSound::SdlSound(AudioState& audio) : audio_(audio) {
-  beep_.tone = square_tone(kBeepHz, kBeepMs, kAudioRate);
-  beep_.tone.resize(beep_.tone.size() + static_cast<size_t>(kAudioRate) * kGapMs / 1000, 0);
+SdlSound::SdlSound() {
+  beep_.tone = square_tone(kBeepHz, kBeepMs, host::kAudioRate);
+  beep_.tone.resize(beep_.tone.size() + static_cast<size_t>(host::kAudioRate) * kGapMs / 1000, 0);
   beep_.position = beep_.tone.size();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
-  want.freq = kAudioRate;
+  want.freq = host::kAudioRate;
   want.format = AUDIO_S16SYS;
-  want.channels = kAudioChannels;
+  want.channels = host::kAudioChannels;
   want.samples = 1024;
   want.callback = &SdlSound::callback;
   want.userdata = this;
@@ -71,13 +63,13 @@ SdlSound::SdlSound(AudioState& audio) : audio_(audio) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  audio_.sound_available.store(1, std::memory_order_release);
+  host::set_sound_available(true);
   SDL_PauseAudioDevice(device_, 0);
 }
 
 SdlSound::~SdlSound() {
   if (device_ == 0) return;
-  audio_.sound_available.store(0, std::memory_order_release);
+  host::set_sound_available(false);
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -90,8 +82,10 @@ void SdlSound::beep() {
 
 void SdlSound::callback(void* self, Uint8* stream, int length) {
   auto* sound = static_cast<SdlSound*>(self);
-  const auto frames = static_cast<uint32_t>(length) / (kAudioChannels * sizeof(int16_t));
-  mix_sound(sound->audio_, sound->beep_, reinterpret_cast<int16_t*>(stream), frames);
+  const auto frames = static_cast<uint32_t>(length) / (host::kAudioChannels * sizeof(int16_t));
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  host::pull_audio(out, frames);
+  add_beep(sound->beep_, out, frames);
 }
 
 }  // namespace pc

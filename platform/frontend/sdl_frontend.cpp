@@ -11,42 +11,24 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/devices/keys.h"
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/sdl_audio.h"
 #include "platform/frontend/sdl_keys.h"
 #include "platform/frontend/sdl_view.h"
-#include "platform/machine/machine.h"
+#include "platform/host.h"
 
 namespace pc {
 namespace {
 
 constexpr const char* kWindowTitle = "Byte Herald 05";
-constexpr int kStillWaitMs = 100;        // wake-ups while nothing changes
-constexpr int kStillAfterFrames = 30;    // frames without a change before the picture is still
-constexpr int kBlinkHalfPeriodMs = 267;  // text cursor and blink attribute
-constexpr int kSafetyRefreshMs = 5000;   // re-render a graphics picture now and then regardless
+constexpr int kStillWaitMs = 50;       // a look at the change counter while nothing changes
+constexpr int kStillAfterFrames = 30;  // frames without a change before the picture is still
 // Set to a file name, the window's last frame is written there as a PNG (for tests).
 constexpr const char* kCaptureVariable = "BH_SDL_CAPTURE";
 // Set to a folder, every frame the window presents is written there as window_NNNNN.png, up to
 // kMaxFrameCaptures of them (for tests of moving pictures).
 constexpr const char* kFramesVariable = "BH_SDL_FRAMES";
 constexpr int kMaxFrameCaptures = 400;
-
-// Whether the blink phase shows in the text screen: a visible cursor (start line without bit 5
-// and not below the end line) or, with blinking enabled, a cell with the blink attribute.
-bool text_screen_blinks(const MachineState& m) {
-  const uint8_t start = m.memory[0x461], end = m.memory[0x460];
-  if ((start & 0x20) == 0 && (start & 0x1F) <= (end & 0x1F)) return true;
-  if ((m.video.attr[0x10] & 0x08) == 0) return false;
-  const uint32_t page =
-      m.video.text_base + (static_cast<uint32_t>(m.video.crtc[0x0C] << 8 | m.video.crtc[0x0D]) * 2) % 0x8000;
-  const uint32_t cells = static_cast<uint32_t>(m.video.columns) * m.video.rows;
-  for (uint32_t i = 0; i < cells && page + i * 2 + 1 < kMemorySize; ++i) {
-    if ((m.memory[page + i * 2 + 1] & 0x80) != 0) return true;
-  }
-  return false;
-}
 
 class SdlWindow {
  public:
@@ -63,11 +45,13 @@ class SdlWindow {
   void handle_key(const SDL_KeyboardEvent& key);
   void handle_mouse_motion(const SDL_MouseMotionEvent& motion);
   void handle_mouse_button(const SDL_MouseButtonEvent& button);
-  bool picture_changed(const MachineState& m, bool blink_on, int64_t now);
+  bool picture_changed();
   void update_texture();
   void present();
   void draw_frame();
   void take_screenshot();
+  void toggle_recording();
+  void show_recording_in_title();
   void toggle_fullscreen();
   void set_capture(bool on);
   void write_capture(const char* path);
@@ -80,17 +64,13 @@ class SdlWindow {
   Picture picture_;
   bool have_picture_ = false;
 
-  // What the last rendered picture was made from.
-  uint32_t generation_ = 0;
-  bool blink_on_ = true;
-  int64_t rendered_at_ = 0;
-  std::vector<uint8_t> text_memory_;
-  uint8_t bios_cursor_[20] = {};
+  uint64_t changes_ = 0;  // the picture's change count when it was last rendered
 
   bool swallow_text_ = false;  // the key just pressed was delivered: drop its text
   bool captured_ = false;
   int mouse_x_ = 0, mouse_y_ = 0;  // the position in the mouse driver's coordinates
   bool quit_requested_ = false;
+  bool title_says_recording_ = false;
   int frames_captured_ = 0;
 };
 
@@ -112,7 +92,6 @@ bool SdlWindow::open() {
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) return false;
   SDL_StartTextInput();
-  text_memory_.assign(0x8000, 0);
   return true;
 }
 
@@ -125,27 +104,12 @@ int SdlWindow::frame_interval_ms() const {
   return 16;
 }
 
-// Whether the picture may differ from the last one rendered: the adapter says so, or text memory,
-// the BIOS cursor or the blink phase changed, which plain memory writes do not announce.
-bool SdlWindow::picture_changed(const MachineState& m, bool blink_on, int64_t now) {
-  bool changed = !have_picture_ || m.video.generation != generation_;
-  if (m.video.kind == VideoKind::text) {
-    const uint32_t base = std::min<uint32_t>(m.video.text_base, kMemorySize - 0x8000);
-    if (std::memcmp(text_memory_.data(), &m.memory[base], 0x8000) != 0) changed = true;
-    if (std::memcmp(bios_cursor_, &m.memory[0x450], sizeof bios_cursor_) != 0) changed = true;
-    if (blink_on != blink_on_ && text_screen_blinks(m)) changed = true;
-  } else if (now - rendered_at_ >= kSafetyRefreshMs) {
-    changed = true;
-  }
-  if (!changed) return false;
-  generation_ = m.video.generation;
-  blink_on_ = blink_on;
-  rendered_at_ = now;
-  if (m.video.kind == VideoKind::text) {
-    const uint32_t base = std::min<uint32_t>(m.video.text_base, kMemorySize - 0x8000);
-    std::memcpy(text_memory_.data(), &m.memory[base], 0x8000);
-    std::memcpy(bios_cursor_, &m.memory[0x450], sizeof bios_cursor_);
-  }
+// Whether the picture may differ from the last one rendered: its change counter moved (a write,
+// or the blink of the cursor or of a blinking cell).
+bool SdlWindow::picture_changed() {
+  const uint64_t changes = host::frame_changes(host::Blink::cells_and_cursor);
+  if (have_picture_ && changes == changes_) return false;
+  changes_ = changes;
   return true;
 }
 
@@ -192,9 +156,31 @@ void SdlWindow::take_screenshot() {
   if (!have_picture_) return;
   std::error_code ec;
   const std::string path = next_capture_path(std::filesystem::current_path(ec).string());
-  if (path.empty() || !write_png(aspect_correct_screenshot(picture_), path)) {
+  if (path.empty() || !host::write_picture_png(aspect_correct_screenshot(picture_), path)) {
     std::fprintf(stderr, "pc: cannot write a screenshot into captures/\n");
   }
+}
+
+void SdlWindow::toggle_recording() {
+  std::error_code ec;
+  const std::string path = host::recording()
+                               ? std::string()
+                               : next_capture_path(std::filesystem::current_path(ec).string(), ".gif");
+  if (!host::recording() && path.empty()) {
+    std::fprintf(stderr, "pc: cannot record into captures/\n");
+    return;
+  }
+  host::toggle_recording(path);
+  if (!path.empty()) std::fprintf(stderr, "pc: recording the screen into %s\n", path.c_str());
+}
+
+void SdlWindow::show_recording_in_title() {
+  const bool recording = host::recording();
+  if (recording == title_says_recording_) return;
+  title_says_recording_ = recording;
+  SDL_SetWindowTitle(window_, recording
+                                  ? (std::string(kWindowTitle) + " - recording (Ctrl+Alt+F5 stops)").c_str()
+                                  : kWindowTitle);
 }
 
 void SdlWindow::toggle_fullscreen() {
@@ -204,9 +190,7 @@ void SdlWindow::toggle_fullscreen() {
 
 void SdlWindow::set_capture(bool on) {
   if (on && !captured_) {
-    const MouseState& mouse = machine().devices.mouse;
-    mouse_x_ = mouse.x;
-    mouse_y_ = mouse.y;
+    host::mouse_position(mouse_x_, mouse_y_);
   }
   captured_ = on && SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
   if (!captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
@@ -221,7 +205,7 @@ void SdlWindow::write_capture(const char* path) {
   shot.pixels.resize(static_cast<size_t>(width) * height);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot.pixels.data(), width * 4) !=
           0 ||
-      !write_png(shot, path)) {
+      !host::write_picture_png(shot, path)) {
     std::fprintf(stderr, "pc: cannot write the window capture %s\n", path);
   }
 }
@@ -233,10 +217,10 @@ void SdlWindow::handle_key(const SDL_KeyboardEvent& key) {
   swallow_text_ = true;
   switch (action.kind) {
     case SdlKeyAction::Kind::key:
-      keyboard_push(action.word);
+      host::push_key(action.word);
       break;
     case SdlKeyAction::Kind::brk:
-      keyboard_break();
+      host::press_break();
       break;
     case SdlKeyAction::Kind::fullscreen:
       if (key.repeat == 0) toggle_fullscreen();
@@ -244,8 +228,11 @@ void SdlWindow::handle_key(const SDL_KeyboardEvent& key) {
     case SdlKeyAction::Kind::screenshot:
       if (key.repeat == 0) take_screenshot();
       break;
+    case SdlKeyAction::Kind::record:
+      if (key.repeat == 0) toggle_recording();
+      break;
     case SdlKeyAction::Kind::quit:
-      request_machine_quit(130);
+      host::request_quit(130);
       break;
     case SdlKeyAction::Kind::capture:
       if (key.repeat == 0) set_capture(!captured_);
@@ -256,7 +243,7 @@ void SdlWindow::handle_key(const SDL_KeyboardEvent& key) {
 }
 
 void SdlWindow::handle_mouse_motion(const SDL_MouseMotionEvent& motion) {
-  const MouseState& mouse = machine().devices.mouse;
+  const host::MouseRange mouse = host::mouse_range();
   const int range_x = std::max(1, mouse.max_x - mouse.min_x + 1);
   const int range_y = std::max(1, mouse.max_y - mouse.min_y + 1);
   int width = 0, height = 0;
@@ -272,7 +259,7 @@ void SdlWindow::handle_mouse_motion(const SDL_MouseMotionEvent& motion) {
   }
   mouse_x_ = std::clamp<int>(mouse_x_, mouse.min_x, mouse.max_x);
   mouse_y_ = std::clamp<int>(mouse_y_, mouse.min_y, mouse.max_y);
-  mouse_move(mouse_x_, mouse_y_);
+  host::move_mouse(mouse_x_, mouse_y_);
 }
 
 void SdlWindow::handle_mouse_button(const SDL_MouseButtonEvent& button) {
@@ -283,13 +270,13 @@ void SdlWindow::handle_mouse_button(const SDL_MouseButtonEvent& button) {
     set_capture(true);
     if (captured_) return;
   }
-  mouse_button(index, button.state == SDL_PRESSED);
+  host::press_mouse(index, button.state == SDL_PRESSED);
 }
 
 void SdlWindow::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      if (!quit_requested_) request_machine_quit(130);
+      if (!quit_requested_) host::request_quit(130);
       quit_requested_ = true;
       break;
     case SDL_KEYDOWN:
@@ -303,7 +290,7 @@ void SdlWindow::handle(const SDL_Event& event) {
         swallow_text_ = false;
         break;
       }
-      for (uint16_t word : sdl_text_key_words(event.text.text)) keyboard_push(word);
+      for (uint16_t word : sdl_text_key_words(event.text.text)) host::push_key(word);
       break;
     case SDL_MOUSEMOTION:
       handle_mouse_motion(event.motion);
@@ -325,18 +312,15 @@ void SdlWindow::handle(const SDL_Event& event) {
 }
 
 void SdlWindow::run(const std::atomic<bool>& finished) {
-  MachineState& m = machine();
-  SdlSound sound(m.devices.audio);
+  SdlSound sound;
   frontend_ready();
-  uint32_t beeps_heard = m.flags.beep_count.load();
+  uint32_t beeps_heard = host::beeps();
   int still_frames = 0;
   const int frame_ms = frame_interval_ms();
   for (;;) {
     const bool done = finished.load();
-    const int64_t now = static_cast<int64_t>(SDL_GetTicks64());
-    const bool blink_on = (now / kBlinkHalfPeriodMs) % 2 == 0;
-    if (picture_changed(m, blink_on, now)) {
-      render_display(m, picture_, blink_on);
+    if (picture_changed()) {
+      host::render_frame(picture_);
       have_picture_ = true;
       update_texture();
       present();
@@ -344,7 +328,8 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
     } else {
       still_frames = std::min(still_frames + 1, kStillAfterFrames);
     }
-    const uint32_t beeps = m.flags.beep_count.load();
+    show_recording_in_title();
+    const uint32_t beeps = host::beeps();
     if (beeps != beeps_heard) {
       sound.beep();
       beeps_heard = beeps;
@@ -352,13 +337,13 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
     if (done) break;
 
     int timeout = still_frames >= kStillAfterFrames ? kStillWaitMs : frame_ms;
-    if (m.video.kind == VideoKind::text) {
-      timeout = std::min<int>(timeout, static_cast<int>(kBlinkHalfPeriodMs - now % kBlinkHalfPeriodMs));
-    }
+    const int blink = host::next_blink_ms(host::Blink::cells_and_cursor);
+    if (blink >= 0) timeout = std::min(timeout, blink);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, std::max(timeout, 1)) != 0) {
       handle(event);
       while (SDL_PollEvent(&event) != 0) handle(event);
+      still_frames = 0;  // input is likely to change the picture soon
     }
   }
   if (const char* capture = std::getenv(kCaptureVariable); capture != nullptr && *capture != '\0') {
@@ -371,34 +356,33 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
 
 }  // namespace
 
-bool sdl_display_available() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
+}  // namespace pc
+
+// The module's entry points, looked up by the launcher when it opens the window (sdl_module.cpp).
+extern "C" bool bh_sdl_display_available() {
   // Kept open when it works: the window comes next, and opening it then, while the program
   // starts, would race the program's child processes for libdbus's start-up pipe.
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-void run_sdl_frontend(const std::atomic<bool>& finished) {
+extern "C" void bh_run_sdl_frontend(const std::atomic<bool>* finished) {
+  using namespace pc;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "pc: cannot open a window: %s\n", SDL_GetError());
     frontend_ready();
-    run_none_frontend(finished);
+    run_none_frontend(*finished);
     return;
   }
   {
     SdlWindow window;
     if (window.open()) {
-      window.run(finished);
+      window.run(*finished);
     } else {
       std::fprintf(stderr, "pc: cannot open a window: %s\n", SDL_GetError());
       frontend_ready();
-      run_none_frontend(finished);
+      run_none_frontend(*finished);
     }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }
-
-}  // namespace pc

@@ -35,7 +35,7 @@ Picture aspect_correct_screenshot(const Picture& picture) {
   return out;
 }
 
-std::string next_capture_path(const std::string& directory) {
+std::string next_capture_path(const std::string& directory, const char* extension) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path folder = fs::path(directory) / "captures";
@@ -43,7 +43,7 @@ std::string next_capture_path(const std::string& directory) {
   if (!fs::is_directory(folder, ec)) return {};
   for (int n = 1; n <= 9999; ++n) {
     char name[32];
-    std::snprintf(name, sizeof name, "bh05_%04d.png", n);
+    std::snprintf(name, sizeof name, "bh05_%04d%s", n, extension);
     const fs::path path = folder / name;
     if (!fs::exists(path, ec)) return path.string();
   }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/video/renderer.h"
+#include "platform/host.h"
 
 namespace pc {
 
@@ -22,6 +22,6 @@ Picture aspect_correct_screenshot(const Picture& picture);
 
 // The first free "captures/bh05_NNNN.png" under `directory` (the folder is made when missing);
 // empty when none can be made.
-std::string next_capture_path(const std::string& directory);
+std::string next_capture_path(const std::string& directory, const char* extension = ".png");
 
 }  // namespace pc

@@ -13,13 +13,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/frontend/tape.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
-#include "platform/video/frame_watch.h"
 
 namespace pc {
 namespace {
@@ -33,10 +30,31 @@ constexpr uint64_t kStuckClocks = clocks_from_ms(1000);
 
 bool g_in_safe_point = false;
 
+uint64_t nothing_scheduled() {
+  return kNever;
+}
+uint64_t nothing_scheduled_after(uint64_t) {
+  return kNever;
+}
+void nothing_due(uint64_t) {}
+int no_irq() {
+  return -1;
+}
+bool no_break() {
+  return false;
+}
+bool tape_played_out() {
+  return true;
+}
+
+SafePointServices g_services{nothing_scheduled,       nothing_due,    no_irq, no_break, nothing_due,
+                             nothing_scheduled_after, tape_played_out};
+
 // Virtual time with no front end and the tape played out: no key can ever come. (In real time a
 // headless program may wait for its time limit.)
 bool no_input_source(const MachineState& m) {
-  return m.display == DisplayKind::none && m.clock.mode == ClockMode::virtual_time && tape_finished();
+  return m.display == DisplayKind::none && m.clock.mode == ClockMode::virtual_time &&
+         g_services.tape_finished();
 }
 
 void end_machine(int code, const char* why) {
@@ -50,9 +68,9 @@ void end_machine(int code, const char* why) {
 
 void deliver_interrupts(uint64_t now) {
   MachineState& m = machine();
-  pit_update(now);
+  g_services.raise_due_irqs(now);
   while (interrupts_enabled()) {
-    const int irq = pic_take_irq();
+    const int irq = g_services.take_irq();
     if (irq < 0) break;
     Registers scratch;
     // What a handler does is not the program's own activity: a player's timer routine must not
@@ -77,11 +95,10 @@ void serve_machine(uint64_t now) {
   if (m.clock.timeout_clock != 0 && now >= m.clock.timeout_clock) end_machine(124, nullptr);
   if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
 
-  frame_watch_step(now);
-  tape_step(now);
+  g_services.play_tape(now);
   if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
 
-  if (take_break_request()) {
+  if (g_services.take_break()) {
     Registers regs;
     int86(0x1B, regs);
     Registers dos_regs;
@@ -93,7 +110,7 @@ void serve_machine(uint64_t now) {
 void full_safe_point(uint64_t now) {
   if (!g_in_safe_point) serve_machine(now);
   deliver_interrupts(now);
-  detail::next_check = std::min(next_scheduled_event(), tape_next_deadline(now));
+  detail::next_check = std::min(next_scheduled_event(), g_services.tape_next_deadline(now));
 }
 
 void futex_wait_for_input(uint32_t seen, uint64_t clocks) {
@@ -117,6 +134,11 @@ uint64_t next_check = 0;
 uint32_t seen_input = 0;
 }  // namespace detail
 
+void set_safe_point_services(const SafePointServices& services) {
+  g_services = services;
+  detail::next_check = 0;
+}
+
 void request_safe_point_check() {
   detail::next_check = 0;
 }
@@ -128,16 +150,15 @@ void safe_point_due() {
 
 uint64_t next_scheduled_event() {
   MachineState& m = machine();
-  uint64_t next = pit_next_irq_clock();
+  uint64_t next = g_services.next_irq_clock();
   if (m.clock.timeout_clock != 0) next = std::min(next, m.clock.timeout_clock);
-  if (m.watch.on) next = std::min(next, m.watch.next_clock);
   return next;
 }
 
 void wait_until(uint64_t deadline) {
   MachineState& m = machine();
   const uint64_t now = clock_now();
-  const uint64_t target = std::min({deadline, next_scheduled_event(), tape_next_deadline(now)});
+  const uint64_t target = std::min({deadline, next_scheduled_event(), g_services.tape_next_deadline(now)});
   const uint32_t seen = m.flags.input_seq.load(std::memory_order_acquire);
   if (target > now) {
     if (m.clock.mode == ClockMode::virtual_time) {

@@ -35,6 +35,20 @@ bool program_idle();
 // The earliest scheduled event on the machine clock.
 uint64_t next_scheduled_event();
 
+// What the safe point asks of the layers above the machine core: the timer, the interrupt
+// controller, the break key and the key tape. connect_machine hands them over; until then nothing
+// is scheduled, pending or taped.
+struct SafePointServices {
+  uint64_t (*next_irq_clock)();          // the timer's next IRQ 0, or kNever
+  void (*raise_due_irqs)(uint64_t now);  // the timer raises what is due at the PIC
+  int (*take_irq)();                     // an IRQ ready for delivery (now in service), or -1
+  bool (*take_break)();                  // Ctrl+Break was pressed since the last call
+  void (*play_tape)(uint64_t now);
+  uint64_t (*tape_next_deadline)(uint64_t now);  // kNever when the tape waits only for the program
+  bool (*tape_finished)();
+};
+void set_safe_point_services(const SafePointServices& services);
+
 }  // namespace pc
 
 #include "platform/machine/clock.h"

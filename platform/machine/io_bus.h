@@ -20,7 +20,9 @@ void connect_service(uint8_t vector, InterruptHandler handler);
 // Outside it that range is ordinary memory (text memory at B8000h lives there).
 using MemoryReader = uint8_t (*)(uint32_t linear);
 using MemoryWriter = void (*)(uint32_t linear, uint8_t value);
-void connect_video_memory(MemoryReader reader, MemoryWriter writer);
+// `count` bytes written to consecutive addresses inside the window, as `count` writer calls would.
+using MemoryBlockWriter = void (*)(uint32_t linear, const uint8_t* bytes, uint32_t count);
+void connect_video_memory(MemoryReader reader, MemoryWriter writer, MemoryBlockWriter block_writer = nullptr);
 void set_video_window(uint32_t first, uint32_t end);
 
 // Unchecked access to ordinary memory for platform code that has checked the range itself.

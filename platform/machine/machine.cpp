@@ -13,7 +13,6 @@
 #include <new>
 
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 
 namespace pc {
@@ -59,7 +58,7 @@ int machine_fd() {
   return g_fd;
 }
 
-std::optional<std::string> create_machine(const MachineOptions& options) {
+std::optional<std::string> create_machine_region(const MachineOptions& options) {
   // No MFD_CLOEXEC: children inherit the descriptor through exec.
   int fd = memfd_create("byte-herald-pc", 0);
   if (fd < 0) return std::string("cannot create the machine: ") + std::strerror(errno);
@@ -72,7 +71,9 @@ std::optional<std::string> create_machine(const MachineOptions& options) {
     return error;
   }
   g_owner = true;
-  MachineState& m = *new (detail::attached_machine) MachineState();
+  // Default-initialised, not value-initialised: the large arrays have no initialisers and stay as
+  // the fresh region has them (zero), so only the pages the machine uses are ever touched.
+  MachineState& m = *new (detail::attached_machine) MachineState;
   m.adapter = options.adapter;
   m.display = options.display;
   m.clock.mode = options.clock;
@@ -97,9 +98,6 @@ std::optional<std::string> create_machine(const MachineOptions& options) {
       std::snprintf(m.watch.shots_dir, sizeof m.watch.shots_dir, "%s", options.frames.c_str());
     }
   }
-  init_devices(m);
-  init_video(m);
-  init_dos(m, options);
   return std::nullopt;
 }
 

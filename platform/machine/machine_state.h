@@ -8,14 +8,15 @@
 
 #include "platform/devices/devices_state.h"
 #include "platform/dos/dos_state.h"
-#include "platform/frontend/tape_state.h"
 #include "platform/machine/options.h"
+#include "platform/record/recorder_state.h"
+#include "platform/tape/tape_state.h"
 #include "platform/video/video_state.h"
 
 namespace pc {
 
 constexpr uint32_t kMachineMagic = 0x43504842;  // "BHPC"
-constexpr uint32_t kMachineVersion = 2;
+constexpr uint32_t kMachineVersion = 3;
 constexpr uint32_t kMemorySize = 0x100000;  // the first megabyte
 
 struct ClockState {
@@ -63,6 +64,8 @@ struct FrameWatchState {
   uint32_t count = 0;  // pictures logged
 };
 
+// Made in a fresh memfd, which is all zero: the large arrays (memory, video memory, the sound
+// ring, the key tape) have no initialisers, so making a machine touches only the pages it uses.
 struct MachineState {
   uint32_t magic = kMachineMagic;
   uint32_t version = kMachineVersion;
@@ -82,6 +85,7 @@ struct MachineState {
   DevicesState devices;
   DosState dos;
   TapeState tape;
+  RecorderState recorder;
 };
 
 }  // namespace pc

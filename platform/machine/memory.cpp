@@ -2,6 +2,7 @@
 // Memory by linear address: ordinary RAM and ROM, and the video window the adapter decodes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -19,9 +20,21 @@ void no_video_write(uint32_t, uint8_t) {}
 
 MemoryReader g_video_read = no_video_read;
 MemoryWriter g_video_write = no_video_write;
+
+void video_write_bytes(uint32_t linear, const uint8_t* bytes, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) g_video_write(linear + i, bytes[i]);
+}
+MemoryBlockWriter g_video_block_write = video_write_bytes;
 uint32_t g_window_first = 0, g_window_end = 0;
 
 constexpr uint32_t kRomStart = 0xC0000;
+// Text and CGA memory (B0000h-BFFFFh outside the adapter's window) is plain memory the renderer
+// reads: a write there moves the picture's change counter.
+constexpr uint32_t kShownStart = 0xB0000;
+
+inline bool shown(uint32_t first, std::size_t length) {
+  return length > 0 && first < kRomStart && first + length > kShownStart;
+}
 
 inline bool in_window(uint32_t linear) {
   return linear >= g_window_first && linear < g_window_end;
@@ -33,9 +46,10 @@ inline void check(uint32_t linear, std::size_t length, const char* what) {
 
 }  // namespace
 
-void connect_video_memory(MemoryReader reader, MemoryWriter writer) {
+void connect_video_memory(MemoryReader reader, MemoryWriter writer, MemoryBlockWriter block_writer) {
   g_video_read = reader ? reader : no_video_read;
   g_video_write = writer ? writer : no_video_write;
+  g_video_block_write = block_writer ? block_writer : video_write_bytes;
 }
 
 void set_video_window(uint32_t first, uint32_t end) {
@@ -78,7 +92,9 @@ void FarPtr::write(uint32_t index, uint8_t value) const {
     return;
   }
   if (a >= kRomStart) return;  // ROM ignores writes
-  machine().memory[a] = value;
+  MachineState& m = machine();
+  m.memory[a] = value;
+  if (a >= kShownStart) note_picture_change(m.video);
 }
 
 uint8_t* FarPtr::host(std::size_t length) const {
@@ -86,6 +102,8 @@ uint8_t* FarPtr::host(std::size_t length) const {
   if (length > 0 && linear < g_window_end && linear + length > g_window_first) {
     stray_access(linear, "host pointer into video memory");
   }
+  // A pointer into text memory is taken to write it: the picture changes.
+  if (shown(linear, length)) note_picture_change(machine().video);
   return machine().memory + linear;
 }
 
@@ -105,16 +123,32 @@ void poke(uint16_t segment, uint16_t offset, uint16_t value) {
   p.write(1, value >> 8);
 }
 
+namespace {
+
+// Ordinary memory up to the ROM, which ignores writes.
+void copy_to_ram(uint32_t a, const uint8_t* source, std::size_t length) {
+  if (length == 0 || a >= kRomStart) return;
+  const std::size_t ram = a + length <= kRomStart ? length : kRomStart - a;
+  MachineState& m = machine();
+  std::memcpy(m.memory + a, source, ram);
+  if (shown(a, ram)) note_picture_change(m.video);
+}
+
+}  // namespace
+
 void copy_to_far(FarPtr destination, const uint8_t* source, std::size_t length) {
   check(destination.linear, length, "block write");
   const uint32_t a = destination.linear;
-  if (length > 0 && a < g_window_end && a + length > g_window_first) {
-    for (std::size_t i = 0; i < length; ++i) destination.write(static_cast<uint32_t>(i), source[i]);
+  const uint32_t end = static_cast<uint32_t>(a + length);
+  if (length > 0 && a < g_window_end && end > g_window_first) {
+    // What lies before the window, the window's part in one call to the adapter, what lies after.
+    const uint32_t first = std::max(a, g_window_first), last = std::min(end, g_window_end);
+    copy_to_ram(a, source, first - a);
+    g_video_block_write(first, source + (first - a), last - first);
+    copy_to_ram(last, source + (last - a), end - last);
     return;
   }
-  if (a >= kRomStart) return;
-  const std::size_t ram = a + length <= kRomStart ? length : kRomStart - a;
-  std::memcpy(machine().memory + a, source, ram);
+  copy_to_ram(a, source, length);
 }
 
 void copy_from_far(uint8_t* destination, FarPtr source, std::size_t length) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/machine/idle.h"
+#include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 
 extern char** environ;
@@ -66,10 +68,17 @@ int run_child_process(const std::string& host_path, const std::vector<std::strin
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
+  bool waited = true;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 255;
+    if (errno == EINTR) continue;
+    waited = false;
+    break;
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  // What this process keeps of the shared state is made afresh: the child may have set another
+  // mode (and so another video window), and time and input moved on while it ran.
+  set_video_window(m.video.window_first, m.video.window_end);
+  request_safe_point_check();
+  if (waited && WIFEXITED(status)) return WEXITSTATUS(status);
   return 255;  // crashed or killed: the parent goes on as after any program
 }
 

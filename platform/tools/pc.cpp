@@ -9,11 +9,13 @@
 
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/exec.h"
+#include "platform/dos/host_arguments.h"
 #include "platform/machine/connect.h"
-#include "platform/machine/options.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/process.h"
 #include "platform/machine/program.h"
-#include "platform/machine/session.h"
+#include "platform/tools/options.h"
+#include "platform/tools/session.h"
 
 namespace {
 
@@ -26,7 +28,9 @@ bool is_host_executable(const std::filesystem::path& p) {
 int run_operands(const std::vector<std::string>& operands) {
   if (operands.empty()) return pc::run_interactive_interpreter();
   const std::string& program = operands[0];
-  const std::vector<std::string> args(operands.begin() + 1, operands.end());
+  // Host names of files and folders reach the program as DOS names.
+  const std::vector<std::string> args =
+      pc::dos_arguments_from_host(pc::machine().dos, {operands.begin() + 1, operands.end()});
   if (program.find('/') != std::string::npos && is_host_executable(program)) {
     return pc::start_first_program(std::filesystem::absolute(program).string(), args);
   }

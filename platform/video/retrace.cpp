@@ -40,13 +40,13 @@ Frame frame_at(const VideoState& v, uint64_t clock) {
 
 }  // namespace
 
-uint64_t frame_number(const VideoState& v, uint64_t clock) {
-  return frame_of(v, clock);
-}
-
 uint64_t frame_start(const VideoState& v, uint64_t n) {
   const u128 rate = v.refresh_centihz ? v.refresh_centihz : 7000;
   return static_cast<uint64_t>(u128{n} * kPitHz * 100 / rate);
+}
+
+uint64_t frame_index_at(const VideoState& v, uint64_t clock) {
+  return frame_of(v, clock);
 }
 
 uint8_t status_at(const VideoState& v, uint64_t clock) {
@@ -76,11 +76,13 @@ uint8_t read_input_status(VideoState& v) {
     const uint64_t edge = next_status_change(v, now);
     if (clock_is_virtual()) {
       wait_until(edge);
-    } else if (edge - now > clocks_from_ms(1)) {
-      wait_until(edge - clocks_from_us(500));  // the rest is polled: a sleep can overshoot
+    } else if (edge - now > clocks_from_us(300)) {
+      wait_until(edge - clocks_from_us(150));  // the rest is polled
     }
     now = clock_now();
-    value = status_at(v, now);
+    // A sleep that overshot the change answers with the state the change brought: a program that
+    // had polled all along would have seen it first (a retrace lasts only 64 us).
+    value = status_at(v, now >= edge ? edge : now);
   }
   v.status_activity = m.idle.activity;
   v.status_last = value;

@@ -3,6 +3,7 @@
 // bit mask, read modes 0 and 1 with the latches) and the sequencer's map mask and chain-4.
 #include "platform/video/vga_memory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/video/adapter.h"
@@ -79,6 +80,47 @@ uint8_t planar_read_result(const VideoState& v) {
     return static_cast<uint8_t>(~(differ | differ >> 8 | differ >> 16 | differ >> 24));
   }
   return static_cast<uint8_t>(v.latch >> (8 * (v.gc[kReadMap] & 3)));
+}
+
+void vga_write_block(VideoState& v, uint32_t linear, const uint8_t* bytes, uint32_t count) {
+  if (count == 0) return;
+  ++v.generation;
+  const uint32_t offset = linear - v.window_first;
+  const uint8_t map_mask = v.seq[2] & 15;
+  if (v.path == MemoryPath::chain4) {
+    // In pieces that end where the address wraps at the end of video memory.
+    for (uint32_t done = 0; done < count;) {
+      const uint32_t address = (offset + done + v.write_base) & (v.memory_size - 1);
+      const uint32_t n = std::min(count - done, v.memory_size - address);
+      uint8_t* to = &v.vram[address];
+      const uint8_t* from = bytes + done;
+      if (v.plain_write && map_mask == 15) {
+        std::memcpy(to, from, n);
+      } else {
+        for (uint32_t i = 0; i < n; ++i) {
+          const uint32_t plane = (address + i) & 3;
+          if (!(map_mask & (1u << plane))) continue;
+          to[i] =
+              v.plain_write ? from[i] : static_cast<uint8_t>(planar_write_data(v, from[i]) >> (8 * plane));
+        }
+      }
+      done += n;
+    }
+    return;
+  }
+  if (v.path != MemoryPath::planar) return;
+  const uint32_t planes = kExpand[map_mask];
+  const uint32_t first = offset + v.write_base;
+  if (write_mode2_plain(v) && v.gc[8] == 0xFF && map_mask == 15) {
+    // Whole bytes of one colour each: nothing of the latches or of the old cell remains.
+    for (uint32_t i = 0; i < count; ++i)
+      store32(&v.vram[((first + i) & v.plane_mask) * 4], kExpand[bytes[i] & 15]);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t* cell = &v.vram[((first + i) & v.plane_mask) * 4];
+    store32(cell, (load32(cell) & ~planes) | (planar_cell_data(v, bytes[i]) & planes));
+  }
 }
 
 void update_banks(MachineState& m) {

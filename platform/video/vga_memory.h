@@ -59,8 +59,23 @@ inline uint8_t vga_read(VideoState& v, uint32_t linear) {
   return 0xFF;
 }
 
+// Write mode 2 under the bit mask, with no logical function: the planar line writer's every pixel.
+inline bool write_mode2_plain(const VideoState& v) {
+  return (v.gc[5] & 3) == 2 && !(v.gc[3] & 0x18);
+}
+
+// The four plane bytes a processor write of `value` makes in planar mode (before the map mask).
+inline uint32_t planar_cell_data(const VideoState& v, uint8_t value) {
+  if (v.plain_write) return value * 0x01010101u;
+  if (write_mode2_plain(v)) {
+    const uint32_t mask = v.gc[8] * 0x01010101u;
+    return (kExpand[value & 15] & mask) | (v.latch & ~mask);
+  }
+  return planar_write_data(v, value);
+}
+
 inline void vga_write(VideoState& v, uint32_t linear, uint8_t value) {
-  ++v.generation;
+  note_picture_change(v);
   const uint32_t offset = linear - v.window_first;
   const uint8_t map_mask = v.seq[2] & 15;
   if (v.path == MemoryPath::chain4) {
@@ -77,20 +92,15 @@ inline void vga_write(VideoState& v, uint32_t linear, uint8_t value) {
   if (v.path == MemoryPath::planar) {
     const uint32_t plane_offset = (offset + v.write_base) & v.plane_mask;
     uint8_t* cell = &v.vram[plane_offset * 4];
-    uint32_t data;
-    if (v.plain_write) {
-      data = value * 0x01010101u;
-    } else if ((v.gc[5] & 3) == 2 && !(v.gc[3] & 0x18)) {
-      // Write mode 2 under the bit mask: the planar line writer's every pixel.
-      const uint32_t mask = v.gc[8] * 0x01010101u;
-      data = (kExpand[value & 15] & mask) | (v.latch & ~mask);
-    } else {
-      data = planar_write_data(v, value);
-    }
     const uint32_t planes = kExpand[map_mask];
-    store32(cell, (load32(cell) & ~planes) | (data & planes));
+    store32(cell, (load32(cell) & ~planes) | (planar_cell_data(v, value) & planes));
   }
 }
+
+// `count` processor writes to consecutive window addresses from `linear` (all inside the window),
+// leaving memory as that many vga_write calls would (writes do not load the latches), with one
+// step of the generation: a program's block move or fill of video memory.
+void vga_write_block(VideoState& v, uint32_t linear, const uint8_t* bytes, uint32_t count);
 
 // Recomputes what the access path derives from the registers (memory path, window, banks, the
 // plain-write shortcut). Called after every register write that can change them.

@@ -50,20 +50,25 @@ std::vector<int> prefix(const std::vector<int>& seq, std::size_t n) {
 
 struct RateCase {
   int fps;
-  int per_10s;  // frames expected in 10 s of machine time
-  int min_gap;  // retraces between two frames, at least
+  int per_10s;                            // frames expected in 10 s of machine time
+  int min_gap;                            // retraces between two frames, at least
+  std::vector<std::string> options = {};  // before the file
+  std::string name = "";
 };
 
 class Rates : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(Rates, FramesFollowTheRateAtRetracesOnly) {
   const RateCase& c = GetParam();
-  ScratchDir dir("animplay-rate-" + std::to_string(c.fps));
+  ScratchDir dir("animplay-rate-" + std::to_string(c.fps) + c.name);
   Fills f;
   f.frames = 20;
   f.options.frames_per_second = static_cast<uint16_t>(c.fps);
   dir.write("a.anm", as_text(animplay_e2e::fills_file(f)));
-  const PcRun run = animplay_e2e::play(dir, "wait:12s Esc", {"-t", "30", "a.anm"});
+
+  std::vector<std::string> args = c.options;
+  for (const char* w : {"-t", "30", "a.anm"}) args.push_back(w);
+  const PcRun run = animplay_e2e::play(dir, "wait:12s Esc", args);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<Shown> shown = animplay_e2e::shown_pictures(dir.read("log"));
 
@@ -88,8 +93,15 @@ TEST_P(Rates, FramesFollowTheRateAtRetracesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Animplay, Rates,
                          ::testing::Values(RateCase{70, 700, 1}, RateCase{35, 350, 2}, RateCase{100, 700, 1},
-                                           RateCase{10, 100, 7}),
-                         [](const auto& info) { return std::to_string(info.param.fps) + "fps"; });
+                                           RateCase{10, 100, 7},
+                                           // The file says 70; the options say otherwise.
+                                           RateCase{70, 350, 2, {"-r", "35"}, "rate_option"},
+                                           RateCase{70, 100, 7, {"-dr", "10"}, "default_rate_option"},
+                                           RateCase{0, 700, 1, {}, "rate_0_is_70"}),
+                         [](const auto& info) {
+                           return info.param.name.empty() ? std::to_string(info.param.fps) + "fps"
+                                                          : info.param.name;
+                         });
 
 // ---- The order of frames: loops, the last delta, pages reloaded.
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "tests/animplay/player_run.h"
 
@@ -215,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"loops_two", {"-l", "2", "a.anm", "b.anm"}, "", "ab"},
         PlayCase{"passes_two", {"-p", "2", "a.anm", "b.anm"}, "", "abab"},
         PlayCase{"passes_without_end", {"-p", "a.anm", "b.anm"}, "wait:9s Esc", "ababa"},
+        PlayCase{"preload_and_nocycle", {"-pre", "a.anm", "-nc", "-preload", "b.anm"}, "", "ab"},
         PlayCase{"other_extension", {"a.anm", "-t", "1", "q.xyz"}, "", "ab"},
         PlayCase{"drive_and_both_separators", {"c:/anims\\b.anm", "c:anims/c.anm", "\\a.anm"}, "", "bca"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -237,6 +239,92 @@ TEST(AnimplayOptions, WaitBeforeTheListAndAfterEachPass) {
   EXPECT_GE(starts[0], 1000u);
   EXPECT_GE(starts[1], 4000u);
   EXPECT_TRUE(contains(dir.read("log"), "key Space"));
+}
+
+// Started from the Linux shell on host files with long names: each becomes a DOS name on a drive
+// mapped to its folder, and plays.
+TEST(AnimplayOptions, HostFilesWithLongNamesPlay) {
+  ScratchDir dir("animplay-host-names");
+  ScratchDir elsewhere("animplay-host-elsewhere");  // outside drive C:
+  write_three(dir, "Some Folder");
+  write_three(elsewhere);
+  std::filesystem::rename(dir.file("Some Folder/a.anm"), dir.file("Some Folder/The First Animation.anm"));
+  std::filesystem::rename(elsewhere.file("b.anm"), elsewhere.file("second-one.lpf"));
+  const PcRun run = animplay_e2e::play(
+      dir, "",
+      {dir.file("Some Folder/The First Animation.anm"), "-l", "2", elsewhere.file("second-one.lpf")});
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(items_shown(animplay_e2e::shown_pictures(dir.read("log"))), "ab") << run.out;
+  const std::string log = dir.read("log");
+  EXPECT_TRUE(contains(log, "start animplay C:\\SOMEFO~1\\THEFIR~1.ANM -l 2 D:\\SECOND~1.LPF"))
+      << log.substr(0, 400);
+  EXPECT_TRUE(contains(log, "drive D: " + elsewhere.path())) << log.substr(0, 400);
+}
+
+// A 320x200 PCX picture of one colour (5), version 5 with its 256-colour palette.
+std::string one_colour_pcx() {
+  std::string pcx(128, '\0');
+  pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+  pcx[8] = static_cast<char>(319 & 0xFF), pcx[9] = 319 >> 8, pcx[10] = static_cast<char>(199), pcx[11] = 0;
+  pcx[65] = 1, pcx[66] = static_cast<char>(320 & 0xFF), pcx[67] = 320 >> 8;
+  for (int row = 0; row < 200; ++row) {
+    for (int i = 0; i < 5; ++i) pcx += "\xFF\x05";
+    pcx += "\xC5\x05";
+  }
+  pcx += '\x0C';
+  for (int i = 0; i < 256; ++i) pcx += std::string{static_cast<char>(i), static_cast<char>(255 - i), 64};
+  return pcx;
+}
+
+uint64_t first_shown(const std::vector<Shown>& shown, const std::function<bool(int)>& which) {
+  for (const Shown& s : shown) {
+    if (which(animplay_e2e::fill_of(s.pixels))) return s.ms;
+  }
+  return 0;
+}
+
+// The default display time of pictures: the picture stays that long, then the next item comes
+// (its first frame a moment after its start).
+TEST(AnimplayOptions, PictimeIsTheDisplayTimeOfPictures) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string script;
+  };
+  const Case cases[] = {
+      {{"-pt", "2", "pic.pcx", "-t", "60", "b.anm"}, ""},
+      {{"pic.pcx", "-t", "60", "b.anm"}, ""},        // 1 s by default
+      {{"@s.scr"}, "-pt 0 pic.pcx\n-t 60 b.anm\n"},  // at least 1 s in a script
+  };
+  std::vector<double> shown_for;
+  for (const Case& c : cases) {
+    ScratchDir dir("animplay-pictime");
+    write_three(dir);
+    dir.write("pic.pcx", one_colour_pcx());
+    if (!c.script.empty()) dir.write("s.scr", c.script);
+    const PcRun run = animplay_e2e::play(dir, "wait:5s Esc", c.args);
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    const std::vector<Shown> shown = animplay_e2e::shown_pictures(dir.read("log"));
+    const uint64_t picture = first_shown(shown, [](int v) { return v == 5; });
+    const uint64_t b = first_shown(shown, [](int v) { return item_of(v) == 1; });
+    ASSERT_GT(picture, 0u) << run.out;
+    ASSERT_GT(b, picture);
+    shown_for.push_back(static_cast<double>(b - picture));
+  }
+  const double tick_ms = 65536 * 1000.0 / 1193182;
+  EXPECT_NEAR(shown_for[0] - shown_for[1], 18 * tick_ms, 30.0);
+  EXPECT_NEAR(shown_for[2], shown_for[1], 30.0);
+  EXPECT_GE(shown_for[1], 18 * tick_ms - 30);
+  EXPECT_LE(shown_for[1], 18 * tick_ms + 300);
+}
+
+// A disk error while the head is read: the critical-error handler lets the read fail, and the
+// player says so.
+TEST(AnimplayOptions, ADiskErrorIsReported) {
+  ScratchDir dir("animplay-disk-error");
+  write_three(dir);
+  const PcRun run = animplay_e2e::play(dir, "", {"a.anm"}, {"--fail-disk=read:A.ANM"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(contains(run.out, "Disk error while reading file \"c:\\a.anm\"\r\n")) << run.out;
 }
 
 // ---- Scripts.

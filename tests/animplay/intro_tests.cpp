@@ -13,7 +13,6 @@
 #include <map>
 
 #include "disk/intro/intro_animation.h"
-#include "platform/frontend/sdl_view.h"
 #include "tests/animplay/player_run.h"
 
 namespace {
@@ -74,6 +73,19 @@ TEST(Intro, PlaysEveryFrameInOrderAtSeventyFramesASecond) {
   ASSERT_GE(seq.size(), frames().size() - 1);
   for (std::size_t i = 0; i < seq.size(); ++i) ASSERT_EQ(seq[i], static_cast<int>(i));
   EXPECT_NEAR(static_cast<double>(at.back() - at[1]), (frames().size() - 2) * 1000.0 / 70, 15.0);
+}
+
+// Where the window shows the picture: its largest 4:3 area, centred.
+struct Area {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+Area picture_area(int width, int height) {
+  Area r;
+  r.w = std::min(width, height * 4 / 3);
+  r.h = std::min(height, r.w * 3 / 4);
+  r.x = (width - r.w) / 2;
+  r.y = (height - r.h) / 2;
+  return r;
 }
 
 struct Image {
@@ -162,7 +174,7 @@ TEST(Intro, TheWindowShowsTheEncodersFrames) {
     Image window;
     if (!read_png(dir.file("frames") + name, window)) break;
     ++captured;
-    const pc::SdlRect r = pc::display_rect(window.width, window.height);
+    const Area r = picture_area(window.width, window.height);
     std::vector<uint32_t> picture(lpf::kFrameBytes);
     bool all_black = true;
     for (int y = 0; y < lpf::kHeight; ++y) {

@@ -61,9 +61,10 @@ TEST_F(DriveFixture, PathsResolveCaseInsensitivelyAndStayInside) {
       {"..", kDosPathNotFound, nullptr, false},
       {"\\..\\root\\sun.gif", kDosPathNotFound, nullptr, false},
       {"pics\\..\\..\\sun.gif", kDosPathNotFound, nullptr, false},
-      {"out\\secret.txt", kDosAccessDenied, nullptr, false},
-      {"secret.txt", kDosAccessDenied, nullptr, false},
-      {"dangle.txt", kDosAccessDenied, nullptr, false},
+      // A link out of the drive is no entry of it; a dangling one is an entry that leads nowhere.
+      {"out\\secret.txt", kDosPathNotFound, nullptr, false},
+      {"secret.txt", kDosOk, "SECRET.TXT", false},
+      {"dangle.txt", kDosOk, "dangle.txt", true},
       {"/etc/passwd", kDosPathNotFound, nullptr, false},
       {"nothere\\x.txt", kDosPathNotFound, nullptr, false},
       {"sun.gif\\x.txt", kDosPathNotFound, nullptr, false},

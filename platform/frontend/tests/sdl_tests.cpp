@@ -90,6 +90,8 @@ TEST(SdlKeys, ScanCodesHotkeysAndWhatPassesThrough) {
       {SDL_SCANCODE_F9, KMOD_LALT, K::key, 0x7000},
       {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LSHIFT, K::key, 0x6200},
       {SDL_SCANCODE_F5, KMOD_LCTRL, K::screenshot, 0},
+      {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LALT, K::record, 0},
+      {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LSHIFT | KMOD_RALT, K::record, 0},
       {SDL_SCANCODE_F9, KMOD_RCTRL, K::quit, 0},
       {SDL_SCANCODE_F10, KMOD_LCTRL, K::capture, 0},
       {SDL_SCANCODE_RETURN, KMOD_LALT, K::fullscreen, 0},

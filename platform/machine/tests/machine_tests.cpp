@@ -3,12 +3,14 @@
 
 #include <filesystem>
 
-#include "platform/frontend/tape.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
+#include "platform/machine/words.h"
+#include "platform/tape/tape.h"
+#include "platform/tools/options.h"
 #include "tests/support/machine_fixture.h"
 
 namespace pc {
@@ -54,7 +56,7 @@ TEST(Options, AcceptsAndRejects) {
 }
 
 TEST(Options, SplitsQuotedWords) {
-  EXPECT_EQ(split_option_words(" --keys=\"a b.tape\"  --clock=virtual "),
+  EXPECT_EQ(split_words(" --keys=\"a b.tape\"  --clock=virtual "),
             (std::vector<std::string>{"--keys=a b.tape", "--clock=virtual"}));
 }
 

@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Video memory at the register level: write modes, read modes, latches, chain-4, banks, windows.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/video/tests/video_fixture.h"
 
 namespace pc::video_test {
@@ -220,6 +224,117 @@ TEST_F(VideoTest, LargePlanarModesUseThe128KWindow) {
   pokeb(0xB800, 0, 0x55);
   EXPECT_EQ(machine().memory[0xB8000], 0x20);  // left as the text mode's blank
 }
+
+// A block move into the window must leave memory exactly as the same bytes written one by one.
+struct BlockCase {
+  const char* what;
+  AdapterKind adapter;
+  uint8_t mode;
+  std::vector<std::pair<uint8_t, uint8_t>> gc, seq;  // register writes after the mode set
+  uint8_t tseng_bank;
+  uint32_t linear, length;
+};
+
+class BlockWriteTest : public VideoTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(BlockWriteTest, EqualsByteByByteWrites) {
+  const BlockCase& c = GetParam();
+  SCOPED_TRACE(c.what);
+  make_machine(c.adapter);
+  set_mode(c.mode);
+  VideoState& v = machine().video;
+  uint32_t seed = 12345;
+  const auto next = [&] { return static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16); };
+  for (uint32_t i = 0; i < v.memory_size; ++i) v.vram[i] = next();
+  if (c.adapter == AdapterKind::svga) outportb(0x3CD, c.tseng_bank);
+  for (auto [index, value] : c.seq) seq(index, value);
+  for (auto [index, value] : c.gc) gc(index, value);
+  (void)MK_FP(0xA000, 0x0123).read();  // latches from somewhere else
+  std::vector<uint8_t> bytes(c.length);
+  for (uint8_t& b : bytes) b = next();
+
+  const std::vector<uint8_t> vram_before(v.vram, v.vram + kVideoMemoryMax);
+  const std::vector<uint8_t> memory_before(machine().memory, machine().memory + 0xC0000);
+  for (uint32_t i = 0; i < c.length; ++i) FarPtr{c.linear + i}.write(0, bytes[i]);
+  const std::vector<uint8_t> vram_one_by_one(v.vram, v.vram + kVideoMemoryMax);
+  const std::vector<uint8_t> memory_one_by_one(machine().memory, machine().memory + 0xC0000);
+  ASSERT_NE(vram_one_by_one, vram_before) << "the case writes nothing";
+
+  std::copy(vram_before.begin(), vram_before.end(), v.vram);
+  std::copy(memory_before.begin(), memory_before.end(), machine().memory);
+  const uint32_t latch = v.latch, generation = v.generation;
+  copy_to_far(FarPtr{c.linear}, bytes.data(), bytes.size());
+  EXPECT_EQ(v.latch, latch);
+  EXPECT_NE(v.generation, generation);
+  EXPECT_TRUE(std::equal(vram_one_by_one.begin(), vram_one_by_one.end(), v.vram));
+  EXPECT_TRUE(std::equal(memory_one_by_one.begin(), memory_one_by_one.end(), machine().memory));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, BlockWriteTest,
+    ::testing::Values(
+        BlockCase{"write mode 2, whole bytes", AdapterKind::svga, 0x12, {{5, 2}}, {}, 0, 0xA0000, 300},
+        BlockCase{"write mode 2 under a bit mask",
+                  AdapterKind::svga,
+                  0x12,
+                  {{5, 2}, {8, 0x3C}},
+                  {},
+                  0,
+                  0xA0010,
+                  77},
+        BlockCase{"write mode 2, two planes", AdapterKind::svga, 0x12, {{5, 2}}, {{2, 0x05}}, 0, 0xA0000, 64},
+        BlockCase{"write mode 2 with XOR", AdapterKind::svga, 0x12, {{5, 2}, {3, 0x18}}, {}, 0, 0xA0000, 64},
+        BlockCase{"write mode 0, set/reset and rotate",
+                  AdapterKind::svga,
+                  0x12,
+                  {{0, 0x0A}, {1, 0x06}, {3, 0x0B}, {8, 0xE7}},
+                  {},
+                  0,
+                  0xA0100,
+                  90},
+        BlockCase{"write mode 1", AdapterKind::svga, 0x12, {{5, 1}}, {{2, 0x0B}}, 0, 0xA0000, 40},
+        BlockCase{"write mode 3",
+                  AdapterKind::svga,
+                  0x12,
+                  {{5, 3}, {0, 0x09}, {3, 0x02}, {8, 0x7E}},
+                  {},
+                  0,
+                  0xA0000,
+                  40},
+        BlockCase{"planar across the 64K of the 128K window, top bank",
+                  AdapterKind::svga,
+                  0x37,
+                  {{5, 2}},
+                  {},
+                  0x07,
+                  0xAFF00,
+                  0x200},
+        BlockCase{"chain-4, plain", AdapterKind::vga, 0x13, {}, {}, 0, 0xA0000, 1000},
+        BlockCase{"chain-4 under a map mask", AdapterKind::vga, 0x13, {}, {{2, 0x0D}}, 0, 0xA0001, 99},
+        BlockCase{"chain-4 with set/reset",
+                  AdapterKind::vga,
+                  0x13,
+                  {{0, 0x03}, {1, 0x05}, {3, 0x10}},
+                  {},
+                  0,
+                  0xA0000,
+                  99},
+        BlockCase{"chain-4 wrapping at the end of memory",
+                  AdapterKind::svga_paradise,
+                  0x2E,
+                  {{0x0F, 0x05}, {0x09, 0xFF}},
+                  {},
+                  0,
+                  0xA0F00,
+                  0x300},
+        BlockCase{"into the window from below and out of it",
+                  AdapterKind::vga,
+                  0x13,
+                  {},
+                  {},
+                  0,
+                  0x9FF80,
+                  0x10100}));
 
 TEST_F(VideoTest, SixteenColourAdaptersWithoutTheModeIgnoreIt) {
   make_machine(AdapterKind::vga);

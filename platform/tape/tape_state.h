@@ -21,11 +21,12 @@ enum class TapeOp : uint8_t {
   ctrl_break,
 };
 
+// No member initialisers: the token table is large and stays untouched (zero) until a tape is loaded.
 struct TapeToken {
-  TapeOp op = TapeOp::idle;
-  uint8_t pad[3] = {};
-  uint32_t text = 0;  // offset into TapeState::strings (name of the key or file), 0 when none
-  uint64_t a = 0;
+  TapeOp op;
+  uint8_t pad[3];
+  uint32_t text;  // offset into TapeState::strings (name of the key or file), 0 when none
+  uint64_t a;
 };
 
 struct TapeState {

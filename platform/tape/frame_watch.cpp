@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 // A retrace looked at once, at the first safe point after it begins; the idle wait stops at every
 // retrace while the watch is on, so in virtual time that is the retrace itself.
-#include "platform/video/frame_watch.h"
+#include "platform/tape/frame_watch.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <string>
 
-#include "platform/frontend/snapshots.h"
+#include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/machine.h"
+#include "platform/tape/snapshots.h"
 #include "platform/video/renderer.h"
 #include "platform/video/retrace.h"
 
@@ -40,11 +41,16 @@ uint64_t shown_pixels(const MachineState& m) {
 
 }  // namespace
 
+uint64_t frame_watch_next_deadline() {
+  const FrameWatchState& w = machine().watch;
+  return w.on ? w.next_clock : kNever;
+}
+
 void frame_watch_step(uint64_t now) {
   MachineState& m = machine();
   FrameWatchState& w = m.watch;
   if (!w.on || now < w.next_clock) return;
-  const uint64_t n = frame_number(m.video, now);
+  const uint64_t n = frame_index_at(m.video, now);
   w.next_clock = frame_start(m.video, n + 1);
   if (w.seen && w.generation == m.video.generation) return;
   w.generation = m.video.generation;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontend/tape.h"
+#include "platform/tape/tape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 
 #include "platform/cp437.h"
 #include "platform/devices/keys.h"
-#include "platform/frontend/snapshots.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/machine.h"
+#include "platform/tape/snapshots.h"
 
 namespace pc {
 namespace {
@@ -176,7 +176,7 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
     return true;
   };
   for (const Word& w : words) {
-    TapeToken t;
+    TapeToken t{};
     if (w.quoted) {
       for (std::size_t pos = 0; pos < w.text.size();) {
         const char32_t c = next_utf8(w.text, pos);

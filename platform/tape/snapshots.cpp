@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontend/snapshots.h"
+#include "platform/tape/snapshots.h"
 
 #include <algorithm>
 #include <cerrno>

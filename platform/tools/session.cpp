@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/machine/session.h"
+#include "platform/tools/session.h"
 
 #include <unistd.h>
 
@@ -8,9 +8,10 @@
 #include <sstream>
 
 #include "platform/frontend/frontend.h"
-#include "platform/frontend/snapshots.h"
-#include "platform/frontend/tape.h"
 #include "platform/machine/machine.h"
+#include "platform/record/recorder.h"
+#include "platform/tape/snapshots.h"
+#include "platform/tape/tape.h"
 
 namespace pc {
 
@@ -41,11 +42,16 @@ std::optional<std::string> start_session(MachineOptions& options) {
     return "key tape " + options.keys_file + ": " + *error;
   }
   connect_machine();
+  if (!options.record_file.empty() && !start_recording(options.record_file)) {
+    release_machine();
+    return "cannot record into " + options.record_file;
+  }
   return std::nullopt;
 }
 
 int run_session(const MachineOptions& options, const std::function<int()>& program) {
   const int code = run_with_frontend(options.display, program);
+  stop_recording();
   const MachineState& m = machine();
   if (!options.text_on_exit.empty()) write_text_snapshot(m, options.text_on_exit);
   if (!options.attr_on_exit.empty()) write_attr_snapshot(m, options.attr_on_exit);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/machine/options.h"
+#include "platform/tools/options.h"
 
 #include <array>
 #include <cctype>
@@ -63,33 +63,14 @@ std::string_view options_usage() {
          "  --keys=FILE                   key tape\n"
          "  --log=FILE                    event log\n"
          "  --text-on-exit=FILE --attr-on-exit=FILE --shot-on-exit=FILE   snapshots at the end\n"
+         "  --record=FILE.gif             record the screen as an animated GIF (in the window also\n"
+         "                                Ctrl+Alt+F5, into captures/)\n"
          "  --timeout=SECONDS             machine-time limit (exit code 124)\n"
          "  --fail-disk=RULE[,RULE...]    injected disk errors: read:N, write:N (the N-th of the session),\n"
          "                                read:NAME, write:NAME (every one of that file), full:N (the disk\n"
          "                                fills after N bytes)\n"
          "  --frames=log|DIR              a frame event at every retrace that shows a new picture (and\n"
          "                                DIR/frame_NNNNN.png of it)\n";
-}
-
-std::vector<std::string> split_option_words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string current;
-  bool in_word = false, quoted = false;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      in_word = true;
-    } else if (!quoted && (c == ' ' || c == '\t' || c == '\n')) {
-      if (in_word) words.push_back(current);
-      current.clear();
-      in_word = false;
-    } else {
-      current += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(current);
-  return words;
 }
 
 std::optional<std::string> parse_options(const std::vector<std::string>& words, MachineOptions& options,
@@ -161,6 +142,8 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
       options.attr_on_exit = value;
     } else if (name == "shot-on-exit") {
       options.shot_on_exit = value;
+    } else if (name == "record") {
+      options.record_file = value;
     } else if (name == "timeout") {
       if (!parse_number(value, number) || number <= 0) return "--timeout takes seconds, not '" + value + "'";
       options.timeout_seconds = number;
