@@ -131,8 +131,11 @@ TEST(Soak, TwentyThousandStateChangesPeakAtTheMemoryOfTwoHundred) {
       minute.peak_kb, short_walk.peak_kb, long_walk.peak_kb);
   ASSERT_GT(short_walk.peak_kb, 0);
   // The machine holds the whole tape, so the two tapes are equally long; what differs is the
-  // reader's work. A reader that kept something per state change would show it here.
-  EXPECT_LE(long_walk.peak_kb, short_walk.peak_kb + 256);
+  // reader's work. A reader that kept something per state change would show it here. The machine's
+  // pages count only once a program touches them, so a walk that uses more of the 640 KiB of
+  // conventional memory may show up to that much more (a reader keeping even 50 bytes a change
+  // would show 1 MiB).
+  EXPECT_LE(long_walk.peak_kb, short_walk.peak_kb + 256 + 640);
 }
 
 }  // namespace
