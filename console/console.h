@@ -23,7 +23,7 @@ using pc::cp437;
 // What a failure handler asks for once it has seen the failure number.
 enum class FailureAnswer {
   end_program,  // close files and return to DOS (the handler may also call end_program itself)
-  retry,        // run the failed operation again from its start (a whole printer statement)
+  retry,        // run the failed operation again (a printer statement from its first unprinted byte)
 };
 using FailureHandler = FailureAnswer (*)(int failure_number);
 
@@ -109,7 +109,8 @@ inline PrintItem print_number(int value) {
 enum class LineEnd { crlf, none };
 
 // One printer output statement. A printer that is switched off or not connected is failure 25,
-// out of paper 27; a retry sends the whole statement again from its first item.
+// out of paper 27; a retry goes on with the first byte the printer did not take, so nothing is
+// printed twice.
 void printer_output(std::initializer_list<PrintItem> items, LineEnd end = LineEnd::crlf);
 
 // A number as the printer output and the failure messages write it: sign place, digits, a space
@@ -127,8 +128,10 @@ void open_text(std::string_view file_name);
 bool at_end();
 // The next line: up to a CR, which ends it; an LF right after that CR is skipped. An LF that does
 // not follow such a CR belongs to the line, and so does a CR right after that LF. Code 0 is
-// dropped. Reading past the end is failure 62.
-std::string read_line();
+// dropped. Reading past the end is failure 62. A line longer than `limit` comes only as far as its
+// first `limit` characters (the rest is left for the next read_line), so memory stays bounded
+// whatever the file.
+std::string read_line(std::size_t limit = std::string::npos);
 void close_text();
 
 // --- Programs -------------------------------------------------------------------------------------

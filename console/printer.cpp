@@ -71,21 +71,19 @@ std::string tab_fill(int printer_column, int column) {
 
 void printer_output(std::initializer_list<PrintItem> items, LineEnd end) {
   ConsoleState& s = console_state();
-  for (;;) {
-    int column = s.printer_column;
-    const std::string bytes = statement_bytes(items, end, column);
-    int failure = 0;
-    for (char c : bytes) {
-      failure = print_byte(static_cast<uint8_t>(c));
-      if (failure != 0) break;
-    }
+  int column = s.printer_column;
+  const std::string bytes = statement_bytes(items, end, column);
+  // A byte the printer did not take is the only one sent again: what is on paper stays there.
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const int failure = print_byte(static_cast<uint8_t>(bytes[sent]));
     if (failure == 0) {
-      s.printer_column = column;
-      return;
+      ++sent;
+      continue;
     }
-    // Returns only for a retry, which sends the whole statement again.
-    raise_failure(failure);
+    raise_failure(failure);  // returns only for a retry
   }
+  s.printer_column = column;
 }
 
 }  // namespace console

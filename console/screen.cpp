@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The 80x25 colour text screen, written straight into text memory at B800h; the BIOS keeps the
-// mode, the border and the visible cursor.
+// The 80x25 text screen, written straight into the text memory of the current mode (B800h, or
+// B000h on a monochrome card); the BIOS keeps the mode, the border and the visible cursor.
 #include <algorithm>
 
 #include "console/console.h"
@@ -10,9 +10,19 @@
 namespace console {
 namespace {
 
-constexpr uint16_t kTextSegment = 0xB800;
-constexpr uint16_t kSaveSegment = 0xB900;  // text page 1 holds the save area
 constexpr uint16_t kScreenBytes = kScreenRows * kScreenColumns * 2;
+
+// A monochrome card shows mode 7 from B000h; the colour text modes show B800h. The BIOS keeps the
+// current mode at 0040:0049.
+uint16_t text_segment() {
+  return pc::peekb(0x40, 0x49) == 7 ? 0xB000 : 0xB800;
+}
+
+// The save area is the 4 KiB after the visible page (text page 1; the Hercules card has the
+// memory there too).
+uint16_t save_segment() {
+  return static_cast<uint16_t>(text_segment() + 0x100);
+}
 
 uint8_t current_attribute() {
   const ConsoleState& s = console_state();
@@ -25,8 +35,9 @@ uint16_t cell_offset(int row, int column) {
 
 void write_cell(int row, int column, uint8_t character, uint8_t attribute) {
   const uint16_t offset = cell_offset(row, column);
-  pc::pokeb(kTextSegment, offset, character);
-  pc::pokeb(kTextSegment, static_cast<uint16_t>(offset + 1), attribute);
+  const uint16_t segment = text_segment();
+  pc::pokeb(segment, offset, character);
+  pc::pokeb(segment, static_cast<uint16_t>(offset + 1), attribute);
 }
 
 // The overscan register takes a colour value, not a text colour number: the value the standard
@@ -52,7 +63,7 @@ void show_cursor() {
 }
 
 void scroll_up_one_row() {
-  pc::movedata(kTextSegment, cell_offset(2, 1), kTextSegment, 0, (kScreenRows - 1) * kScreenColumns * 2);
+  pc::movedata(text_segment(), cell_offset(2, 1), text_segment(), 0, (kScreenRows - 1) * kScreenColumns * 2);
   const uint8_t attribute = current_attribute();
   for (int column = 1; column <= kScreenColumns; ++column) write_cell(kScreenRows, column, ' ', attribute);
 }
@@ -144,11 +155,11 @@ void put_spaces(int count) {
 }
 
 void save_screen() {
-  pc::movedata(kTextSegment, 0, kSaveSegment, 0, kScreenBytes);
+  pc::movedata(text_segment(), 0, save_segment(), 0, kScreenBytes);
 }
 
 void restore_screen() {
-  pc::movedata(kSaveSegment, 0, kTextSegment, 0, kScreenBytes);
+  pc::movedata(save_segment(), 0, text_segment(), 0, kScreenBytes);
 }
 
 }  // namespace console

@@ -102,12 +102,12 @@ bool at_end() {
   return !fill_buffer();
 }
 
-std::string read_line() {
+std::string read_line(std::size_t limit) {
   while (at_end()) raise_failure(62);
   TextFile& f = text_file;
   f.splitter.cr_is_text = false;
   std::string line;
-  while (fill_buffer()) {
+  while (line.size() < limit && fill_buffer()) {
     if (split_byte(f.splitter, f.buffer[f.position++], line)) break;
   }
   return line;

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // pixo: the GIF viewer for EGA and VGA.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "gifview/entry.h"
+#include "gifview/file_menu.h"
 #include "gifview/modes.h"
 #include "gifview/picture_state.h"
 #include "gifview/screen_services.h"
+#include "gifview/slide_show.h"
 
 using namespace gifview;
 
@@ -40,10 +43,16 @@ int dos_main(int argc, char** argv) {
       result = show_one(path);
       break;
     }
-    default:
-      // The file menu and the slide shows are not part of this program yet: back to DOS.
-      set_video_mode(3, 0);
-      end_program(0);
+    case kScript:
+      pic.slide_show = 1;
+      result = script_slide_show(pic.file_pattern);
+      break;
+    default: {
+      char search_path[sizeof pic.dir_prefix + sizeof pic.file_pattern];
+      std::snprintf(search_path, sizeof search_path, "%s%s", pic.dir_prefix, pic.file_pattern);
+      result = file_menu(search_path);
+      break;
+    }
   }
   if (pic.quit_after_show) end_program(result & 0xFF);
   set_video_mode(3, 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gifview/colour_mapping.h"
+#include "gifview/export/save_commands.h"
 #include "gifview/palette.h"
 #include "gifview/picture_state.h"
 #include "gifview/screen_services.h"
@@ -42,18 +43,6 @@ int scroll_limit() {
 
 int floor_div(int a, int b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-// The base name of the picture, for the writers' output file.
-void take_base_name(const char* path, char* base, std::size_t size) {
-  const char* p = std::strchr(path, ':');
-  p = p ? p + 1 : path;
-  for (const char* q = p; *q; ++q) {
-    if (*q == '\\') p = q + 1;
-  }
-  std::strncpy(base, p, size - 1);
-  base[size - 1] = 0;
-  if (char* dot = std::strchr(base, '.')) *dot = 0;
 }
 
 void change_level(uint8_t& value, int primary_bit, int secondary_bit, int step) {
@@ -111,7 +100,7 @@ void adjust_palette_16(int key) {
 }
 
 int view_keys(const char* path, int shown_width) {
-  char base_name[24];
+  char base_name[kBaseNameSize];
   take_base_name(path, base_name, sizeof base_name);
   if (pic.slide_show) return 2;
   if (pic.scroll_max < 0) pic.scroll_max = 0;
@@ -192,9 +181,7 @@ int view_keys(const char* path, int shown_width) {
       case 'R':
       case 'H':
       case 'C':
-        // The writers are not part of this program yet.
-        (void)full_size;
-        beep();
+        result = run_save_key(key, base_name, full_size);
         break;
       default:
         break;

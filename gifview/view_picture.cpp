@@ -45,10 +45,19 @@ void free_buffer() {
   pic.buffer_segment = 0xA000;
 }
 
+// The rows and columns the buffer holds: no more than the mode shows, since only those are ever
+// copied to the screen; a picture larger than the mode then still fits in memory.
+uint32_t buffer_rows() {
+  return std::min<uint32_t>(pic.screen_height, pic.display_height);
+}
+uint32_t buffer_columns() {
+  return std::min<uint32_t>(pic.screen_width, mode_table[pic.mode_index].width);
+}
+
 // Sized for what is written, doubled size included, once the first image has decided it.
 bool allocate_buffer() {
   free_buffer();
-  const uint32_t bytes = uint32_t{pic.screen_width} * pic.screen_height;
+  const uint32_t bytes = buffer_columns() * buffer_rows();
   const uint32_t paragraphs = bytes / 16 + 1;
   if (paragraphs > 0xFFFF) return false;
   buffer_segment = dos_alloc(static_cast<uint16_t>(paragraphs));
@@ -84,13 +93,13 @@ int image_loop(bool to_buffer, LzwWork& work) {
       }
     }
     const bool planar = !to_buffer && sixteen_colours();
-    const uint32_t pitch = to_buffer ? pic.screen_width : pic.bytes_per_line;
+    const uint32_t pitch = to_buffer ? buffer_columns() : pic.bytes_per_line;
 
     if (pic.first_image) {
       pic.scroll_max = static_cast<int16_t>(std::max(0, pic.screen_height - pic.display_height));
       if (to_buffer) {
         if (!allocate_buffer()) return kNoDecodeMemory;
-        if (pic.image_rows < pic.screen_height || pic.line_width < pic.screen_width) clear_buffer();
+        if (pic.image_rows < buffer_rows() || pic.line_width < buffer_columns()) clear_buffer();
       } else {
         std::memcpy(pic.saved_palette, pic.palette, sizeof pic.palette);
         load_palette();
@@ -124,11 +133,10 @@ int image_loop(bool to_buffer, LzwWork& work) {
     if (to_buffer) {
       // Nothing may reach past the buffer's rows or columns.
       const uint32_t rows_below = pic.display_height > pic.image_top ? pic.display_height - pic.image_top : 0;
-      const uint32_t buffer_rows = pic.screen_height > pic.image_top * (im.double_rows ? 2u : 1u)
-                                       ? pic.screen_height - pic.image_top * (im.double_rows ? 2u : 1u)
-                                       : 0;
-      im.rows = static_cast<uint16_t>(std::min(rows_below, buffer_rows));
-      const uint32_t room = pic.screen_width > left ? (pic.screen_width - left) / scale : 0;
+      const uint32_t top = pic.image_top * (im.double_rows ? 2u : 1u);
+      const uint32_t rows_in_buffer = buffer_rows() > top ? buffer_rows() - top : 0;
+      im.rows = static_cast<uint16_t>(std::min(rows_below, rows_in_buffer));
+      const uint32_t room = pitch > left ? (pitch - left) / scale : 0;
       im.visible = static_cast<uint16_t>(std::min<uint32_t>(visible, room));
       im.start = top_offset + left;
       im.limit = buffer_bytes;
@@ -176,8 +184,8 @@ int image_loop(bool to_buffer, LzwWork& work) {
 // Copies the off-screen buffer to the screen of the row in use, cut to the mode's size.
 void copy_buffer_to_screen() {
   const ModeRow& row = mode_table[pic.mode_index];
-  const uint32_t columns = std::min<uint32_t>(pic.screen_width, row.width);
-  const uint32_t rows = std::min<uint32_t>(pic.screen_height, row.height);
+  const uint32_t columns = buffer_columns();
+  const uint32_t rows = std::min<uint32_t>(buffer_rows(), row.height);
   const uint32_t source = pc::MK_FP(buffer_segment, 0).linear;
   const bool planar = row.colours == 16;
   if (planar) {
@@ -186,7 +194,7 @@ void copy_buffer_to_screen() {
   }
   int bank = -1;
   for (uint32_t y = 0; y < rows; ++y) {
-    const uint8_t* pixels = pc::FarPtr{source + y * pic.screen_width}.host(columns);
+    const uint8_t* pixels = pc::FarPtr{source + y * columns}.host(columns);
     if (planar) {
       write_planar_pixels(y * (row.width / 8u), 0x80, pixels, columns, planar_window_bytes());
     } else {

@@ -88,6 +88,13 @@ void copy_from_far(uint8_t* destination, FarPtr source, std::size_t length);
 void movedata(uint16_t source_segment, uint16_t source_offset, uint16_t destination_segment,
               uint16_t destination_offset, std::size_t length);
 
+// Display memory as host memory, for programs that write whole frames at a time: a host pointer to
+// `length` bytes of the video window at `address` when the adapter maps them one to one onto its
+// memory there (the chained 256-colour mode with plain writes to every plane), else null. After
+// writing through it, video_block_written() lets the front ends see the change.
+uint8_t* video_block(FarPtr address, std::size_t length);
+void video_block_written();
+
 // Ends the running program with a DOS exit code (int 21h function 4Ch does the same).
 [[noreturn]] void terminate_program(int exit_code);
 

@@ -32,7 +32,11 @@ int load_article(std::string_view file_name) {
   console::open_text(file_name);
   int next = 0;
   while (!console::at_end()) {
-    if (!store_source_line(line_table, console::read_line(), next)) console::raise_failure(kTableFull);
+    // One character more than the rest of the table holds tells a line that does not fit, however
+    // long the file's line is.
+    const std::size_t room = static_cast<std::size_t>(kLineTableEntries - next) * kLineWidth;
+    if (!store_source_line(line_table, console::read_line(room + 1), next))
+      console::raise_failure(kTableFull);
   }
   console::close_text();
   return next;

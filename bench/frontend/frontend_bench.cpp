@@ -42,14 +42,20 @@ pc::MachineState& text_machine() {
   return m;
 }
 
+void compose_text(pc::TtyFrame& frame) {
+  pc::TextScreen screen;
+  pc::host::read_text_screen(screen);
+  pc::compose_text_screen(screen, frame);
+}
+
 void BM_TtyRedrawFullTextScreen(benchmark::State& state) {
-  pc::MachineState& m = text_machine();
+  text_machine();
   pc::TtyPainter painter(pc::TtyColourDepth::truecolor);
   pc::TtyFrame frame;
   std::string out;
   for (auto _ : state) {
     frame.reset(100, 30);
-    pc::compose_text_screen(m, true, frame);
+    compose_text(frame);
     painter.invalidate();
     out.clear();
     painter.paint(frame, out);
@@ -65,13 +71,13 @@ void BM_TtyRedrawOneChangedCell(benchmark::State& state) {
   pc::TtyFrame frame;
   std::string out;
   frame.reset(100, 30);
-  pc::compose_text_screen(m, true, frame);
+  compose_text(frame);
   painter.paint(frame, out);
   uint8_t c = 'A';
   for (auto _ : state) {
     m.memory[0xB8000 + (12 * 80 + 40) * 2] = c = static_cast<uint8_t>(c == 'A' ? 'B' : 'A');
     frame.reset(100, 30);
-    pc::compose_text_screen(m, true, frame);
+    compose_text(frame);
     out.clear();
     painter.paint(frame, out);
     benchmark::DoNotOptimize(out.data());

@@ -3,7 +3,9 @@
 // colours as vertical bars, left to right in the upper half and right to left in the lower half.
 // It waits for a key and ends. With the argument "beep" it first sounds the speaker (BEL through
 // the BIOS teletype); with "mouse" its exit code is the mouse driver's count of left button
-// presses plus ten times that of the right button.
+// presses plus ten times that of the right button. With "blink" it shows a text screen instead,
+// with a blinking line and the cursor, the still screen that costs a front end the most.
+#include <cstddef>
 #include <string_view>
 
 #include "platform/pc.h"
@@ -21,7 +23,27 @@ int colour_at(int row, int byte) {
 
 }  // namespace
 
+// Mode 3 with a line in the blink attribute and the cursor below it; waits for a key.
+int blinking_text() {
+  pc::Registers r;
+  r.ax = 0x0003;
+  pc::int86(0x10, r);
+  const std::string_view line = "Press any key";
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    pc::pokeb(0xB800, static_cast<uint16_t>((10 * 80 + 33 + i) * 2), static_cast<uint8_t>(line[i]));
+    pc::pokeb(0xB800, static_cast<uint16_t>((10 * 80 + 33 + i) * 2 + 1), 0x8E);
+  }
+  r = {};
+  r.ax = 0x0200;
+  r.dx = 0x0C21;  // row 12, column 33
+  pc::int86(0x10, r);
+  r = {};
+  pc::int86(0x16, r);
+  return 0;
+}
+
 int dos_main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "blink") return blinking_text();
   pc::Registers r;
   if (argc > 1 && std::string_view(argv[1]) == "beep") {
     r.ax = 0x0E07;

@@ -39,17 +39,12 @@ bool append(void* context, const uint8_t* bytes, uint32_t count) {
   return true;
 }
 
-// A plasma of `colours` colours, encoded with the writer's encoder.
+// A plasma of `colours` colours, through the GIF writer's entry point.
 Bytes make_picture(int w, int h, int colours) {
-  const uint16_t bits = gifview::colour_bits(static_cast<uint16_t>(colours));
-  Bytes out(13);
-  gifview::gif_screen_descriptor(out.data(), static_cast<uint16_t>(w), static_cast<uint16_t>(h), bits);
+  Bytes table;
   for (int i = 0; i < colours; ++i)
-    out.insert(out.end(), {uint8_t(i * 255 / (colours - 1)), uint8_t(255 - i), uint8_t(i * 7)});
-  out.push_back(0x2C);
-  uint8_t descriptor[10];
-  gifview::gif_image_descriptor(descriptor, static_cast<uint16_t>(w), static_cast<uint16_t>(h), bits, false);
-  out.insert(out.end(), descriptor, descriptor + 10);
+    table.insert(table.end(), {uint8_t(i * 255 / (colours - 1)), uint8_t(255 - i), uint8_t(i * 7)});
+  Bytes out;
   auto tables = std::make_unique<gifview::LzwTables>();
   Bytes buffer(65536 + 300);
   gifview::LzwEncoder e;
@@ -58,17 +53,25 @@ Bytes make_picture(int w, int h, int colours) {
   e.buffer_size = 65536;
   e.output = append;
   e.output_context = &out;
-  gifview::lzw_start(e, descriptor[9]);
-  Bytes row(w);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const double v = std::sin(x / 37.0) + std::sin(y / 23.0) + std::sin((x + y) / 51.0) +
-                       std::sin(std::hypot(x - w / 2.0, y - h / 2.0) / 29.0);
-      row[x] = static_cast<uint8_t>((v + 4) / 8 * (colours - 1) + 0.5);
+  gifview::GifPicture picture;
+  picture.width = static_cast<uint16_t>(w);
+  picture.height = static_cast<uint16_t>(h);
+  picture.bits = gifview::colour_bits(static_cast<uint16_t>(colours));
+  picture.colour_table = table.data();
+  struct Plasma {
+    Bytes row;
+    int w, h, colours;
+    static const uint8_t* next(void* context, uint16_t y) {
+      auto& p = *static_cast<Plasma*>(context);
+      for (int x = 0; x < p.w; ++x) {
+        const double v = std::sin(x / 37.0) + std::sin(y / 23.0) + std::sin((x + y) / 51.0) +
+                         std::sin(std::hypot(x - p.w / 2.0, y - p.h / 2.0) / 29.0);
+        p.row[x] = static_cast<uint8_t>((v + 4) / 8 * (p.colours - 1) + 0.5);
+      }
+      return p.row.data();
     }
-    gifview::lzw_put_pixels(e, row.data(), static_cast<uint32_t>(w));
-  }
-  gifview::lzw_finish(e);
+  } plasma{Bytes(w), w, h, colours};
+  gifview::write_gif_file(e, picture, {Plasma::next, nullptr, &plasma});
   return out;
 }
 

@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: MIT
-// Whole-launcher figures: start-up to the first keyboard poll, and the host CPU a program costs
-// while it waits for a key in real time.
+// Whole-launcher figures: start-up to the first keyboard poll (beside giflib's gif2rgb on the same
+// small picture), and the host CPU each front end costs while a program waits for a key.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -21,19 +28,26 @@ struct Usage {
   int exit_code = -1;
 };
 
-Usage run_pc(const std::vector<std::string>& args) {
-  const std::string pc = std::string(BH_BIN_DIR) + "/pc";
-  std::vector<char*> argv{const_cast<char*>(pc.c_str())};
+std::vector<char*> argv_of(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  return argv;
+}
+
+// Runs a program to its end with standard input and output on /dev/null, in `folder`.
+Usage run(const std::string& program, const std::vector<std::string>& args, const char* folder = nullptr) {
+  std::vector<char*> argv = argv_of(program, args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (folder != nullptr) posix_spawn_file_actions_addchdir_np(&actions, folder);
   pid_t pid = 0;
   Usage usage;
-  if (posix_spawn(&pid, pc.c_str(), &actions, nullptr, argv.data(), environ) != 0) return usage;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return usage;
   int status = 0;
   rusage ru{};
   wait4(pid, &status, 0, &ru);
@@ -41,6 +55,10 @@ Usage run_pc(const std::vector<std::string>& args) {
       ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   usage.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return usage;
+}
+
+Usage run_pc(const std::vector<std::string>& args, const char* folder = nullptr) {
+  return run(std::string(BH_BIN_DIR) + "/pc", args, folder);
 }
 
 std::string tape_file(const char* text) {
@@ -52,7 +70,7 @@ std::string tape_file(const char* text) {
 }
 
 // Machine creation, the program's start and its first keyboard poll (the tape's first key waits
-// for it), then quit.
+// for it), then quit. Target: under 20 ms.
 void BM_StartToFirstKeyPoll(benchmark::State& state) {
   const std::string tape = tape_file("x quit\n");
   for (auto _ : state) {
@@ -63,15 +81,138 @@ void BM_StartToFirstKeyPoll(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstKeyPoll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A program waiting 10 s of real time for a key: host CPU as a share of one core (target < 1%).
-void BM_WaitingForAKeyCpu(benchmark::State& state) {
+// The viewer on a small picture (320x200, 256 colours) to its first key poll, and giflib's gif2rgb
+// decoding the same file, side by side.
+constexpr const char* kSmallPicture = "sgz36.exe";
+
+void BM_ViewerSmallPictureToFirstKeyPoll(benchmark::State& state) {
+  const std::string tape = tape_file("Esc quit\n");
   for (auto _ : state) {
-    const Usage u = run_pc({"--display=none", "--clock=real", "--timeout=10", "demo"});
-    if (u.exit_code != 124) state.SkipWithError("the demo did not wait");
-    state.counters["cpu_percent_of_core"] = u.cpu_seconds / 10.0 * 100.0;
+    const Usage u =
+        run_pc({"--display=none", "--clock=virtual", "--keys=" + tape, "pixo", kSmallPicture}, BH_DISK_DIR);
+    if (u.exit_code < 0) state.SkipWithError("the viewer did not run");
+  }
+  unlink(tape.c_str());
+}
+BENCHMARK(BM_ViewerSmallPictureToFirstKeyPoll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Gif2rgbSmallPicture(benchmark::State& state) {
+  const std::string picture = std::string(BH_DISK_DIR) + "/" + kSmallPicture;
+  for (auto _ : state) {
+    const Usage u = run("/usr/bin/gif2rgb", {"-1", "-o", "/dev/null", picture});
+    if (u.exit_code != 0) state.SkipWithError("gif2rgb (giflib-tools) did not run");
   }
 }
-BENCHMARK(BM_WaitingForAKeyCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Gif2rgbSmallPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// CPU time so far of a process, its threads and its descendants, from the scheduler's counts.
+double tree_cpu_seconds(pid_t pid) {
+  double seconds = 0;
+  std::error_code ec;
+  const std::string base = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(base, ec)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    double ns = 0;
+    if (schedstat >> ns) seconds += ns / 1e9;
+    std::ifstream children(task.path() / "children");
+    for (pid_t child = 0; children >> child;) seconds += tree_cpu_seconds(child);
+  }
+  return seconds;
+}
+
+// A program waiting for a key in real time under one front end: the host CPU of the launcher and
+// the program, as a share of one core, over ten seconds after start-up. Target: under 0.5%.
+// `picture`: "blink" is a text screen with a blinking line and the cursor, "" a still 16-colour
+// graphics picture. The terminal runs in a pseudo-terminal; the window needs a display
+// (xvfb-run -a).
+void BM_WaitingForAKeyCpu(benchmark::State& state, const char* display, const char* picture) {
+  constexpr double kSettleSeconds = 2, kMeasureSeconds = 10;
+  const std::string kind = display;
+  if (kind == "sdl" && std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("no display (run under xvfb-run -a)");
+    return;
+  }
+  const std::string pc = std::string(BH_BIN_DIR) + "/pc";
+  std::vector<std::string> args = {"--display=" + kind, "--clock=real", "--timeout=15", "frontend_picture"};
+  if (*picture != '\0') args.emplace_back(picture);
+  for (auto _ : state) {
+    int master = -1;
+    pid_t pid = -1;
+    std::thread drain;
+    if (kind == "tty") {
+      winsize size{30, 100, 0, 0};
+      pid = forkpty(&master, nullptr, nullptr, &size);
+      if (pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        setenv("COLORTERM", "truecolor", 1);
+        std::vector<char*> argv = argv_of(pc, args);
+        execv(pc.c_str(), argv.data());
+        _exit(127);
+      }
+      // The terminal's side reads everything, as a terminal would.
+      drain = std::thread([master] {
+        char buffer[4096];
+        while (read(master, buffer, sizeof buffer) > 0) {
+        }
+      });
+    } else {
+      std::vector<char*> argv = argv_of(pc, args);
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      if (posix_spawn(&pid, pc.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+      posix_spawn_file_actions_destroy(&actions);
+    }
+    if (pid < 0) {
+      state.SkipWithError("cannot start pc");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+    const double before = tree_cpu_seconds(pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureSeconds));
+    const double after = tree_cpu_seconds(pid);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (master >= 0) close(master);
+    if (drain.joinable()) drain.join();
+    state.counters["cpu_percent_of_core"] = (after - before) / kMeasureSeconds * 100.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 124) state.SkipWithError("the program did not wait");
+  }
+}
+BENCHMARK_CAPTURE(BM_WaitingForAKeyCpu, none_text_blink, "none", "blink")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WaitingForAKeyCpu, tty_text_blink, "tty", "blink")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WaitingForAKeyCpu, tty_graphics, "tty", "")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WaitingForAKeyCpu, sdl_text_blink, "sdl", "blink")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WaitingForAKeyCpu, sdl_graphics, "sdl", "")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// A tape that waits a million seconds of machine time, then quits: virtual time jumps over the
+// timer ticks only the BIOS counts, so this costs milliseconds of host CPU.
+void BM_TapeWaitOfAMillionSeconds(benchmark::State& state) {
+  const std::string tape = tape_file("wait:1000000s quit\n");
+  for (auto _ : state) {
+    const Usage u = run_pc({"--display=none", "--clock=virtual", "--keys=" + tape, "demo"});
+    if (u.exit_code != 130) state.SkipWithError("the demo did not run");
+    state.counters["cpu_ms"] = u.cpu_seconds * 1000;
+  }
+  unlink(tape.c_str());
+}
+BENCHMARK(BM_TapeWaitOfAMillionSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

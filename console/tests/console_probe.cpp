@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 // A small program over the console services for their tests: `console_probe SCENARIO`, each
 // scenario using the services as the menu programs do and showing what it got on the screen.
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
+#include "platform/pc.h"
 
 using namespace console;
 
@@ -97,18 +101,59 @@ FailureAnswer ask_for_printer(int number) {
   return FailureAnswer::retry;
 }
 
-void print_with_retry() {
-  arm_failure_handler(ask_for_printer);
-  put_line("printing");
-  wait_key();
+void print_sample_statements() {
   printer_output(
       {print_tab(7), print_text(" Byte Herald 03 "), print_tab(60), print_number(1), print_text(".oldal")});
   printer_output({print_text("first "), print_tab(3), print_text("next line")});
   printer_output({print_text(std::string(3, '\xCD'))}, LineEnd::none);
   printer_output({print_text("!")});
+}
+
+void print_with_retry() {
+  arm_failure_handler(ask_for_printer);
+  put_line("printing");
+  wait_key();
+  print_sample_statements();
   locate(2, 1);
   put_line("printed");
   wait_key();
+}
+
+// A printer that goes off for a moment at chosen places of the output: the byte at each listed
+// position (counted in bytes printed) is refused once per listing, as by a printer switched off
+// and on again; every other call goes to the BIOS.
+std::vector<long> g_refusals;
+long g_bytes_printed = 0;
+pc::InterruptHandler g_bios_printer = nullptr;
+
+void flaky_printer(pc::Registers& r) {
+  if (r.ah() == 0x00 && r.dx == 0) {
+    const auto refusal = std::find(g_refusals.begin(), g_refusals.end(), g_bytes_printed);
+    if (refusal != g_refusals.end()) {
+      g_refusals.erase(refusal);
+      r.set_ah(0x09);  // time-out and I/O error: switched off
+      return;
+    }
+    g_bios_printer(r);
+    if (r.ah() == 0x90) ++g_bytes_printed;
+    return;
+  }
+  g_bios_printer(r);
+}
+
+void print_through_failures(const char* places) {
+  for (const char* p = places; *p != '\0';) {
+    char* end = nullptr;
+    g_refusals.push_back(std::strtol(p, &end, 10));
+    p = *end == ',' ? end + 1 : end;
+  }
+  g_bios_printer = pc::getvect(0x17);
+  pc::setvect(0x17, flaky_printer);
+  arm_failure_handler(ask_for_printer);
+  print_sample_statements();
+  pc::setvect(0x17, g_bios_printer);
+  locate(2, 1);
+  put_line(g_refusals.empty() ? "printed" : "refusals left");
 }
 
 void print_without_handler() {
@@ -163,6 +208,7 @@ int dos_main(int argc, char** argv) {
   if (scenario == "save") save_and_restore();
   if (scenario == "print") print_with_retry();
   if (scenario == "print-unhandled") print_without_handler();
+  if (scenario == "print-flaky") print_through_failures(argc > 2 ? argv[2] : "");
   if (scenario == "file" || scenario == "file-past")
     show_text_file(argc > 2 ? argv[2] : "", scenario == "file-past");
   if (scenario == "missing") run_missing_program();

@@ -119,6 +119,22 @@ TEST(Printer, HandlerRetriesTheStatementUntilThePrinterIsOn) {
   EXPECT_EQ(dir.read("lpt1"), expected);
 }
 
+TEST(Printer, ARetryGoesOnWithTheFirstByteNotPrinted) {
+  // The printer goes off at the first byte, inside a line, on a tab's spaces, on the CR and on the
+  // LF of a line end, several times at one place, and at the last byte.
+  const std::string expected = std::string(6, ' ') + " Byte Herald 03 " + std::string(59 - 22, ' ') +
+                               " 1 .oldal\r\n" + "first \r\n  next line\r\n" + "\xCD\xCD\xCD!\r\n";
+  const std::vector<std::string> places = {"0", "12", "3,40", "68", "69", "20,20,20", "0,1,2,3", "96"};
+  for (const std::string& at : places) {
+    ScratchDir dir("console-print-flaky");
+    const PcRun run = run_probe(dir, "", {"print-flaky", at}, {"--printer=" + dir.file("lpt1")});
+    ASSERT_EQ(run.exit_code, 0) << at << run.err;
+    EXPECT_EQ(dir.read("lpt1"), expected) << "printer off at " << at;
+    EXPECT_EQ(row_text(dir.read("end.txt"), 2), "printed") << at;
+    EXPECT_EQ(row_text(dir.read("end.txt"), 23), std::string(27, ' ') + "Kapcsolja be a nyomtatót!") << at;
+  }
+}
+
 TEST(Failures, UnhandledFailuresEndWithTheStandardText) {
   struct Case {
     std::string tape;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Makes the pictures: GIF87a files of procedural art (fractals, plasma, gradients,
-// patterns) with their titles drawn in, encoded with the viewer's own LZW encoder.
+// Makes the pictures: GIF87a files of the scenes their titles name (and the intro's
+// plasma), the titles drawn in, encoded with the viewer's own LZW encoder.
 // Usage: make_pictures OUTPUT_DIR
 #include <cmath>
 #include <cstdio>
@@ -8,23 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "disk/pictures/scenes.h"
 #include "disk/pictures/tiny_font.h"
 #include "gifview/export/gif_writer_core.h"
 #include "gifview/export/lzw_encode.h"
 
 namespace {
 
-struct Rgb {
-  uint8_t r, g, b;
-};
-using Palette = std::vector<Rgb>;
-
-struct Canvas {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;
-  Canvas(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h) {}
-  uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
+using pictures::Canvas;
+using pictures::Palette;
+using pictures::Rgb;
 
 struct Image {
   int left = 0, top = 0;
@@ -97,15 +90,14 @@ void encode_image(std::vector<uint8_t>& out, const Image& im, uint16_t bits) {
   e.buffer_size = 65536;
   e.output = append_output;
   e.output_context = &out;
-  gifview::lzw_start(e, m);
   const Canvas& c = *im.canvas;
-  for (int i = 0; i < c.height; ++i) {
-    const int row =
-        gifview::gif_output_row(static_cast<uint16_t>(i), static_cast<uint16_t>(c.height), im.interlaced);
-    gifview::lzw_put_pixels(e, &c.pixels[static_cast<std::size_t>(row) * c.width],
-                            static_cast<uint32_t>(c.width));
-  }
-  gifview::lzw_finish(e);
+  const gifview::GifRows rows{[](void* context, uint16_t r) -> const uint8_t* {
+                                const auto& canvas = *static_cast<const Canvas*>(context);
+                                return &canvas.pixels[static_cast<std::size_t>(r) * canvas.width];
+                              },
+                              nullptr, const_cast<Canvas*>(&c)};
+  gifview::encode_gif_rows(e, static_cast<uint16_t>(c.width), static_cast<uint16_t>(c.height), m,
+                           im.interlaced, rows);
   out.pop_back();  // the encoder ends the file with the trailer; more may follow here
 }
 
@@ -195,131 +187,6 @@ Canvas plasma(int w, int h) {
   return c;
 }
 
-Canvas mandelbrot(int w, int h, double cx, double cy, double scale, int colours, int reserved) {
-  Canvas c(w, h);
-  const int max_iter = 200;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const double re = cx + (x - w / 2.0) * scale, im = cy + (y - h / 2.0) * scale;
-      double zr = 0, zi = 0;
-      int n = 0;
-      while (n < max_iter && zr * zr + zi * zi < 4) {
-        const double t = zr * zr - zi * zi + re;
-        zi = 2 * zr * zi + im;
-        zr = t;
-        ++n;
-      }
-      c.at(x, y) = static_cast<uint8_t>(n == max_iter ? 0 : 1 + (n * 7) % (colours - 1 - reserved));
-    }
-  }
-  return c;
-}
-
-Canvas julia(int w, int h) {
-  Canvas c(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      double zr = (x - w / 2.0) * 3.2 / w, zi = (y - h / 2.0) * 2.4 / h;
-      int n = 0;
-      while (n < 253 && zr * zr + zi * zi < 4) {
-        const double t = zr * zr - zi * zi - 0.8;
-        zi = 2 * zr * zi + 0.156;
-        zr = t;
-        ++n;
-      }
-      c.at(x, y) = static_cast<uint8_t>(n);
-    }
-  }
-  return c;
-}
-
-Canvas tiles(int w, int h) {
-  Canvas c(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const int tx = x / 40, ty = y / 35;
-      const bool diamond = std::abs(x % 40 - 20) + std::abs(y % 35 - 17) < 14;
-      c.at(x, y) = static_cast<uint8_t>(diamond ? 8 + (tx + ty) % 8 : (tx * 3 + ty) % 8);
-    }
-  }
-  return c;
-}
-
-Canvas rings(int w, int h) {
-  Canvas c(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const double d = std::hypot(x - w / 2.0, (y - h / 2.0) * 1.2);
-      c.at(x, y) = static_cast<uint8_t>(1 + static_cast<int>(d / 12) % 14);
-    }
-  }
-  return c;
-}
-
-Canvas carpet(int w, int h) {
-  Canvas c(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      int level = 0, a = x * 729 / w, b = y * 729 / h;
-      while (a > 0 || b > 0) {
-        if (a % 3 == 1 && b % 3 == 1) break;
-        a /= 3;
-        b /= 3;
-        ++level;
-      }
-      c.at(x, y) = static_cast<uint8_t>(a > 0 || b > 0 ? 1 + (level + (x / 128 + y / 128)) % 14 : 0);
-    }
-  }
-  return c;
-}
-
-Canvas sunset(int w, int h) {
-  Canvas c(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const double sun = std::hypot(x - w / 2.0, y - h * 0.6);
-      double v = y * 200.0 / h;
-      if (sun < 80) v = 220 + (80 - sun) / 80 * 33;
-      if (y > h * 0.6) v = 100 + 60 * (0.5 + 0.5 * std::sin(x / 9.0 + y / 3.0)) * (y - h * 0.6) / (h * 0.4);
-      c.at(x, y) = static_cast<uint8_t>(v);
-    }
-  }
-  return c;
-}
-
-Canvas checks_and_circles(int w, int h) {
-  Canvas c(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const double d = std::hypot(x - w / 2.0, y - h / 2.0);
-      const bool ring = static_cast<int>(d / 20) % 2 == 0;
-      const bool check = ((x / 8) + (y / 8)) % 2 == 0;
-      c.at(x, y) = static_cast<uint8_t>(ring ? check : !check);
-    }
-  }
-  return c;
-}
-
-Canvas bands(int w, int h) {
-  Canvas c(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const int band = y / 50;
-      const bool stripe = (x + y) / 16 % 2 == 0;
-      c.at(x, y) = static_cast<uint8_t>(stripe ? 1 + band % 7 : 9 + band % 6);
-    }
-  }
-  return c;
-}
-
-Canvas gradient_local(int w, int h) {
-  Canvas c(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) c.at(x, y) = static_cast<uint8_t>((x * 8 / w) * 8 + (y * 8 / h));
-  }
-  return c;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -346,76 +213,63 @@ int main(int argc, char** argv) {
          {{0, 0, &c}});
   }
   {
-    Canvas c = mandelbrot(640, 480, -0.6, 0, 3.2 / 640, 256, 2);
-    draw_title(c, "MANDELBROT", 16, 440, 3, 254, 255);
-    save("sgz40.exe", 640, 480,
-         ramp_palette({{0, 0, 40}, {0, 120, 255}, {255, 255, 120}, {200, 40, 0}, {0, 0, 40}}), {{0, 0, &c}});
+    pictures::Picture p = pictures::amiga_poster();
+    draw_centred_title(p.canvas, "AMIGA 500 PLUS", 24, 5, pictures::kWhite256, pictures::kBlack256);
+    save("sgz40.exe", 640, 480, p.palette, {{0, 0, &p.canvas}});
   }
   {
-    Canvas c = julia(800, 600);
-    draw_title(c, "JULIA", 24, 24, 4, 254, 255);
-    save("sgz41.exe", 800, 600, ramp_palette({{0, 0, 0}, {120, 0, 160}, {255, 120, 0}, {255, 255, 255}}),
-         {{0, 0, &c}});
+    pictures::Picture p = pictures::amiga_at_night();
+    draw_title(p.canvas, "AMIGA 500 PLUS2", 340, 40, 4, pictures::kWhite256, pictures::kBlack256);
+    save("sgz41.exe", 800, 600, p.palette, {{0, 0, &p.canvas}});
   }
   {
-    Canvas c = tiles(640, 350);
-    draw_centred_title(c, "TILES", 150, 5, 15, 0);
+    Canvas c = pictures::vienna_party();
+    draw_centred_title(c, "BECSI PARTYKEP", 318, 3, 15, 0);
     save("sgz42.exe", 640, 350, ega_palette(), {{0, 0, &c}});
   }
   {
-    Canvas c = rings(640, 480);
-    draw_centred_title(c, "RINGS", 220, 5, 15, 0);
+    Canvas c = pictures::bodega_bay();
+    draw_centred_title(c, "BODEGA BAY", 24, 5, 15, 0);
     save("sgz43.exe", 640, 480, ega_palette(), {{0, 0, &c}});
   }
   {
-    Canvas c = carpet(1024, 768);
-    draw_title(c, "CARPET 1024X768", 32, 700, 5, 15, 0);
+    Canvas c = pictures::bushbuck_game();
+    draw_centred_title(c, "BUSHBUCK", 40, 12, 14, 6);
+    draw_centred_title(c, "- PRESS ANY KEY -", 720, 3, 15, 0);
     save("sgz44.exe", 1024, 768, ega_palette(), {{0, 0, &c}});
   }
   {
-    Canvas c = sunset(640, 480);
-    draw_centred_title(c, "INTERLACED SUNSET", 40, 3, 254, 255);
-    Image im{0, 0, &c};
+    pictures::Picture p = pictures::steam_locomotive();
+    draw_title(p.canvas, "G.V.P.", 24, 420, 5, pictures::kWhite256, pictures::kBlack256);
+    Image im{0, 0, &p.canvas};
     im.interlaced = true;
-    save("sgz45.exe", 640, 480, ramp_palette({{10, 0, 40}, {200, 60, 80}, {255, 160, 40}, {255, 255, 160}}),
-         {im});
+    save("sgz45.exe", 640, 480, p.palette, {im});
   }
   {  // Only a local colour table: 64 colours.
-    Canvas c = gradient_local(320, 200);
-    draw_centred_title(c, "LOCAL COLOURS", 90, 2, 63, 0);
-    Palette local;
-    for (int i = 0; i < 64; ++i) {
-      local.push_back({static_cast<uint8_t>((i / 8) * 36), static_cast<uint8_t>((i % 8) * 36),
-                       static_cast<uint8_t>(128 + (i % 4) * 40)});
-    }
-    local[0] = {0, 0, 0};
-    local[63] = {255, 255, 255};
-    Image im{0, 0, &c};
-    im.local = local;
+    pictures::Picture p = pictures::feast();
+    draw_centred_title(p.canvas, "ZABALAS FELSOFOKA", 8, 2, 63, 0);
+    Image im{0, 0, &p.canvas};
+    im.local = p.palette;
     save("sgz46.exe", 320, 200, {}, {im});
   }
   {
-    Canvas c = checks_and_circles(640, 480);
-    draw_centred_title(c, "TWO COLOURS", 220, 5, 1, 0);
+    Canvas c = pictures::poppy_vs_wolves();
+    draw_centred_title(c, "VS", 200, 10, 1, 0);
+    draw_title(c, "PIPACS", 70, 430, 4, 1, 0);
+    draw_title(c, "ORDASOK", 390, 430, 4, 1, 0);
     save("sgz47.exe", 640, 480, {{0, 0, 0}, {255, 255, 255}}, {{0, 0, &c}});
   }
   {  // Taller than any mode: it scrolls.
-    Canvas c = bands(640, 800);
-    draw_centred_title(c, "TOP", 20, 5, 15, 0);
-    for (int y = 100; y < 800; y += 100) {
-      char label[8];
-      std::snprintf(label, sizeof label, "%d", y);
-      draw_title(c, label, 16, y - 10, 2, 15, 0);
-    }
-    draw_centred_title(c, "BOTTOM", 750, 5, 15, 0);
+    Canvas c = pictures::boy_in_helmet();
+    draw_centred_title(c, "VIRTUAL REALITY", 30, 5, 15, 1);
     save("sgz48.exe", 640, 800, ega_palette(), {{0, 0, &c}});
   }
   {  // Two images on one screen, a comment block before them.
-    Canvas back = plasma(320, 200);
-    Canvas inset = mandelbrot(128, 96, -0.6, 0, 3.0 / 128, 256, 2);
-    draw_centred_title(back, "TWO IMAGES", 170, 2, 254, 255);
-    save("sgz49.exe", 320, 200, ramp_palette({{0, 40, 0}, {60, 200, 60}, {255, 255, 200}, {0, 40, 80}}),
-         {{0, 0, &back}, {96, 40, &inset}}, "Byte Herald 05 picture supplement");
+    pictures::Picture back = pictures::cube_land();
+    Canvas inset = pictures::cube_land_visor();
+    draw_centred_title(back.canvas, "VIRTUAL REALITY", 8, 2, pictures::kWhite256, pictures::kBlack256);
+    save("sgz49.exe", 320, 200, back.palette, {{0, 0, &back.canvas}, {96, 40, &inset}},
+         "Byte Herald 05 picture supplement");
   }
   return ok ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/frontend/tape.h"
+#include "platform/tape/tape.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const auto state = std::make_unique<pc::MachineState>();

@@ -2,6 +2,7 @@
 #include "gifview/export/gif_writer_core.h"
 
 #include <cstring>
+#include <vector>
 
 namespace gifview {
 
@@ -57,6 +58,31 @@ uint16_t gif_output_row(uint16_t index, uint16_t height, bool interlaced) {
     index = static_cast<uint16_t>(index - rows);
   }
   return height;
+}
+
+int encode_gif_rows(LzwEncoder& e, uint16_t width, uint16_t height, uint16_t min_code_size, bool interlaced,
+                    const GifRows& rows) {
+  if (lzw_start(e, min_code_size) != 0) return -3;
+  for (uint16_t i = 0; i < height; ++i) {
+    const uint8_t* pixels = rows.row(rows.context, gif_output_row(i, height, interlaced));
+    if (!pixels || lzw_put_pixels(e, pixels, width) != 0) return -3;
+    if (rows.row_done) rows.row_done(rows.context, static_cast<uint16_t>(i + 1));
+  }
+  return lzw_finish(e);
+}
+
+int write_gif_file(LzwEncoder& e, const GifPicture& picture, const GifRows& rows) {
+  uint8_t header[13];
+  gif_screen_descriptor(header, picture.width, picture.height, picture.bits);
+  if (!e.output(e.output_context, header, sizeof header)) return -3;
+  const uint32_t table_bytes = 3u << picture.bits;
+  std::vector<uint8_t> table(picture.colour_table, picture.colour_table + table_bytes);
+  table.push_back(0x2C);
+  if (!e.output(e.output_context, table.data(), static_cast<uint32_t>(table.size()))) return -3;
+  uint8_t descriptor[10];
+  gif_image_descriptor(descriptor, picture.width, picture.height, picture.bits, picture.interlaced);
+  if (!e.output(e.output_context, descriptor, sizeof descriptor)) return -3;
+  return encode_gif_rows(e, picture.width, picture.height, descriptor[9], picture.interlaced, rows);
 }
 
 }  // namespace gifview

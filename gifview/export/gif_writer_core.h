@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "gifview/export/lzw_encode.h"
+
 namespace gifview {
 
 // The number of low zero bits of a power of two (its base-2 logarithm).
@@ -19,5 +21,31 @@ uint16_t gif_min_code_size(uint16_t bits);
 
 // The picture row written `index`-th (0-based) in output order; interlaced in four passes.
 uint16_t gif_output_row(uint16_t index, uint16_t height, bool interlaced);
+
+// The picture's rows for the writer, asked for in output order. `row` gives the pixels of picture
+// row `r` (valid until the next call), or null to stop with -3; `row_done` (optional) follows
+// the progress.
+struct GifRows {
+  const uint8_t* (*row)(void* context, uint16_t r) = nullptr;
+  void (*row_done)(void* context, uint16_t rows_done) = nullptr;
+  void* context = nullptr;
+};
+
+struct GifPicture {
+  uint16_t width = 0, height = 0;
+  uint16_t bits = 0;                      // colour table of 2^bits entries
+  const uint8_t* colour_table = nullptr;  // 3 bytes an entry, 2^bits entries
+  bool interlaced = false;
+};
+
+// The one way the GIF writer's encoder is driven: the image data after the minimum code size
+// byte, from the first clear code to the trailer, rows taken in output order. The encoder's
+// tables, buffer and output must be set; 0 or -3.
+int encode_gif_rows(LzwEncoder& e, uint16_t width, uint16_t height, uint16_t min_code_size, bool interlaced,
+                    const GifRows& rows);
+
+// A whole one-image GIF87a file through the encoder's output: the screen descriptor, the colour
+// table with the image separator, the image descriptor, then encode_gif_rows. 0 or -3.
+int write_gif_file(LzwEncoder& e, const GifPicture& picture, const GifRows& rows);
 
 }  // namespace gifview

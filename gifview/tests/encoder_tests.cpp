@@ -21,18 +21,12 @@ bool to_bytes(void* context, const uint8_t* bytes, uint32_t count) {
   return true;
 }
 
-// A whole file as the writer lays it out: header, table, descriptor, data, trailer.
+// A whole file through the writer's one entry point: header, table, descriptor, data, trailer.
 Bytes write_file(int w, int h, int colours, const Bytes& pixels, bool interlaced,
                  uint32_t buffer_size = 4000) {
-  const uint16_t bits = gifview::colour_bits(static_cast<uint16_t>(colours));
-  Bytes out(13);
-  gifview::gif_screen_descriptor(out.data(), static_cast<uint16_t>(w), static_cast<uint16_t>(h), bits);
-  for (int i = 0; i < colours; ++i) out.insert(out.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
-  out.push_back(0x2C);
-  uint8_t descriptor[10];
-  gifview::gif_image_descriptor(descriptor, static_cast<uint16_t>(w), static_cast<uint16_t>(h), bits,
-                                interlaced);
-  out.insert(out.end(), descriptor, descriptor + 10);
+  Bytes out;
+  Bytes table;
+  for (int i = 0; i < colours; ++i) table.insert(table.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
   auto tables = std::make_unique<gifview::LzwTables>();
   std::vector<uint8_t> buffer(buffer_size + 300);
   gifview::LzwEncoder e;
@@ -41,12 +35,21 @@ Bytes write_file(int w, int h, int colours, const Bytes& pixels, bool interlaced
   e.buffer_size = buffer_size;
   e.output = to_bytes;
   e.output_context = &out;
-  EXPECT_EQ(gifview::lzw_start(e, descriptor[9]), 0);
-  for (int i = 0; i < h; ++i) {
-    const int row = gifview::gif_output_row(static_cast<uint16_t>(i), static_cast<uint16_t>(h), interlaced);
-    EXPECT_EQ(gifview::lzw_put_pixels(e, &pixels[row * w], static_cast<uint32_t>(w)), 0);
-  }
-  EXPECT_EQ(gifview::lzw_finish(e), 0);
+  gifview::GifPicture picture;
+  picture.width = static_cast<uint16_t>(w);
+  picture.height = static_cast<uint16_t>(h);
+  picture.bits = gifview::colour_bits(static_cast<uint16_t>(colours));
+  picture.colour_table = table.data();
+  picture.interlaced = interlaced;
+  struct Rows {
+    const Bytes* pixels;
+    int w;
+    static const uint8_t* row(void* context, uint16_t r) {
+      const auto* rows = static_cast<Rows*>(context);
+      return rows->pixels->data() + static_cast<std::size_t>(r) * rows->w;
+    }
+  } rows{&pixels, w};
+  EXPECT_EQ(gifview::write_gif_file(e, picture, {Rows::row, nullptr, &rows}), 0);
   return out;
 }
 

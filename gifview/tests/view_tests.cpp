@@ -42,17 +42,23 @@ uint8_t pixel_of(int x, int y, int colours) {
   return static_cast<uint8_t>((x / 5 + y / 3) % colours);
 }
 
-Bytes make_picture(int w, int h, int colours) {
-  const uint16_t bits = gifview::colour_bits(static_cast<uint16_t>(colours));
-  Bytes out(13);
-  gifview::gif_screen_descriptor(out.data(), static_cast<uint16_t>(w), static_cast<uint16_t>(h), bits);
-  for (int i = 0; i < colours; ++i) {
-    for (int c = 0; c < 3; ++c) out.push_back(component(colours, i, c));
+struct PictureRows {
+  Bytes row;
+  int colours;
+  static const uint8_t* next(void* context, uint16_t r) {
+    auto& rows = *static_cast<PictureRows*>(context);
+    for (std::size_t x = 0; x < rows.row.size(); ++x)
+      rows.row[x] = pixel_of(static_cast<int>(x), r, rows.colours);
+    return rows.row.data();
   }
-  out.push_back(0x2C);
-  uint8_t descriptor[10];
-  gifview::gif_image_descriptor(descriptor, static_cast<uint16_t>(w), static_cast<uint16_t>(h), bits, false);
-  out.insert(out.end(), descriptor, descriptor + 10);
+};
+
+Bytes make_picture(int w, int h, int colours) {
+  Bytes table;
+  for (int i = 0; i < colours; ++i) {
+    for (int c = 0; c < 3; ++c) table.push_back(component(colours, i, c));
+  }
+  Bytes out;
   auto tables = std::make_unique<gifview::LzwTables>();
   Bytes buffer(4096 + 300);
   gifview::LzwEncoder e;
@@ -61,13 +67,13 @@ Bytes make_picture(int w, int h, int colours) {
   e.buffer_size = 4096;
   e.output = append;
   e.output_context = &out;
-  gifview::lzw_start(e, descriptor[9]);
-  Bytes row(w);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) row[x] = pixel_of(x, y, colours);
-    gifview::lzw_put_pixels(e, row.data(), static_cast<uint32_t>(w));
-  }
-  gifview::lzw_finish(e);
+  gifview::GifPicture picture;
+  picture.width = static_cast<uint16_t>(w);
+  picture.height = static_cast<uint16_t>(h);
+  picture.bits = gifview::colour_bits(static_cast<uint16_t>(colours));
+  picture.colour_table = table.data();
+  PictureRows rows{Bytes(w), colours};
+  gifview::write_gif_file(e, picture, {PictureRows::next, nullptr, &rows});
   return out;
 }
 

@@ -58,4 +58,16 @@ void audio_ring_drop(AudioState& audio) {
   audio.read_position.store(audio.write_position.load(std::memory_order_acquire), std::memory_order_release);
 }
 
+uint32_t audio_ring_pull(AudioState& audio, int16_t* out, uint32_t frames) {
+  uint32_t got = 0;
+  if (audio.active.load(std::memory_order_acquire) != 0) {
+    got = audio_ring_read(audio, out, frames);
+  } else {
+    audio_ring_drop(audio);  // what a finished player left is not for later
+  }
+  std::fill(out + static_cast<size_t>(got) * kAudioChannels,
+            out + static_cast<size_t>(frames) * kAudioChannels, int16_t{0});
+  return got;
+}
+
 }  // namespace pc

@@ -22,7 +22,7 @@ struct AudioState {
   // the ring holds, and a position modulo the ring's size is where its next frame goes.
   std::atomic<uint32_t> write_position{0};
   std::atomic<uint32_t> read_position{0};
-  int16_t samples[kAudioRingFrames * kAudioChannels] = {};
+  int16_t samples[kAudioRingFrames * kAudioChannels];  // no initialiser: see MachineState
 };
 
 // Frames the ring holds, and room for more.
@@ -34,5 +34,8 @@ uint32_t audio_ring_write(AudioState& audio, const int16_t* frames, uint32_t cou
 uint32_t audio_ring_read(AudioState& audio, int16_t* out, uint32_t count);
 // The reader's side: forgets what the ring holds (nobody is playing, or nobody hears it).
 void audio_ring_drop(AudioState& audio);
+// The front end's pull: the player's frames while one plays (otherwise the ring is emptied), the
+// rest of `out` silence. Returns the frames taken.
+uint32_t audio_ring_pull(AudioState& audio, int16_t* out, uint32_t frames);
 
 }  // namespace pc

@@ -52,6 +52,15 @@ void timer_tick(MachineState& m) {
   bd::set_dword(m, bd::kTickCount, ticks);
 }
 
+void timer_ticks(MachineState& m, uint64_t count) {
+  uint64_t ticks = bd::dword(m, bd::kTickCount) + count;
+  if (ticks >= bd::kTicksPerDay) {
+    ticks %= bd::kTicksPerDay;
+    bd::set_byte(m, bd::kMidnight, 1);
+  }
+  bd::set_dword(m, bd::kTickCount, static_cast<uint32_t>(ticks));
+}
+
 void timer_interrupt(Registers& r) {
   MachineState& m = machine();
   timer_tick(m);
@@ -66,6 +75,7 @@ void clock_service(Registers& r) {
   switch (r.ah()) {
     case 0x00: {
       clock_poll_quantum();
+      note_time_read();
       wait_for_tick_change(m);
       const uint32_t ticks = bd::dword(m, bd::kTickCount);
       r.cx = static_cast<uint16_t>(ticks >> 16);
@@ -82,6 +92,17 @@ void clock_service(Registers& r) {
       r.set_carry(true);  // no real-time clock on this machine
       break;
   }
+}
+
+bool skip_quiet_timer_ticks(uint64_t until) {
+  MachineState& m = machine();
+  const PicState& pic = m.devices.pic;
+  const bool quiet = getvect(0x08) == timer_interrupt && getvect(0x1C) == no_op_service &&
+                     interrupts_enabled() && pic.init_step == 0 && pic.isr == 0 && !(pic.irr & 0x01) &&
+                     !(pic.imr & 0x01);
+  if (!quiet) return false;
+  timer_ticks(m, pit_take_periods(m.devices, until));
+  return true;
 }
 
 void connect_timer_services() {

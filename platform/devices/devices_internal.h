@@ -31,6 +31,8 @@ uint16_t pit_count_at(const PitChannel& c, uint64_t now);
 bool pit_output_at(const PitChannel& c, uint64_t now);
 void pit_raise_due(DevicesState& d, uint64_t now);
 uint64_t pit_next_boundary(const DevicesState& d);
+// Channel 0's periods that end by `until` and have raised no IRQ 0 yet, marked as seen.
+uint64_t pit_take_periods(DevicesState& d, uint64_t until);
 void reset_pit(DevicesState& d);
 
 // Interrupt controller (ports 20h-21h).
@@ -42,6 +44,7 @@ void pic_write(PicState& pic, uint16_t port, uint8_t value);
 
 // BIOS clock.
 void timer_tick(MachineState& m);
+void timer_ticks(MachineState& m, uint64_t count);
 void timer_interrupt(Registers& r);  // int 08h
 void clock_service(Registers& r);    // int 1Ah
 

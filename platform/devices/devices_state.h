@@ -62,6 +62,7 @@ struct PrinterState {
   uint8_t data_port = 0;           // 378h latch
   uint8_t control_port = 0x0C;     // 37Ah: strobe, init, select in
   uint16_t chunk_length = 0;       // bytes printed since the last logged line
+  uint8_t host_failing = 0;        // the printer file refused a byte and has taken none since
   char chunk[kPrinterChunkBytes] = {};
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Key words of a US enhanced keyboard as the BIOS stores them: scan code high, character low.
 #include <array>
+#include <cctype>
 
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/keys.h"
@@ -165,11 +166,42 @@ std::optional<uint16_t> key_word_for_char(uint8_t character, KeyModifiers modifi
   return word_of(kCharScan[c - 0x20], shown);
 }
 
+// Other names people give the same keys.
+constexpr std::array<std::pair<std::string_view, PcKey>, 7> kKeyAliases = {{
+    {"Escape", PcKey::Esc},
+    {"Return", PcKey::Enter},
+    {"PageUp", PcKey::PgUp},
+    {"PageDown", PcKey::PgDn},
+    {"Insert", PcKey::Ins},
+    {"Delete", PcKey::Del},
+    {"Pause", PcKey::Break},
+}};
+
 std::optional<PcKey> key_from_name(std::string_view name) {
   for (const NamedKey& k : kNamedKeys) {
-    if (k.name == name) return k.key;
+    if (same_name(k.name, name)) return k.key;
+  }
+  for (const auto& [alias, key] : kKeyAliases) {
+    if (same_name(alias, name)) return key;
   }
   return std::nullopt;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string_view> key_names() {
+  std::vector<std::string_view> names;
+  for (const NamedKey& k : kNamedKeys) names.push_back(k.name);
+  for (const auto& alias : kKeyAliases) names.push_back(alias.first);
+  return names;
 }
 
 bool is_extended_only(uint16_t key_word) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -54,7 +55,15 @@ std::optional<uint16_t> key_word(PcKey key, KeyModifiers modifiers = {});
 std::optional<uint16_t> key_word_for_char(uint8_t character, KeyModifiers modifiers = {});
 
 // "PgUp", "F10", "Enter", ... as named in the key tape.
+// Names are matched without regard to case; "Escape", "Return", "PageUp", "PageDown", "Insert",
+// "Delete" and "Pause" are taken too.
 std::optional<PcKey> key_from_name(std::string_view name);
+
+// Every name key_from_name takes, in its usual spelling.
+std::vector<std::string_view> key_names();
+
+// Two names equal without regard to (ASCII) case.
+bool same_name(std::string_view a, std::string_view b);
 
 // Front ends and the key tape put keys in the BIOS buffer (safe from the front-end thread).
 // Returns false when the buffer is full (the PC would beep).

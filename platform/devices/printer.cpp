@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/devices/devices_internal.h"
@@ -39,20 +41,34 @@ void log_chunk(PrinterState& p) {
   p.chunk_length = 0;
 }
 
-bool write_to_host(int fd, uint8_t byte) {
-  if (fd < 0) return true;  // no printer file: the paper goes nowhere
+// 0, or the errno of a printer file that would not take the byte.
+int write_to_host(int fd, uint8_t byte) {
+  if (fd < 0) return 0;  // no printer file: the paper goes nowhere
   for (;;) {
     const ssize_t n = write(fd, &byte, 1);
-    if (n == 1) return true;
+    if (n == 1) return 0;
     if (n < 0 && errno == EINTR) continue;
-    return false;
+    return n < 0 ? errno : ENOSPC;
   }
+}
+
+// Said once when the printer file starts refusing bytes, again only after it took one.
+void report_host_failure(PrinterState& p, int error) {
+  if (p.host_failing) return;
+  p.host_failing = 1;
+  const std::string why = std::string("the printer file cannot be written: ") + std::strerror(error);
+  std::fprintf(stderr, "pc: %s\n", why.c_str());
+  log_event("printer-error", why);
 }
 
 // The printer takes one byte. False when the host file would not take it.
 bool print_byte(MachineState& m, uint8_t byte) {
-  if (!write_to_host(m.host.printer_fd, byte)) return false;
   PrinterState& p = m.devices.printer;
+  if (const int error = write_to_host(m.host.printer_fd, byte)) {
+    report_host_failure(p, error);
+    return false;
+  }
+  p.host_failing = 0;
   p.chunk[p.chunk_length++] = static_cast<char>(byte);
   if (byte == '\n' || p.chunk_length == kPrinterChunkBytes) log_chunk(p);
   return true;

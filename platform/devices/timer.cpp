@@ -194,6 +194,16 @@ uint64_t pit_next_boundary(const DevicesState& d) {
   return c.one_shot_fired ? kNever : c.start + c.reload;
 }
 
+uint64_t pit_take_periods(DevicesState& d, uint64_t until) {
+  PitChannel& c = d.pit[0];
+  if (!c.loaded || !is_periodic(c)) return 0;
+  const uint64_t periods = elapsed(c, until) / c.reload;
+  if (periods <= c.periods_seen) return 0;
+  const uint64_t taken = periods - c.periods_seen;
+  c.periods_seen = periods;
+  return taken;
+}
+
 void reset_pit(DevicesState& d) {
   for (PitChannel& c : d.pit) c = PitChannel{};
   // Channel 0 as the BIOS leaves it: mode 3, count 0 (65536), 18.2 periods a second.

@@ -240,8 +240,8 @@ void run_set(std::string_view arguments) {
 
 bool is_program_file(const std::string& dos_name) {
   HostPath found;
-  if (resolve_dos_path(machine().dos, dos_name, found, nullptr, true) != kDosOk) return false;
-  return found.exists && !found.is_dir && access(found.host.c_str(), X_OK) == 0;
+  if (resolve_dos_path(machine().dos, dos_name, found) != kDosOk) return false;
+  return found.is_regular && access(found.host.c_str(), X_OK) == 0;
 }
 
 // The program a command names: as typed (with the extension found appended), in the current
@@ -277,10 +277,13 @@ std::string find_program(const std::string& name) {
   return "";
 }
 
+bool g_ran_nothing = false;
+
 int run_program(const std::string& name, std::string_view tail) {
   const std::string program = find_program(name);
   if (program.empty()) {
     say("Bad command or file name\r\n");
+    g_ran_nothing = true;
     return 0;
   }
   int code = 0;
@@ -291,6 +294,7 @@ int run_program(const std::string& name, std::string_view tail) {
   }
   if (error) {
     say("Bad command or file name\r\n");
+    g_ran_nothing = true;
     return 0;
   }
   return code;
@@ -357,8 +361,13 @@ int run_line(std::string_view line, bool& exit_requested) {
 
 int run_interpreter_line(std::string_view line) {
   log_event("command", line);
+  g_ran_nothing = false;
   bool exit_requested = false;
   return run_line(line, exit_requested);
+}
+
+bool last_line_ran_nothing() {
+  return g_ran_nothing;
 }
 
 // At the prompt Ctrl+C only drops the line typed so far.

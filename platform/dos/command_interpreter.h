@@ -12,6 +12,9 @@ namespace pc {
 // no program gets "Bad command or file name" and 0; otherwise the program's exit code.
 int run_interpreter_line(std::string_view line);
 
+// True when the last line run named neither a built-in nor a program that could be started.
+bool last_line_ran_nothing();
+
 // The prompt (C:\>) with line input from the keyboard, until "exit".
 int run_interactive_interpreter();
 

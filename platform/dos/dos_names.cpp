@@ -2,9 +2,14 @@
 #include "platform/dos/dos_names.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <set>
+#include <utility>
 
 namespace pc {
 namespace {
@@ -98,6 +103,15 @@ bool is_valid_83(std::string_view host_name) {
   return true;
 }
 
+DosDevice device_of_name(std::string_view name83) {
+  const std::string_view base = name83.substr(0, name83.find('.'));
+  if (base == "NUL") return DosDevice::nul;
+  if (base == "CON") return DosDevice::con;
+  if (base == "PRN" || base == "LPT1") return DosDevice::prn;
+  if (base == "AUX" || base == "COM1") return DosDevice::aux;
+  return DosDevice::none;
+}
+
 std::string fcb_form(std::string_view name83) {
   std::string out(11, ' ');
   const std::size_t dot = name83.find('.');
@@ -136,13 +150,17 @@ std::vector<std::string> short_names_for(const std::vector<std::string>& host_na
     std::string name = upper_string(host_names[i]);
     if (taken.insert(name).second) names[i] = name;
   }
+  // Each basis goes on counting where its last name stopped: the numbers below are taken, so a
+  // folder of many similar names costs no more than a short one per name.
+  std::map<std::pair<std::string, std::string>, int> next_number;
   for (std::size_t i = 0; i < host_names.size(); ++i) {
     if (!names[i].empty()) continue;
     std::string base, ext;
     generated_basis(host_names[i], base, ext);
-    for (int n = 1;; ++n) {
+    int& n = next_number.try_emplace({base, ext}, 1).first->second;
+    for (;; ++n) {
       const std::string tail = "~" + std::to_string(n);
-      std::string name = base.substr(0, 8 - tail.size()) + tail;
+      std::string name = base.substr(0, tail.size() < 8 ? 8 - tail.size() : 1) + tail;
       if (!ext.empty()) name += "." + ext;
       if (taken.insert(name).second) {
         names[i] = name;
@@ -153,7 +171,9 @@ std::vector<std::string> short_names_for(const std::vector<std::string>& host_na
   return names;
 }
 
-std::vector<FolderEntry> list_folder(const std::string& host_dir) {
+namespace {
+
+std::vector<FolderEntry> read_folder(const std::string& host_dir) {
   std::vector<std::string> host_names;
   if (DIR* dir = opendir(host_dir.c_str())) {
     while (const dirent* entry = readdir(dir)) {
@@ -167,6 +187,73 @@ std::vector<FolderEntry> list_folder(const std::string& host_dir) {
   std::vector<FolderEntry> entries(host_names.size());
   for (std::size_t i = 0; i < host_names.size(); ++i) entries[i] = {host_names[i], shorts[i]};
   return entries;
+}
+
+int64_t ns_of(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A folder's identity and its last change, as stat gives them.
+struct FolderStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t modified_ns = 0, changed_ns = 0;
+  bool operator==(const FolderStamp&) const = default;
+};
+
+std::optional<FolderStamp> stamp_of(const std::string& host_dir) {
+  struct stat st;
+  if (stat(host_dir.c_str(), &st) != 0) return std::nullopt;
+  return FolderStamp{st.st_dev, st.st_ino, ns_of(st.st_mtim), ns_of(st.st_ctim)};
+}
+
+// File times come from a clock that may lag by a tick: a listing made this soon after the
+// folder's last change may have missed a change with the same time stamp.
+constexpr int64_t kSettledNs = 50'000'000;
+
+struct CachedListing {
+  FolderStamp stamp;
+  bool settled = false;  // listed kSettledNs or more after the folder's last change
+  uint64_t used = 0;
+  std::shared_ptr<const FolderListing> listing;
+};
+
+// A few folders per process: a program works in one or two at a time.
+constexpr std::size_t kCachedFolders = 16;
+
+}  // namespace
+
+std::shared_ptr<const FolderListing> folder_listing(const std::string& host_dir) {
+  static std::mutex lock;
+  static std::unordered_map<std::string, CachedListing> cache;
+  static uint64_t uses = 0;
+  const std::lock_guard<std::mutex> hold(lock);
+  const std::optional<FolderStamp> stamp = stamp_of(host_dir);
+  auto found = cache.find(host_dir);
+  if (stamp && found != cache.end() && found->second.settled && found->second.stamp == *stamp) {
+    found->second.used = ++uses;
+    return found->second.listing;
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  auto listing = std::make_shared<FolderListing>();
+  listing->entries = read_folder(host_dir);
+  listing->by_short_name.reserve(listing->entries.size());
+  for (std::size_t i = 0; i < listing->entries.size(); ++i) {
+    listing->by_short_name.emplace(listing->entries[i].short_name, i);
+  }
+  if (!stamp) return listing;
+  if (found == cache.end() && cache.size() >= kCachedFolders) {
+    cache.erase(std::min_element(cache.begin(), cache.end(),
+                                 [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
+  }
+  const int64_t last_change = std::max(stamp->modified_ns, stamp->changed_ns);
+  cache[host_dir] = CachedListing{*stamp, ns_of(now) - last_change >= kSettledNs, ++uses, listing};
+  return listing;
+}
+
+std::vector<FolderEntry> list_folder(const std::string& host_dir) {
+  return folder_listing(host_dir)->entries;
 }
 
 }  // namespace pc

@@ -3,10 +3,13 @@
 // files appear, and the wildcard patterns of find first/next.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pc {
@@ -18,6 +21,11 @@ std::optional<std::string> normalize_dos_name(std::string_view component, bool w
 
 // A host name that DOS could show as it is (any case): "Readme.txt" yes, "long name.html" no.
 bool is_valid_83(std::string_view host_name);
+
+// The DOS devices, which a name of any folder, with any extension, stands for: NUL, CON, PRN,
+// AUX, LPT1, COM1 (`name83` as normalize_dos_name gives it).
+enum class DosDevice : uint8_t { none, nul, con, prn, aux };
+DosDevice device_of_name(std::string_view name83);
 
 // The 11-character directory form, "NAME    EXT"; "*" fills the rest of its field with "?".
 std::string fcb_form(std::string_view name83);
@@ -34,6 +42,16 @@ struct FolderEntry {
 // left out. Host names that are valid 8.3 names keep them (upper-cased) unless an earlier entry
 // took that name; every other entry gets a generated "BASE~N.EXT" that no other entry has.
 std::vector<FolderEntry> list_folder(const std::string& host_dir);
+
+// A folder's entries with an index by short name.
+struct FolderListing {
+  std::vector<FolderEntry> entries;
+  std::unordered_map<std::string, std::size_t> by_short_name;
+};
+// The listing of a host folder, made once and reused while the folder is unchanged (the same
+// folder, neither its modification nor its change time moved, and listed long enough after its
+// last change that a change in the same clock tick cannot have been missed).
+std::shared_ptr<const FolderListing> folder_listing(const std::string& host_dir);
 
 // Short names for a given list of host names (the pure part of list_folder), in the given order.
 std::vector<std::string> short_names_for(const std::vector<std::string>& sorted_host_names);

@@ -34,11 +34,6 @@ bool is_built_program(const std::string& real) {
          stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
 }
 
-bool is_executable(const std::string& real) {
-  struct stat st;
-  return stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
-}
-
 bool inside_root(const std::string& root, const std::string& real) {
   if (root == "/") return true;
   return real == root ||
@@ -46,10 +41,10 @@ bool inside_root(const std::string& root, const std::string& real) {
 }
 
 std::optional<std::string> find_host_name(const std::string& folder, const std::string& dos_name) {
-  for (const FolderEntry& entry : list_folder(folder)) {
-    if (entry.short_name == dos_name) return entry.host_name;
-  }
-  return std::nullopt;
+  const std::shared_ptr<const FolderListing> listing = folder_listing(folder);
+  const auto found = listing->by_short_name.find(dos_name);
+  if (found == listing->by_short_name.end()) return std::nullopt;
+  return listing->entries[found->second].host_name;
 }
 
 bool is_separator(char c) {
@@ -132,36 +127,42 @@ std::string dos_path_text(const DosPath& path) {
   return text;
 }
 
-uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& out, bool program_file) {
+uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& out) {
   out = HostPath{};
   if (!drive_mapped(dos, path.drive)) return kDosInvalidDrive;
   const std::string root = dos.drives[path.drive].host_root;
   std::string folder = root;
   if (path.parts.empty()) {
-    out.host = out.parent = root;
+    out.host = out.entry = out.parent = root;
     out.exists = out.is_dir = true;
     return kDosOk;
   }
   for (std::size_t i = 0; i < path.parts.size(); ++i) {
     const bool last = i + 1 == path.parts.size();
     const std::optional<std::string> host_name = find_host_name(folder, path.parts[i]);
-    if (!host_name) {
+    const std::string entry = host_name ? join_host(folder, *host_name) : std::string();
+    // Symbolic links are followed only while they stay inside the drive's folder (or, for the
+    // last name, lead to one of the built programs); one that leads out is no entry at all.
+    const std::optional<std::string> real = host_name ? real_path(entry) : std::nullopt;
+    const bool shown = real && (inside_root(root, *real) || (last && is_built_program(*real)));
+    if (!host_name || (real && !shown)) {
       if (!last) return kDosPathNotFound;
       out.parent = folder;
-      out.host = join_host(folder, path.parts[i]);
+      out.host = out.entry = join_host(folder, path.parts[i]);
       out.name = path.parts[i];
       return kDosOk;
     }
-    // Symbolic links are followed only while they stay inside the drive's folder (or, for the
-    // last name, lead to one of the built programs); one that dangles is refused too, since
-    // writing through it would create its target.
-    const std::optional<std::string> real = real_path(join_host(folder, *host_name));
-    if (!real || !(inside_root(root, *real) ||
-                   (last && (is_built_program(*real) || (program_file && is_executable(*real)))))) {
-      return kDosAccessDenied;
-    }
     struct stat st;
-    if (stat(real->c_str(), &st) != 0) return last ? kDosFileNotFound : kDosPathNotFound;
+    if (!real || stat(real->c_str(), &st) != 0) {
+      // A dangling link: it can be deleted or renamed, never written through (that would create
+      // its target, wherever it points).
+      if (!last) return kDosPathNotFound;
+      out.parent = folder;
+      out.host = out.entry = entry;
+      out.name = path.parts[i];
+      out.exists = true;
+      return kDosOk;
+    }
     if (!last) {
       if (!S_ISDIR(st.st_mode)) return kDosPathNotFound;
       folder = *real;
@@ -169,20 +170,28 @@ uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& o
     }
     out.parent = folder;
     out.host = *real;
+    out.entry = entry;
     out.name = path.parts[i];
     out.exists = true;
     out.is_dir = S_ISDIR(st.st_mode);
+    out.is_regular = S_ISREG(st.st_mode);
     out.outside = !inside_root(root, *real);
   }
   return kDosOk;
 }
 
-uint16_t resolve_dos_path(const DosState& dos, std::string_view text, HostPath& out, DosPath* parsed,
-                          bool program_file) {
+uint16_t resolve_dos_path(const DosState& dos, std::string_view text, HostPath& out, DosPath* parsed) {
   DosPath path;
   if (const uint16_t error = parse_dos_path(dos, text, path)) return error;
   if (parsed) *parsed = path;
-  return resolve_host_path(dos, path, out, program_file);
+  return resolve_host_path(dos, path, out);
+}
+
+bool leaves_drive(const std::string& root, const std::string& entry_path) {
+  struct stat st;
+  if (lstat(entry_path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  const std::optional<std::string> real = real_path(entry_path);
+  return real && !inside_root(root, *real) && !is_built_program(*real);
 }
 
 uint16_t resolve_dos_directory(const DosState& dos, const DosPath& path, std::string& host_dir) {

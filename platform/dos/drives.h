@@ -34,24 +34,29 @@ std::string dos_path_text(const DosPath& path);
 // A parsed path found on the host.
 struct HostPath {
   std::string host;    // the host path (the real path when it exists)
+  std::string entry;   // the folder entry itself (a link, not what it points at): what DEL and REN act on
   std::string parent;  // the real host path of the folder it is in
   std::string name;    // its DOS name (the short name when it exists)
   bool exists = false;
   bool is_dir = false;
-  bool outside = false;  // a link out of the drive's folder (to a program): never to be changed
+  bool is_regular = false;  // a plain file: the only kind that is opened (no FIFO, no device node)
+  bool outside = false;     // a link out of the drive's folder (to a program): never to be changed
 };
 
 // Finds the host path of a parsed path. Every folder on the way must exist (else 3); the last
 // component may be missing (then `exists` is false and `host` is where a new file of that name
-// goes). A component whose real path is outside the drive's folder gives 5, except for a last
-// component that links to one of the built programs, or, as a `program_file` (the file exec runs,
-// never opened for its data), to any host executable.
-uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& out,
-                           bool program_file = false);
+// goes). A link whose real path is outside the drive's folder is no entry of the drive (a folder
+// on the way is not found, a last name does not exist), except for a last component that links to
+// one of the built programs. A dangling link exists but is neither file nor folder.
+uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& out);
 
 // parse_dos_path and resolve_host_path together.
 uint16_t resolve_dos_path(const DosState& dos, std::string_view path, HostPath& out,
-                          DosPath* parsed = nullptr, bool program_file = false);
+                          DosPath* parsed = nullptr);
+
+// True for a folder entry of the drive rooted at `root` that is a link leading out of it (and not
+// to a built program): such an entry is neither listed nor found.
+bool leaves_drive(const std::string& root, const std::string& entry_path);
 
 // The folder a DOS directory path names (it must exist and be a folder): for chdir and searches.
 uint16_t resolve_dos_directory(const DosState& dos, const DosPath& path, std::string& host_dir);

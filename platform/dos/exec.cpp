@@ -20,31 +20,10 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/process.h"
 #include "platform/machine/program.h"
+#include "platform/machine/words.h"
 
 namespace pc {
 namespace {
-
-// The C runtime's argv of a command tail: blank-separated words, double quotes grouping.
-std::vector<std::string> split_tail(std::string_view tail) {
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false, quoted = false;
-  for (char c : tail) {
-    if (c == '"') {
-      quoted = !quoted;
-      in_word = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (in_word) words.push_back(word);
-      word.clear();
-      in_word = false;
-    } else {
-      word += c;
-      in_word = true;
-    }
-  }
-  if (in_word) words.push_back(word);
-  return words;
-}
 
 std::string start_details(std::string_view name, std::string_view tail) {
   std::string details(name);
@@ -117,7 +96,7 @@ uint16_t exec_program(const std::string& host_path, const std::string& dos_path,
   const uint8_t level = dos.program_count;
   hand_off(blocks, tail);
   std::vector<std::string> argv = {dos_path};
-  for (std::string& word : split_tail(tail)) argv.push_back(std::move(word));
+  for (std::string& word : split_words(tail)) argv.push_back(std::move(word));
   log_event("start", start_details(shown_name, tail));
   const int code = run_child_process(host_path, argv);
   clean_up_after(level, blocks.psp);
@@ -134,8 +113,8 @@ uint16_t exec_service(std::string_view dos_name, std::string_view tail, int& exi
   if (is_interpreter_name(dos_name)) return run_interpreter_here(dos_name, tail, exit_code);
   HostPath found;
   DosPath parsed;
-  if (const uint16_t error = resolve_dos_path(machine().dos, dos_name, found, &parsed, true)) return error;
-  if (!found.exists || found.is_dir) return kDosFileNotFound;
+  if (const uint16_t error = resolve_dos_path(machine().dos, dos_name, found, &parsed)) return error;
+  if (!found.exists || !found.is_regular) return kDosFileNotFound;
   if (access(found.host.c_str(), X_OK) != 0) return 11;
   return exec_program(found.host, dos_path_text(parsed), dos_name, tail, exit_code);
 }

@@ -11,11 +11,13 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/disk_faults.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/machine.h"
 
@@ -27,12 +29,14 @@ constexpr int kFirstFileHandle = 5;
 
 struct OpenFile {
   int fd = -1;
+  DosDevice device = DosDevice::none;  // a device opened by name (NUL, CON, PRN, AUX): no fd
   uint16_t owner = 0;
   uint8_t access = 0;  // kOpenRead, kOpenWrite, kOpenReadWrite
   uint8_t drive = 0;
   bool written = false;
   bool outside = false;  // a program linked from outside the drive: read only
   std::string name;      // the DOS name, for the fault rule
+  bool in_use() const { return fd >= 0 || device != DosDevice::none; }
 };
 
 OpenFile g_files[kMaxHandles];
@@ -42,7 +46,7 @@ DosState& dos() {
 }
 
 OpenFile* file_of(uint16_t handle) {
-  if (handle < kFirstFileHandle || handle >= kMaxHandles || g_files[handle].fd < 0) return nullptr;
+  if (handle < kFirstFileHandle || handle >= kMaxHandles || !g_files[handle].in_use()) return nullptr;
   return &g_files[handle];
 }
 
@@ -67,17 +71,35 @@ std::string base_name(const std::string& host) {
   return slash == std::string::npos ? host : host.substr(slash + 1);
 }
 
-// A free handle for `fd`, or error 4.
-uint16_t take_handle(int fd, uint8_t access, uint8_t drive, bool outside, const std::string& name,
-                     uint16_t& handle) {
+// A free handle for `file`, or error 4 (and its descriptor closed).
+uint16_t take_handle(OpenFile file, uint16_t& handle) {
   for (int h = kFirstFileHandle; h < kMaxHandles; ++h) {
-    if (g_files[h].fd >= 0) continue;
-    g_files[h] = OpenFile{fd, current_program().psp, access, drive, false, outside, name};
+    if (g_files[h].in_use()) continue;
+    file.owner = current_program().psp;
+    g_files[h] = std::move(file);
     handle = static_cast<uint16_t>(h);
     return kDosOk;
   }
-  close(fd);
+  if (file.fd >= 0) close(file.fd);
   return kDosTooManyFiles;
+}
+
+// Opens a host file only when it is a plain file: a FIFO or a device node would block or act.
+// O_NONBLOCK keeps a FIFO put in its place meanwhile from hanging the open; it is cleared after.
+int open_regular(const std::string& host, int flags, mode_t mode, int& error) {
+  const int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    error = EACCES;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 uint16_t error_of_errno(int error, uint16_t otherwise) {
@@ -105,11 +127,31 @@ uint16_t path_at(FarPtr at, HostPath& found, DosPath* parsed = nullptr) {
   return resolve_dos_path(dos(), read_asciz(at), found, parsed);
 }
 
+DosDevice device_named(const DosPath& parsed) {
+  return parsed.parts.empty() ? DosDevice::none : device_of_name(parsed.parts.back());
+}
+
+void open_device(Registers& r, DosDevice device, const DosPath& parsed) {
+  OpenFile file;
+  file.device = device;
+  file.access = kOpenReadWrite;
+  file.drive = parsed.drive;
+  file.name = parsed.parts.back();
+  uint16_t handle = 0;
+  if (const uint16_t error = take_handle(std::move(file), handle)) return set_result(r, error);
+  r.ax = handle;
+  r.set_carry(false);
+}
+
 void open_file(Registers& r, bool create, bool only_new) {
   HostPath found;
   DosPath parsed;
   if (const uint16_t error = path_at(MK_FP(r.ds, r.dx), found, &parsed)) return set_result(r, error);
-  if (found.exists && found.is_dir) return set_result(r, kDosAccessDenied);
+  if (const DosDevice device = device_named(parsed); device != DosDevice::none) {
+    if (!create && (r.al() & 0x07) > kOpenReadWrite) return set_result(r, 12);
+    return open_device(r, device, parsed);
+  }
+  if (found.exists && !found.is_regular) return set_result(r, kDosAccessDenied);
   // A program linked from outside the drive may be read, never changed.
   if (found.outside && (create || (r.al() & 0x07) != kOpenRead)) return set_result(r, kDosAccessDenied);
   int fd = -1;
@@ -118,19 +160,26 @@ void open_file(Registers& r, bool create, bool only_new) {
     if (found.exists && only_new) return set_result(r, 80);  // file exists
     if (parsed.parts.empty()) return set_result(r, kDosPathNotFound);
     const mode_t mode = (r.cx & kAttrReadOnly) ? 0444 : 0644;
-    fd = open(found.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) return set_result(r, error_of_errno(errno, kDosAccessDenied));
+    int error = 0;
+    fd = open_regular(found.host, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, mode, error);
+    if (fd < 0) return set_result(r, error_of_errno(error, kDosAccessDenied));
   } else {
     if (!found.exists) return set_result(r, kDosFileNotFound);
     access = r.al() & 0x07;
     if (access > kOpenReadWrite) return set_result(r, 12);  // invalid access code
     const int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-    fd = open(found.host.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return set_result(r, error_of_errno(errno, kDosAccessDenied));
+    int error = 0;
+    fd = open_regular(found.host, flags, 0, error);
+    if (fd < 0) return set_result(r, error_of_errno(error, kDosAccessDenied));
   }
+  OpenFile file;
+  file.fd = fd;
+  file.access = access;
+  file.drive = parsed.drive;
+  file.outside = found.outside;
+  file.name = found.name;
   uint16_t handle = 0;
-  if (const uint16_t error = take_handle(fd, access, parsed.drive, found.outside, found.name, handle))
-    return set_result(r, error);
+  if (const uint16_t error = take_handle(std::move(file), handle)) return set_result(r, error);
   r.ax = handle;
   r.set_carry(false);
 }
@@ -139,7 +188,7 @@ void close_handle(Registers& r) {
   if (is_device(r.bx)) return set_result(r, kDosOk);
   OpenFile* f = file_of(r.bx);
   if (!f) return set_result(r, kDosInvalidHandle);
-  close(f->fd);
+  if (f->fd >= 0) close(f->fd);
   *f = OpenFile{};
   set_result(r, kDosOk);
 }
@@ -160,10 +209,35 @@ void read_device(Registers& r) {
   r.set_carry(false);
 }
 
+// A device opened by name works as the handle of that device.
+uint16_t standard_handle_of(DosDevice device) {
+  switch (device) {
+    case DosDevice::con:
+      return kStdout;
+    case DosDevice::prn:
+      return kStdprn;
+    default:
+      return kStdaux;  // NUL and AUX: nothing comes, what is written goes nowhere
+  }
+}
+
 void read_file(Registers& r) {
   if (is_device(r.bx)) return read_device(r);
   OpenFile* f = file_of(r.bx);
   if (!f) return set_result(r, kDosInvalidHandle);
+  if (f->device != DosDevice::none) {
+    if (f->device != DosDevice::con) {
+      r.ax = 0;
+      r.set_carry(false);
+      return;
+    }
+    Registers console = r;
+    console.bx = kStdin;
+    read_device(console);
+    r.ax = console.ax;
+    r.set_carry(false);
+    return;
+  }
   if (f->access == kOpenWrite) return set_result(r, kDosAccessDenied);
   std::vector<uint8_t> data(r.cx);
   for (;;) {
@@ -204,6 +278,14 @@ void write_file(Registers& r) {
   if (is_device(r.bx)) return write_device(r);
   OpenFile* f = file_of(r.bx);
   if (!f) return set_result(r, kDosInvalidHandle);
+  if (f->device != DosDevice::none) {
+    Registers device = r;
+    device.bx = standard_handle_of(f->device);
+    write_device(device);
+    r.ax = device.ax;
+    r.set_carry(false);
+    return;
+  }
   if (f->access == kOpenRead) return set_result(r, kDosAccessDenied);
   f->written = true;
   if (r.cx == 0) {
@@ -253,12 +335,12 @@ void write_file(Registers& r) {
 }
 
 void seek_file(Registers& r) {
-  if (is_device(r.bx)) {
+  OpenFile* f = file_of(r.bx);
+  if (is_device(r.bx) || (f && f->device != DosDevice::none)) {
     r.ax = r.dx = 0;
     r.set_carry(false);
     return;
   }
-  OpenFile* f = file_of(r.bx);
   if (!f) return set_result(r, kDosInvalidHandle);
   if (r.al() > kSeekEnd) return set_result(r, kDosInvalidFunction);
   const int32_t offset = static_cast<int32_t>((static_cast<uint32_t>(r.cx) << 16) | r.dx);
@@ -271,14 +353,19 @@ void seek_file(Registers& r) {
   r.set_carry(false);
 }
 
+// Deleting a link removes the link, never what it points at.
 void delete_file(Registers& r) {
   HostPath found;
-  if (const uint16_t error = path_at(MK_FP(r.ds, r.dx), found)) return set_result(r, error);
+  DosPath parsed;
+  if (const uint16_t error = path_at(MK_FP(r.ds, r.dx), found, &parsed)) return set_result(r, error);
+  if (device_named(parsed) != DosDevice::none) return set_result(r, kDosAccessDenied);
   if (!found.exists) return set_result(r, kDosFileNotFound);
   if (found.is_dir || found.outside) return set_result(r, kDosAccessDenied);
   struct stat st;
-  if (stat(found.host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return set_result(r, kDosAccessDenied);
-  if (unlink(found.host.c_str()) != 0) return set_result(r, error_of_errno(errno, kDosAccessDenied));
+  if (lstat(found.entry.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+    return set_result(r, kDosAccessDenied);
+  }
+  if (unlink(found.entry.c_str()) != 0) return set_result(r, error_of_errno(errno, kDosAccessDenied));
   set_result(r, kDosOk);
 }
 
@@ -315,7 +402,11 @@ void device_control(Registers& r) {
     }
     OpenFile* f = file_of(r.bx);
     if (!f) return set_result(r, kDosInvalidHandle);
-    if (r.al() == 0) r.dx = static_cast<uint16_t>(f->drive | (f->written ? 0 : 0x40));
+    static constexpr uint16_t kDeviceInfo[] = {0, 0x8084, 0x80D3, 0xA0C0, 0x80C0};  // -, NUL, CON, PRN, AUX
+    if (r.al() == 0) {
+      r.dx = f->device != DosDevice::none ? kDeviceInfo[static_cast<int>(f->device)]
+                                          : static_cast<uint16_t>(f->drive | (f->written ? 0 : 0x40));
+    }
     r.ax = r.dx;
     r.set_carry(false);
     return;
@@ -338,16 +429,19 @@ void rename_file(Registers& r) {
   if (!from.exists) return set_result(r, kDosFileNotFound);
   if (const uint16_t error = path_at(MK_FP(r.es, r.di), to, &to_parsed)) return set_result(r, error);
   if (from_parsed.drive != to_parsed.drive) return set_result(r, 17);  // not the same device
-  if (from.outside) return set_result(r, kDosAccessDenied);
-  if (to.exists || to_parsed.parts.empty()) return set_result(r, kDosAccessDenied);
-  if (std::rename(from.host.c_str(), to.host.c_str()) != 0)
+  if (from.outside || device_named(from_parsed) != DosDevice::none) return set_result(r, kDosAccessDenied);
+  if (to.exists || to_parsed.parts.empty() || device_named(to_parsed) != DosDevice::none) {
+    return set_result(r, kDosAccessDenied);
+  }
+  // A link is renamed itself; what it points at stays where it is.
+  if (std::rename(from.entry.c_str(), to.host.c_str()) != 0)
     return set_result(r, error_of_errno(errno, kDosAccessDenied));
   set_result(r, kDosOk);
 }
 
 void file_date(Registers& r) {
   OpenFile* f = file_of(r.bx);
-  if (!f) return set_result(r, kDosInvalidHandle);
+  if (!f || f->fd < 0) return set_result(r, kDosInvalidHandle);
   if (r.al() == 0) {
     struct stat st;
     if (fstat(f->fd, &st) != 0) return set_result(r, kDosInvalidHandle);
@@ -393,8 +487,8 @@ uint16_t dos_date_word(int64_t seconds) {
 
 void close_files_of(uint16_t psp) {
   for (OpenFile& f : g_files) {
-    if (f.fd >= 0 && f.owner == psp) {
-      close(f.fd);
+    if (f.in_use() && f.owner == psp) {
+      if (f.fd >= 0) close(f.fd);
       f = OpenFile{};
     }
   }

@@ -133,8 +133,11 @@ uint16_t find_first(Registers& r) {
     slot.entries.push_back(entry_of(host_dir + "/..", "..", ""));
     slot.entries.back().attributes = kAttrDirectory;
   }
-  for (const FolderEntry& e : list_folder(host_dir)) {
-    slot.entries.push_back(entry_of(host_dir + "/" + e.host_name, e.short_name, e.host_name));
+  const std::string root = dos.drives[path.drive].host_root;
+  for (const FolderEntry& e : folder_listing(host_dir)->entries) {
+    const std::string entry = host_dir + "/" + e.host_name;
+    if (leaves_drive(root, entry)) continue;  // a link out of the drive is no entry of it
+    slot.entries.push_back(entry_of(entry, e.short_name, e.host_name));
   }
   d[0] = kSearchMark;
   d[1] = wanted;

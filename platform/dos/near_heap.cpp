@@ -13,6 +13,9 @@ namespace {
 constexpr uint16_t kUsed = 0x5548;  // "HU"
 constexpr uint16_t kFree = 0x4648;  // "HF"
 constexpr uint32_t kHeader = 4;
+// Blocks are multiples of 8 bytes from a base 4 bytes short of an 8-byte boundary, so every block's
+// data is 8-byte aligned, as records with pointers placed there need.
+constexpr uint32_t kAlign = 8;
 
 uint32_t g_base = 0, g_size = 0;
 
@@ -42,20 +45,25 @@ void merge_following(uint32_t at) {
 }  // namespace
 
 void near_heap_init(uint32_t linear, uint32_t size) {
-  g_base = linear;
-  g_size = size & ~3u;
-  if (g_size >= kHeader) set_block(g_base, g_size, kFree);
+  const uint32_t end = linear + size;
+  g_base = (linear + kHeader + kAlign - 1) / kAlign * kAlign - kHeader;
+  g_size = end > g_base ? (end - g_base) & ~(kAlign - 1) : 0;
+  if (g_size >= kAlign) {
+    set_block(g_base, g_size, kFree);
+  } else {
+    g_size = 0;
+  }
 }
 
 void* near_malloc(std::size_t size) {
   if (g_size == 0 || size == 0 || size > g_size) return nullptr;
-  const uint32_t need = static_cast<uint32_t>((size + 3) & ~std::size_t{3}) + kHeader;
+  const uint32_t need = static_cast<uint32_t>((size + kHeader + kAlign - 1) & ~std::size_t{kAlign - 1});
   for (uint32_t at = g_base; at < g_base + g_size; at += block_size(at)) {
     if (word(at + 2) != kFree) continue;
     merge_following(at);
     const uint32_t have = block_size(at);
     if (have < need) continue;
-    if (have - need >= kHeader + 4) {
+    if (have - need >= kAlign) {
       set_block(at + need, have - need, kFree);
       set_block(at, need, kUsed);
     } else {

@@ -29,7 +29,4 @@ bool tty_available();
 // are open); the program is started then, so its first moments are seen and heard.
 void frontend_ready();
 
-// Called by a front end that must stop the program (window closed, Ctrl+F9): the machine quits.
-void request_machine_quit(int exit_code);
-
 }  // namespace pc

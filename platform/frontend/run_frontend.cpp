@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <thread>
 
 #include "platform/frontend/frontend.h"
-#include "platform/machine/machine.h"
+#include "platform/frontend/quit_signals.h"
 
 namespace pc {
 namespace {
@@ -31,15 +26,6 @@ void frontend_ready() {
   g_frontend_ready.store(true);
 }
 
-void request_machine_quit(int exit_code) {
-  MachineState& m = machine();
-  uint32_t expected = 0;
-  if (m.flags.quit_requested.compare_exchange_strong(expected, 1)) m.flags.quit_code.store(exit_code);
-  m.flags.input_seq.fetch_add(1);  // wakes a program that sleeps waiting for a key
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE, INT_MAX, nullptr, nullptr,
-          0);
-}
-
 // Headless: nothing to show; the program thread does all the work.
 void run_none_frontend(const std::atomic<bool>& finished) {
   finished.wait(false);
@@ -48,6 +34,9 @@ void run_none_frontend(const std::atomic<bool>& finished) {
 int run_with_frontend(DisplayKind display, const ProgramRun& program) {
   std::atomic<bool> finished{false};
   int code = 0;
+  // The terminal front end has its own handlers: they give the terminal back first.
+  const bool own_signals = display != DisplayKind::tty;
+  if (own_signals) install_quit_signals();
   std::thread runner([&] {
     wait_for_frontend(display);
     code = program();
@@ -67,6 +56,7 @@ int run_with_frontend(DisplayKind display, const ProgramRun& program) {
   }
   // A front end that returned early (window closed) has asked the machine to quit.
   runner.join();
+  if (own_signals) restore_quit_signals();
   return code;
 }
 

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/frontend/sdl_audio.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace pc {
 namespace {
@@ -11,6 +15,32 @@ constexpr int kBeepHz = 896;
 constexpr int kBeepMs = 150;
 constexpr int kGapMs = 60;  // beeps in a row stay apart
 constexpr uint32_t kMostQueuedBeeps = 3;
+
+// Without a sound device the sound library's back ends (ALSA above all) print a page of their own
+// complaints; they go nowhere while the device is opened, and one line of ours says it instead.
+// (The program has not started yet, so nothing of its own is lost.)
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, 2);
+      close(null);
+    }
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 int16_t saturate(int32_t sample) {
   return static_cast<int16_t>(std::clamp<int32_t>(sample, -32768, 32767));
@@ -29,15 +59,7 @@ std::vector<int16_t> square_tone(int frequency, int milliseconds, int rate) {
   return samples;
 }
 
-void mix_sound(AudioState& audio, BeepVoice& beep, int16_t* out, uint32_t frames) {
-  uint32_t got = 0;
-  if (audio.active.load(std::memory_order_acquire) != 0) {
-    got = audio_ring_read(audio, out, frames);
-  } else {
-    audio_ring_drop(audio);  // what a finished player left is not for later
-  }
-  std::fill(out + static_cast<size_t>(got) * kAudioChannels,
-            out + static_cast<size_t>(frames) * kAudioChannels, int16_t{0});
+void add_beep(BeepVoice& beep, int16_t* out, uint32_t frames) {
   for (uint32_t i = 0; i < frames; ++i) {
     if (beep.position >= beep.tone.size()) {
       if (beep.pending.load(std::memory_order_acquire) == 0) break;
@@ -45,22 +67,36 @@ void mix_sound(AudioState& audio, BeepVoice& beep, int16_t* out, uint32_t frames
       beep.position = 0;
     }
     const int16_t tone = beep.tone[beep.position++];
-    for (int c = 0; c < kAudioChannels; ++c) {
-      int16_t& s = out[static_cast<size_t>(i) * kAudioChannels + c];
+    for (int c = 0; c < host::kAudioChannels; ++c) {
+      int16_t& s = out[static_cast<size_t>(i) * host::kAudioChannels + c];
       s = saturate(int32_t{s} + tone);
     }
   }
 }
 
-SdlSound::SdlSound(AudioState& audio) : audio_(audio) {
-  beep_.tone = square_tone(kBeepHz, kBeepMs, kAudioRate);
-  beep_.tone.resize(beep_.tone.size() + static_cast<size_t>(kAudioRate) * kGapMs / 1000, 0);
+SdlSound::SdlSound() {
+  beep_.tone = square_tone(kBeepHz, kBeepMs, host::kAudioRate);
+  beep_.tone.resize(beep_.tone.size() + static_cast<size_t>(host::kAudioRate) * kGapMs / 1000, 0);
   beep_.position = beep_.tone.size();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  bool opened = false;
+  {
+    const QuietStandardError quiet;
+    opened = open_device();
+  }
+  if (!opened) {
+    std::fprintf(stderr, "pc: no sound device (%s); the programs play silently\n", SDL_GetError());
+    return;
+  }
+  host::set_sound_available(true);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+bool SdlSound::open_device() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
-  want.freq = kAudioRate;
+  want.freq = host::kAudioRate;
   want.format = AUDIO_S16SYS;
-  want.channels = kAudioChannels;
+  want.channels = host::kAudioChannels;
   want.samples = 1024;
   want.callback = &SdlSound::callback;
   want.userdata = this;
@@ -69,15 +105,14 @@ SdlSound::SdlSound(AudioState& audio) : audio_(audio) {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    return false;
   }
-  audio_.sound_available.store(1, std::memory_order_release);
-  SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
 SdlSound::~SdlSound() {
   if (device_ == 0) return;
-  audio_.sound_available.store(0, std::memory_order_release);
+  host::set_sound_available(false);
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -90,8 +125,10 @@ void SdlSound::beep() {
 
 void SdlSound::callback(void* self, Uint8* stream, int length) {
   auto* sound = static_cast<SdlSound*>(self);
-  const auto frames = static_cast<uint32_t>(length) / (kAudioChannels * sizeof(int16_t));
-  mix_sound(sound->audio_, sound->beep_, reinterpret_cast<int16_t*>(stream), frames);
+  const auto frames = static_cast<uint32_t>(length) / (host::kAudioChannels * sizeof(int16_t));
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  host::pull_audio(out, frames);
+  add_beep(sound->beep_, out, frames);
 }
 
 }  // namespace pc

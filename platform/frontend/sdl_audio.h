@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/devices/audio_state.h"
+#include "platform/host.h"
 
 namespace pc {
 
@@ -24,14 +24,14 @@ struct BeepVoice {
   size_t position = 0;  // into `tone`; tone.size(): no beep sounding
 };
 
-// One buffer of the device: the ring's frames while a program plays into it (otherwise the ring is
-// emptied), with the beep added to both channels. `out` holds `frames` stereo frames.
-void mix_sound(AudioState& audio, BeepVoice& beep, int16_t* out, uint32_t frames);
+// Adds the beep to both channels of `frames` stereo frames in `out` (the program's sound, pulled
+// from the machine).
+void add_beep(BeepVoice& beep, int16_t* out, uint32_t frames);
 
 class SdlSound {
  public:
   // Opens an audio device and tells the machine it has sound; without one, everything is silent.
-  explicit SdlSound(AudioState& audio);
+  SdlSound();
   ~SdlSound();
   SdlSound(const SdlSound&) = delete;
   SdlSound& operator=(const SdlSound&) = delete;
@@ -41,9 +41,9 @@ class SdlSound {
   void beep();
 
  private:
+  bool open_device();
   static void callback(void* self, Uint8* stream, int length);
 
-  AudioState& audio_;
   BeepVoice beep_;
   SDL_AudioDeviceID device_ = 0;
 };

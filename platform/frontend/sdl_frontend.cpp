@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The window front end: the renderer's picture through one streaming texture, scaled with crisp
-// pixels to the monitor's 4:3 and letterboxed in the border colour; keys, text and mouse into the
+// The window front end: the renderer's picture through one streaming texture, enlarged by whole
+// factors and smoothed only for the rest (sharp bilinear) to the monitor's 4:3, letterboxed in the
+// border colour; keys, text and mouse into the
 // machine; the beep and a program's music through SDL audio; the hotkeys of the DOS emulators people know.
 #include <SDL2/SDL.h>
 
@@ -9,40 +10,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
-#include "platform/devices/keys.h"
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/sdl_audio.h"
 #include "platform/frontend/sdl_keys.h"
 #include "platform/frontend/sdl_view.h"
-#include "platform/machine/machine.h"
+#include "platform/host.h"
 
 namespace pc {
 namespace {
 
 constexpr const char* kWindowTitle = "Byte Herald 05";
-constexpr int kStillWaitMs = 100;        // wake-ups while nothing changes
-constexpr int kStillAfterFrames = 30;    // frames without a change before the picture is still
-constexpr int kBlinkHalfPeriodMs = 267;  // text cursor and blink attribute
-constexpr int kSafetyRefreshMs = 5000;   // re-render a graphics picture now and then regardless
+constexpr int kStillWaitMs = 50;       // a look at the change counter while nothing changes
+constexpr int kStillAfterFrames = 30;  // frames without a change before the picture is still
+constexpr int kTitleMessageMs = 4000;  // how long the title says where a screenshot went
 // Set to a file name, the window's last frame is written there as a PNG (for tests).
 constexpr const char* kCaptureVariable = "BH_SDL_CAPTURE";
-
-// Whether the blink phase shows in the text screen: a visible cursor (start line without bit 5
-// and not below the end line) or, with blinking enabled, a cell with the blink attribute.
-bool text_screen_blinks(const MachineState& m) {
-  const uint8_t start = m.memory[0x461], end = m.memory[0x460];
-  if ((start & 0x20) == 0 && (start & 0x1F) <= (end & 0x1F)) return true;
-  if ((m.video.attr[0x10] & 0x08) == 0) return false;
-  const uint32_t page =
-      m.video.text_base + (static_cast<uint32_t>(m.video.crtc[0x0C] << 8 | m.video.crtc[0x0D]) * 2) % 0x8000;
-  const uint32_t cells = static_cast<uint32_t>(m.video.columns) * m.video.rows;
-  for (uint32_t i = 0; i < cells && page + i * 2 + 1 < kMemorySize; ++i) {
-    if ((m.memory[page + i * 2 + 1] & 0x80) != 0) return true;
-  }
-  return false;
-}
+// Set to a folder, every frame the window presents is written there as window_NNNNN.png, up to
+// kMaxFrameCaptures of them (for tests of moving pictures).
+constexpr const char* kFramesVariable = "BH_SDL_FRAMES";
+constexpr int kMaxFrameCaptures = 400;
 
 class SdlWindow {
  public:
@@ -59,13 +48,18 @@ class SdlWindow {
   void handle_key(const SDL_KeyboardEvent& key);
   void handle_mouse_motion(const SDL_MouseMotionEvent& motion);
   void handle_mouse_button(const SDL_MouseButtonEvent& button);
-  bool picture_changed(const MachineState& m, bool blink_on, int64_t now);
+  bool picture_changed();
   void update_texture();
   void present();
   void draw_frame();
   void take_screenshot();
+  void toggle_recording();
+  void show_recording_in_title();
+  std::string window_title() const;
   void toggle_fullscreen();
   void set_capture(bool on);
+  void scale_into(const SDL_Rect& target);
+  void restore_title_when_due(int64_t now);
   void write_capture(const char* path);
   int frame_interval_ms() const;
 
@@ -73,24 +67,26 @@ class SdlWindow {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0, texture_height_ = 0;
+  SDL_Texture* enlarged_ = nullptr;  // the picture by whole factors, smoothed into the window
+  int enlarged_width_ = 0, enlarged_height_ = 0;
+  int windowed_width_ = 960, windowed_height_ = 720;  // the size to go back to after fullscreen
+  int64_t title_reset_at_ = 0;                        // 0: the title is the window's own
   Picture picture_;
   bool have_picture_ = false;
 
-  // What the last rendered picture was made from.
-  uint32_t generation_ = 0;
-  bool blink_on_ = true;
-  int64_t rendered_at_ = 0;
-  std::vector<uint8_t> text_memory_;
-  uint8_t bios_cursor_[20] = {};
+  uint64_t changes_ = 0;  // the picture's change count when it was last rendered
 
   bool swallow_text_ = false;  // the key just pressed was delivered: drop its text
   bool captured_ = false;
   int mouse_x_ = 0, mouse_y_ = 0;  // the position in the mouse driver's coordinates
   bool quit_requested_ = false;
+  bool title_says_recording_ = false;
+  int frames_captured_ = 0;
 };
 
 SdlWindow::~SdlWindow() {
   if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -107,7 +103,6 @@ bool SdlWindow::open() {
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) return false;
   SDL_StartTextInput();
-  text_memory_.assign(0x8000, 0);
   return true;
 }
 
@@ -120,27 +115,12 @@ int SdlWindow::frame_interval_ms() const {
   return 16;
 }
 
-// Whether the picture may differ from the last one rendered: the adapter says so, or text memory,
-// the BIOS cursor or the blink phase changed, which plain memory writes do not announce.
-bool SdlWindow::picture_changed(const MachineState& m, bool blink_on, int64_t now) {
-  bool changed = !have_picture_ || m.video.generation != generation_;
-  if (m.video.kind == VideoKind::text) {
-    const uint32_t base = std::min<uint32_t>(m.video.text_base, kMemorySize - 0x8000);
-    if (std::memcmp(text_memory_.data(), &m.memory[base], 0x8000) != 0) changed = true;
-    if (std::memcmp(bios_cursor_, &m.memory[0x450], sizeof bios_cursor_) != 0) changed = true;
-    if (blink_on != blink_on_ && text_screen_blinks(m)) changed = true;
-  } else if (now - rendered_at_ >= kSafetyRefreshMs) {
-    changed = true;
-  }
-  if (!changed) return false;
-  generation_ = m.video.generation;
-  blink_on_ = blink_on;
-  rendered_at_ = now;
-  if (m.video.kind == VideoKind::text) {
-    const uint32_t base = std::min<uint32_t>(m.video.text_base, kMemorySize - 0x8000);
-    std::memcpy(text_memory_.data(), &m.memory[base], 0x8000);
-    std::memcpy(bios_cursor_, &m.memory[0x450], sizeof bios_cursor_);
-  }
+// Whether the picture may differ from the last one rendered: its change counter moved (a write,
+// or the blink of the cursor or of a blinking cell).
+bool SdlWindow::picture_changed() {
+  const uint64_t changes = host::frame_changes(host::Blink::cells_and_cursor);
+  if (have_picture_ && changes == changes_) return false;
+  changes_ = changes;
   return true;
 }
 
@@ -160,6 +140,12 @@ void SdlWindow::update_texture() {
 
 void SdlWindow::present() {
   draw_frame();
+  if (const char* folder = std::getenv(kFramesVariable);
+      folder != nullptr && *folder != '\0' && frames_captured_ < kMaxFrameCaptures) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/window_%05d.png", frames_captured_++);
+    write_capture((std::string(folder) + name).c_str());
+  }
   SDL_RenderPresent(renderer_);
 }
 
@@ -171,31 +157,104 @@ void SdlWindow::draw_frame() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const SdlRect r = display_rect(width, height);
-  if (texture_ != nullptr) {
-    const SDL_Rect target{r.x, r.y, r.w, r.h};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  }
+  if (texture_ != nullptr) scale_into(SDL_Rect{r.x, r.y, r.w, r.h});
 }
 
+// Sharp bilinear: whole pixels into a texture as large as whole factors allow, then that texture
+// smoothed into the target, so rows stay even and only the remainder is soft. Without render
+// targets the picture is drawn with crisp pixels.
+void SdlWindow::scale_into(const SDL_Rect& target) {
+  const WholeFactors f = whole_factors(texture_width_, texture_height_, SdlRect{0, 0, target.w, target.h});
+  const int w = texture_width_ * f.x, h = texture_height_ * f.y;
+  const bool exact = w == target.w && h == target.h;
+  if (!exact && SDL_RenderTargetSupported(renderer_) &&
+      (enlarged_ == nullptr || enlarged_width_ != w || enlarged_height_ != h)) {
+    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+    enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (enlarged_ != nullptr) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    enlarged_width_ = w;
+    enlarged_height_ = h;
+  }
+  if (exact || enlarged_ == nullptr || SDL_SetRenderTarget(renderer_, enlarged_) != 0) {
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    return;
+  }
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, enlarged_, nullptr, &target);
+}
+
+// Screenshots go outside every drive, so they never turn up in the programs' own folders; where
+// they went is said in the title for a few seconds and on standard error.
 void SdlWindow::take_screenshot() {
   if (!have_picture_) return;
   std::error_code ec;
-  const std::string path = next_capture_path(std::filesystem::current_path(ec).string());
-  if (path.empty() || !write_png(aspect_correct_screenshot(picture_), path)) {
-    std::fprintf(stderr, "pc: cannot write a screenshot into captures/\n");
+  const std::string folder = capture_folder(std::filesystem::current_path(ec).string(), host::drive_roots(),
+                                            std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  const std::string path = next_capture_path(folder);
+  std::string message;
+  if (path.empty() || !host::write_picture_png(aspect_correct_screenshot(picture_), path)) {
+    message = "cannot write a screenshot into " + folder;
+  } else {
+    message = "screenshot saved to " + path;
   }
+  std::fprintf(stderr, "pc: %s\n", message.c_str());
+  SDL_SetWindowTitle(window_, (window_title() + " - " + message).c_str());
+  title_reset_at_ = std::max<int64_t>(1, static_cast<int64_t>(SDL_GetTicks64()) + kTitleMessageMs);
 }
 
+// Recordings go where the screenshots go.
+void SdlWindow::toggle_recording() {
+  std::string path;
+  if (!host::recording()) {
+    std::error_code ec;
+    const std::string folder = capture_folder(std::filesystem::current_path(ec).string(), host::drive_roots(),
+                                              std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    path = next_capture_path(folder, ".gif");
+    if (path.empty()) {
+      std::fprintf(stderr, "pc: cannot record into %s\n", folder.c_str());
+      return;
+    }
+    std::fprintf(stderr, "pc: recording the screen into %s\n", path.c_str());
+  }
+  host::toggle_recording(path);
+}
+
+std::string SdlWindow::window_title() const {
+  return title_says_recording_ ? std::string(kWindowTitle) + " - recording (Ctrl+Alt+F5 stops)"
+                               : kWindowTitle;
+}
+
+void SdlWindow::show_recording_in_title() {
+  const bool recording = host::recording();
+  if (recording == title_says_recording_) return;
+  title_says_recording_ = recording;
+  if (title_reset_at_ == 0) SDL_SetWindowTitle(window_, window_title().c_str());
+}
+
+void SdlWindow::restore_title_when_due(int64_t now) {
+  if (title_reset_at_ == 0 || now < title_reset_at_) return;
+  SDL_SetWindowTitle(window_, window_title().c_str());
+  title_reset_at_ = 0;
+}
+
+// Leaving fullscreen gives the window back its size, so the whole picture shows again.
 void SdlWindow::toggle_fullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!full) {
+    SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+  }
+  SDL_RenderSetViewport(renderer_, nullptr);
+  present();
 }
 
 void SdlWindow::set_capture(bool on) {
   if (on && !captured_) {
-    const MouseState& mouse = machine().devices.mouse;
-    mouse_x_ = mouse.x;
-    mouse_y_ = mouse.y;
+    host::mouse_position(mouse_x_, mouse_y_);
   }
   captured_ = on && SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
   if (!captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
@@ -210,7 +269,7 @@ void SdlWindow::write_capture(const char* path) {
   shot.pixels.resize(static_cast<size_t>(width) * height);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot.pixels.data(), width * 4) !=
           0 ||
-      !write_png(shot, path)) {
+      !host::write_picture_png(shot, path)) {
     std::fprintf(stderr, "pc: cannot write the window capture %s\n", path);
   }
 }
@@ -222,10 +281,10 @@ void SdlWindow::handle_key(const SDL_KeyboardEvent& key) {
   swallow_text_ = true;
   switch (action.kind) {
     case SdlKeyAction::Kind::key:
-      keyboard_push(action.word);
+      host::push_key(action.word);
       break;
     case SdlKeyAction::Kind::brk:
-      keyboard_break();
+      host::press_break();
       break;
     case SdlKeyAction::Kind::fullscreen:
       if (key.repeat == 0) toggle_fullscreen();
@@ -233,8 +292,11 @@ void SdlWindow::handle_key(const SDL_KeyboardEvent& key) {
     case SdlKeyAction::Kind::screenshot:
       if (key.repeat == 0) take_screenshot();
       break;
+    case SdlKeyAction::Kind::record:
+      if (key.repeat == 0) toggle_recording();
+      break;
     case SdlKeyAction::Kind::quit:
-      request_machine_quit(130);
+      host::request_quit(130);
       break;
     case SdlKeyAction::Kind::capture:
       if (key.repeat == 0) set_capture(!captured_);
@@ -245,7 +307,7 @@ void SdlWindow::handle_key(const SDL_KeyboardEvent& key) {
 }
 
 void SdlWindow::handle_mouse_motion(const SDL_MouseMotionEvent& motion) {
-  const MouseState& mouse = machine().devices.mouse;
+  const host::MouseRange mouse = host::mouse_range();
   const int range_x = std::max(1, mouse.max_x - mouse.min_x + 1);
   const int range_y = std::max(1, mouse.max_y - mouse.min_y + 1);
   int width = 0, height = 0;
@@ -261,7 +323,7 @@ void SdlWindow::handle_mouse_motion(const SDL_MouseMotionEvent& motion) {
   }
   mouse_x_ = std::clamp<int>(mouse_x_, mouse.min_x, mouse.max_x);
   mouse_y_ = std::clamp<int>(mouse_y_, mouse.min_y, mouse.max_y);
-  mouse_move(mouse_x_, mouse_y_);
+  host::move_mouse(mouse_x_, mouse_y_);
 }
 
 void SdlWindow::handle_mouse_button(const SDL_MouseButtonEvent& button) {
@@ -272,13 +334,13 @@ void SdlWindow::handle_mouse_button(const SDL_MouseButtonEvent& button) {
     set_capture(true);
     if (captured_) return;
   }
-  mouse_button(index, button.state == SDL_PRESSED);
+  host::press_mouse(index, button.state == SDL_PRESSED);
 }
 
 void SdlWindow::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      if (!quit_requested_) request_machine_quit(130);
+      if (!quit_requested_) host::request_quit(130);
       quit_requested_ = true;
       break;
     case SDL_KEYDOWN:
@@ -292,7 +354,7 @@ void SdlWindow::handle(const SDL_Event& event) {
         swallow_text_ = false;
         break;
       }
-      for (uint16_t word : sdl_text_key_words(event.text.text)) keyboard_push(word);
+      for (uint16_t word : sdl_text_key_words(event.text.text)) host::push_key(word);
       break;
     case SDL_MOUSEMOTION:
       handle_mouse_motion(event.motion);
@@ -304,7 +366,9 @@ void SdlWindow::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && captured_) set_capture(false);
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESIZED) {
+        SDL_RenderSetViewport(renderer_, nullptr);
         present();
       }
       break;
@@ -314,18 +378,15 @@ void SdlWindow::handle(const SDL_Event& event) {
 }
 
 void SdlWindow::run(const std::atomic<bool>& finished) {
-  MachineState& m = machine();
-  SdlSound sound(m.devices.audio);
+  SdlSound sound;
   frontend_ready();
-  uint32_t beeps_heard = m.flags.beep_count.load();
+  uint32_t beeps_heard = host::beeps();
   int still_frames = 0;
   const int frame_ms = frame_interval_ms();
   for (;;) {
     const bool done = finished.load();
-    const int64_t now = static_cast<int64_t>(SDL_GetTicks64());
-    const bool blink_on = (now / kBlinkHalfPeriodMs) % 2 == 0;
-    if (picture_changed(m, blink_on, now)) {
-      render_display(m, picture_, blink_on);
+    if (picture_changed()) {
+      host::render_frame(picture_);
       have_picture_ = true;
       update_texture();
       present();
@@ -333,21 +394,27 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
     } else {
       still_frames = std::min(still_frames + 1, kStillAfterFrames);
     }
-    const uint32_t beeps = m.flags.beep_count.load();
+    show_recording_in_title();
+    const uint32_t beeps = host::beeps();
     if (beeps != beeps_heard) {
       sound.beep();
       beeps_heard = beeps;
     }
     if (done) break;
+    const auto now = static_cast<int64_t>(SDL_GetTicks64());
+    restore_title_when_due(now);
 
     int timeout = still_frames >= kStillAfterFrames ? kStillWaitMs : frame_ms;
-    if (m.video.kind == VideoKind::text) {
-      timeout = std::min<int>(timeout, static_cast<int>(kBlinkHalfPeriodMs - now % kBlinkHalfPeriodMs));
+    const int blink = host::next_blink_ms(host::Blink::cells_and_cursor);
+    if (blink >= 0) timeout = std::min(timeout, blink);
+    if (title_reset_at_ != 0) {
+      timeout = std::min<int>(timeout, static_cast<int>(std::max<int64_t>(1, title_reset_at_ - now)));
     }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, std::max(timeout, 1)) != 0) {
       handle(event);
       while (SDL_PollEvent(&event) != 0) handle(event);
+      still_frames = 0;  // input is likely to change the picture soon
     }
   }
   if (const char* capture = std::getenv(kCaptureVariable); capture != nullptr && *capture != '\0') {
@@ -358,36 +425,42 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
   }
 }
 
+// SIGINT and SIGTERM are the launcher's (quit_signals.h), not turned into a window close.
+void keep_signals_from_sdl() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
 }  // namespace
 
-bool sdl_display_available() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
+}  // namespace pc
+
+// The module's entry points, looked up by the launcher when it opens the window (sdl_module.cpp).
+extern "C" bool bh_sdl_display_available() {
+  pc::keep_signals_from_sdl();
   // Kept open when it works: the window comes next, and opening it then, while the program
   // starts, would race the program's child processes for libdbus's start-up pipe.
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-void run_sdl_frontend(const std::atomic<bool>& finished) {
+extern "C" void bh_run_sdl_frontend(const std::atomic<bool>* finished) {
+  using namespace pc;
+  keep_signals_from_sdl();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "pc: cannot open a window: %s\n", SDL_GetError());
     frontend_ready();
-    run_none_frontend(finished);
+    run_none_frontend(*finished);
     return;
   }
   {
     SdlWindow window;
     if (window.open()) {
-      window.run(finished);
+      window.run(*finished);
     } else {
       std::fprintf(stderr, "pc: cannot open a window: %s\n", SDL_GetError());
       frontend_ready();
-      run_none_frontend(finished);
+      run_none_frontend(*finished);
     }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }
-
-}  // namespace pc

@@ -134,6 +134,9 @@ SdlKeyAction sdl_key_action(SDL_Scancode scancode, uint16_t modifiers) {
   const bool only_ctrl = ctrl && !shift && !any_alt;
 
   if (only_ctrl && scancode == SDL_SCANCODE_F5) return {SdlKeyAction::Kind::screenshot};
+  // Ctrl+Alt+F5 as DOS emulators have it; X and Wayland desktops keep Ctrl+Alt+F-keys for switching
+  // consoles, so Ctrl+Alt+Shift+F5 does the same.
+  if (ctrl && any_alt && scancode == SDL_SCANCODE_F5) return {SdlKeyAction::Kind::record};
   if (only_ctrl && scancode == SDL_SCANCODE_F9) return {SdlKeyAction::Kind::quit};
   if (only_ctrl && scancode == SDL_SCANCODE_F10) return {SdlKeyAction::Kind::capture};
   if (any_alt && !ctrl && scancode == SDL_SCANCODE_RETURN) return {SdlKeyAction::Kind::fullscreen};

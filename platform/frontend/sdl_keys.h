@@ -18,6 +18,7 @@ struct SdlKeyAction {
     brk,         // Ctrl+Break
     fullscreen,  // Alt+Enter
     screenshot,  // Ctrl+F5
+    record,      // Ctrl+Alt+F5 (also with Shift): start or stop recording the screen
     quit,        // Ctrl+F9
     capture,     // Ctrl+F10: mouse capture on or off
   };

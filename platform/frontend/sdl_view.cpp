@@ -35,15 +35,57 @@ Picture aspect_correct_screenshot(const Picture& picture) {
   return out;
 }
 
-std::string next_capture_path(const std::string& directory) {
+WholeFactors whole_factors(int picture_width, int picture_height, const SdlRect& area) {
+  WholeFactors f;
+  if (picture_width > 0) f.x = std::max(1, area.w / picture_width);
+  if (picture_height > 0) f.y = std::max(1, area.h / picture_height);
+  return f;
+}
+
+namespace {
+
+// Whether `path` is `root` or lies under it (both taken as absolute and normal).
+bool lies_in(const std::filesystem::path& path, const std::filesystem::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *r) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string capture_folder(const std::string& start_folder, const std::vector<std::string>& drive_roots,
+                           const char* xdg_data_home, const char* home) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path folder = fs::path(directory) / "captures";
+  const fs::path beside = fs::weakly_canonical(fs::path(start_folder) / "captures", ec);
+  bool inside_a_drive = false;
+  for (const std::string& root : drive_roots) {
+    if (!root.empty() && lies_in(beside, fs::weakly_canonical(root, ec))) inside_a_drive = true;
+  }
+  if (!inside_a_drive) return beside.string();
+  fs::path data;
+  if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
+    data = xdg_data_home;
+  } else if (home != nullptr && *home != '\0') {
+    data = fs::path(home) / ".local" / "share";
+  } else {
+    data = fs::temp_directory_path(ec);
+  }
+  return (data / "byte-herald" / "captures").string();
+}
+
+std::string next_capture_path(const std::string& folder_name, const char* extension) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path folder = folder_name;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec)) return {};
   for (int n = 1; n <= 9999; ++n) {
     char name[32];
-    std::snprintf(name, sizeof name, "bh05_%04d.png", n);
+    std::snprintf(name, sizeof name, "bh05_%04d%s", n, extension);
     const fs::path path = folder / name;
     if (!fs::exists(path, ec)) return path.string();
   }

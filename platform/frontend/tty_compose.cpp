@@ -4,79 +4,35 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
-#include "platform/devices/bios_data.h"
 
 namespace pc {
-namespace {
 
-constexpr uint32_t kRgbMask = 0xFFFFFF;
-
-// Text memory of the displayed page: the CRT controller's start address counts character cells.
-uint32_t text_page_address(const MachineState& m) {
-  const VideoState& v = m.video;
-  const uint32_t start_cells = static_cast<uint32_t>(v.crtc[0x0C] << 8 | v.crtc[0x0D]);
-  return v.text_base + (start_cells * 2) % 0x8000;
-}
-
-struct TextCursor {
-  bool visible = false;
-  int col = 0, row = 0;
-  TtyCursorShape shape = TtyCursorShape::underline;
-};
-
-// The BIOS cursor of the active page. Start line with bit 5 set, or a start below the end, shows
-// no cursor on a VGA; a cursor of a few lines is an underline, a taller one a block.
-TextCursor bios_cursor(const MachineState& m, int columns, int rows) {
-  TextCursor c;
-  const uint8_t page = bios_data::byte(m, 0x62) & 7;
-  const uint16_t position = bios_data::word(m, static_cast<uint16_t>(0x50 + page * 2));
-  const uint16_t shape = bios_data::word(m, 0x60);
-  const int start = (shape >> 8) & 0x3F, end = shape & 0x1F;
-  c.col = position & 0xFF;
-  c.row = position >> 8;
-  c.visible = (start & 0x20) == 0 && start <= end && c.col < columns && c.row < rows;
-  c.shape = end - start >= 3 ? TtyCursorShape::block : TtyCursorShape::underline;
-  return c;
-}
-
-}  // namespace
-
-bool showing_text_mode(const MachineState& m) {
-  return m.video.kind == VideoKind::text;
-}
-
-void compose_text_screen(const MachineState& m, bool blink_on, TtyFrame& frame) {
-  const int columns = std::clamp<int>(m.video.columns, 1, 132);
-  const int rows = std::clamp<int>(m.video.rows, 1, 60);
+void compose_text_screen(const TextScreen& screen, TtyFrame& frame) {
+  const int columns = screen.columns, rows = screen.rows;
   const int left = std::max(0, (frame.width - columns) / 2);
   const int top = std::max(0, (frame.height - rows) / 2);
-  const bool blink_enabled = (m.video.attr[0x10] & 0x08) != 0;
-  uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = text_colour_rgb(m, static_cast<uint8_t>(i)) & kRgbMask;
-
-  const uint32_t page = text_page_address(m);
   for (int row = 0; row < rows && top + row < frame.height; ++row) {
     for (int col = 0; col < columns && left + col < frame.width; ++col) {
-      const uint32_t address = page + static_cast<uint32_t>((row * columns + col) * 2);
-      if (address + 1 >= kMemorySize) continue;
-      const uint8_t character = m.memory[address];
-      const uint8_t attribute = m.memory[address + 1];
+      const auto i = static_cast<size_t>(row * columns + col);
+      if (i >= screen.characters.size()) continue;
+      const uint8_t character = screen.characters[i];
+      const uint8_t attribute = screen.attributes[i];
       TtyCell& cell = frame.at(left + col, top + row);
       cell.ch = character == 0 ? U' ' : cp437_to_unicode(character);
-      cell.fg = colours[attribute & 0x0F];
-      if (blink_enabled) {
-        cell.bg = colours[(attribute >> 4) & 0x07];
-        if ((attribute & 0x80) != 0 && !blink_on) cell.fg = cell.bg;
+      cell.fg = screen.colours[attribute & 0x0F];
+      if (screen.blink_enabled) {
+        cell.bg = screen.colours[(attribute >> 4) & 0x07];
+        if ((attribute & 0x80) != 0 && !screen.blink_on) cell.fg = cell.bg;
       } else {
-        cell.bg = colours[attribute >> 4];
+        cell.bg = screen.colours[attribute >> 4];
       }
     }
   }
-  const TextCursor cursor = bios_cursor(m, columns, rows);
-  frame.cursor_visible = cursor.visible && left + cursor.col < frame.width && top + cursor.row < frame.height;
-  frame.cursor_col = left + cursor.col;
-  frame.cursor_row = top + cursor.row;
-  frame.cursor_shape = cursor.shape;
+  frame.cursor_visible = screen.cursor_visible && left + screen.cursor_col < frame.width &&
+                         top + screen.cursor_row < frame.height;
+  frame.cursor_col = left + screen.cursor_col;
+  frame.cursor_row = top + screen.cursor_row;
+  frame.cursor_shape = screen.cursor_block ? TtyCursorShape::block : TtyCursorShape::underline;
 }
 
 void compose_picture(const Picture& picture, TtyFrame& frame) {

@@ -11,22 +11,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/devices/keys.h"
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/tty_compose.h"
 #include "platform/frontend/tty_keys.h"
 #include "platform/frontend/tty_terminal.h"
-#include "platform/machine/machine.h"
+#include "platform/host.h"
 
 namespace pc {
 namespace {
 
 constexpr int kBusyFrameMs = 16;       // while the picture changes
-constexpr int kStillFrameMs = 100;     // while it stands still
+constexpr int kStillFrameMs = 50;      // a look at the change counter while it stands still
 constexpr int kStillAfterFrames = 30;  // frames without a change before it counts as still
-constexpr int kBlinkHalfPeriodMs = 267;
-constexpr int kQuitGraceMs = 1500;      // a terminating signal waits this long for the program
-constexpr int kSafetyRefreshMs = 5000;  // re-render a graphics picture now and then regardless
+constexpr int kQuitGraceMs = 1500;     // a terminating signal waits this long for the program
 
 int64_t now_ms() {
   using namespace std::chrono;
@@ -50,24 +47,22 @@ class TtyView {
   void resized() {
     terminal_.size(columns_, rows_);
     painter_.invalidate();
-    picture_generation_valid_ = false;
+    drawn_ = false;
   }
 
-  // Draws what changed; true when anything was written.
-  bool draw(const MachineState& m, bool blink_on, int64_t now) {
+  // Draws what changed since the last draw, when the picture's change counter moved (the terminal
+  // blinks its own cursor); true when anything was written.
+  bool draw() {
+    const uint64_t changes = host::frame_changes(host::Blink::cells);
+    if (drawn_ && changes == changes_) return false;
+    changes_ = changes;
+    drawn_ = true;
     frame_.reset(columns_, rows_);
-    if (showing_text_mode(m)) {
-      picture_generation_valid_ = false;
-      compose_text_screen(m, blink_on, frame_);
+    if (host::frame_is_text()) {
+      host::read_text_screen(screen_);
+      compose_text_screen(screen_, frame_);
     } else {
-      const uint32_t generation = m.video.generation;
-      if (!picture_generation_valid_ || generation != picture_generation_ ||
-          now - rendered_at_ >= kSafetyRefreshMs) {
-        render_display(m, picture_, blink_on);
-        picture_generation_ = generation;
-        picture_generation_valid_ = true;
-        rendered_at_ = now;
-      }
+      host::render_frame(picture_);
       compose_picture(picture_, frame_);
     }
     out_.clear();
@@ -78,31 +73,29 @@ class TtyView {
     return true;
   }
 
-  void redraw_all() { painter_.invalidate(); }
-
  private:
   TtyTerminal& terminal_;
   TtyPainter painter_;
   TtyFrame frame_;
+  TextScreen screen_;
   Picture picture_;
   std::string out_;
   int columns_ = 80, rows_ = 25;
-  uint32_t picture_generation_ = 0;
-  bool picture_generation_valid_ = false;
-  int64_t rendered_at_ = 0;
+  uint64_t changes_ = 0;
+  bool drawn_ = false;
 };
 
 void deliver(const TtyInput& input, TtyTerminal& terminal) {
   switch (input.kind) {
     case TtyInput::Kind::key:
       // A full buffer beeps, as the PC's keyboard handler did.
-      if (!keyboard_push(input.word)) terminal.write("\a");
+      if (!host::push_key(input.word)) terminal.write("\a");
       break;
     case TtyInput::Kind::brk:
-      keyboard_break();
+      host::press_break();
       break;
     case TtyInput::Kind::quit:
-      request_machine_quit(130);
+      host::request_quit(130);
       break;
     case TtyInput::Kind::none:
       break;
@@ -143,7 +136,6 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
   }
   configure_termkey(tk);
 
-  MachineState& m = machine();
   TtyView view(terminal, tty_colour_depth(std::getenv("COLORTERM")));
   view.resized();
   {
@@ -153,7 +145,7 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
     terminal.write("\x1b[999;1H" + std::string(static_cast<size_t>(rows), '\n'));
   }
 
-  uint32_t beeps_heard = m.flags.beep_count.load();
+  uint32_t beeps_heard = host::beeps();
   int still_frames = 0;
   bool key_pending = false;
   bool input_open = true;
@@ -162,9 +154,8 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
   for (;;) {
     const bool done = finished.load();
     const int64_t now = now_ms();
-    const bool blink_on = (now / kBlinkHalfPeriodMs) % 2 == 0;
-    still_frames = view.draw(m, blink_on, now) ? 0 : std::min(still_frames + 1, kStillAfterFrames);
-    const uint32_t beeps = m.flags.beep_count.load();
+    still_frames = view.draw() ? 0 : std::min(still_frames + 1, kStillAfterFrames);
+    const uint32_t beeps = host::beeps();
     if (beeps != beeps_heard) {
       terminal.write("\a");
       beeps_heard = beeps;
@@ -176,7 +167,8 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
     }
 
     int timeout = still_frames >= kStillAfterFrames ? kStillFrameMs : kBusyFrameMs;
-    timeout = std::min<int>(timeout, static_cast<int>(kBlinkHalfPeriodMs - now % kBlinkHalfPeriodMs));
+    if (const int blink = host::next_blink_ms(host::Blink::cells); blink >= 0)
+      timeout = std::min(timeout, blink);
     if (key_pending) timeout = std::min(timeout, termkey_get_waittime(tk));
     pollfd fds[2] = {{input_open ? 0 : -1, POLLIN, 0}, {terminal.wake_fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, std::max(timeout, 1));
@@ -193,7 +185,7 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
           termkey_destroy(tk);
           terminal.die_by(quit_signal);
         }
-        request_machine_quit(128 + quit_signal);
+        host::request_quit(128 + quit_signal);
         quit_deadline = now + kQuitGraceMs;
       }
     }
@@ -201,9 +193,10 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
       if (termkey_advisereadable(tk) == TERMKEY_RES_EOF || (fds[0].revents & POLLIN) == 0) {
         // The terminal went away: nobody can type any more.
         input_open = false;
-        request_machine_quit(129);
+        host::request_quit(129);
       }
       key_pending = read_keys(tk, terminal, false);
+      still_frames = 0;  // what was typed is likely to change the picture soon
     } else if (key_pending && ready == 0) {
       key_pending = read_keys(tk, terminal, true);
     }

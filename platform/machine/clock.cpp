@@ -16,6 +16,13 @@ uint64_t real_clock_now(const MachineState& m) {
   return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * kPitHz / 1000000000u);
 }
 
+std::optional<uint64_t> clocks_from_seconds(double seconds) {
+  // Compared as doubles before any conversion: a double beyond the integer's range has no integer.
+  const double clocks = seconds * static_cast<double>(kPitHz);
+  if (!(clocks >= 0) || !(clocks < static_cast<double>(kLongestClocks))) return std::nullopt;
+  return static_cast<uint64_t>(clocks + 0.5);
+}
+
 bool clock_is_virtual() {
   return machine().clock.mode == ClockMode::virtual_time;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/machine/machine.h"
 
@@ -11,6 +12,12 @@ namespace pc {
 
 inline constexpr uint64_t kPitHz = 1193182;
 inline constexpr uint64_t kNever = UINT64_MAX;
+
+// The longest wait or time limit a machine takes (about 122,000 years): whatever time has passed,
+// the clock plus such a span still fits.
+inline constexpr uint64_t kLongestClocks = uint64_t{1} << 62;
+// Seconds as clocks; nothing for a value that is negative, not a number or beyond kLongestClocks.
+std::optional<uint64_t> clocks_from_seconds(double seconds);
 
 // What every poll of time-dependent state adds in virtual mode, so busy loops make progress.
 inline constexpr uint64_t kPollQuantum = 12;  // about 10 microseconds

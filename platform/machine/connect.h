@@ -12,6 +12,7 @@ void init_devices(MachineState& m);
 void init_dos(MachineState& m, const MachineOptions& options);
 
 // In every process: connect ports, services and the video window.
+void connect_system_services();  // int 15h
 void connect_video();
 void connect_devices();
 void connect_dos();
@@ -20,11 +21,16 @@ void connect_dos();
 void dos_enter_program(int argc, char** argv);
 void dos_leave_program(int exit_code);
 
-// The timer and interrupt controller, as the safe point needs them.
+// The timer and interrupt controller, as the safe point needs them (handed to it by
+// connect_machine: see SafePointServices).
 uint64_t pit_next_irq_clock();  // machine clock of the next IRQ 0, or kNever
 void pit_update(uint64_t now);  // raises IRQ 0 at the PIC for the periods that have passed
 int pic_take_irq();             // an IRQ ready for delivery (now in service), or -1
-bool take_break_request();      // Ctrl+Break was pressed since the last call
-void flush_devices();           // at a program's end: pending printer output logged
+// When the timer's interrupts reach only the BIOS's own tick counter (no program handler on int 08h
+// or int 1Ch, nothing pending or in service), counts every tick up to `until` at once and returns
+// true: virtual time may then jump there in one step. False, and nothing done, otherwise.
+bool skip_quiet_timer_ticks(uint64_t until);
+bool take_break_request();  // Ctrl+Break was pressed since the last call
+void flush_devices();       // at a program's end: pending printer output logged
 
 }  // namespace pc

@@ -13,9 +13,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/frontend/tape.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
@@ -26,16 +24,38 @@ namespace {
 constexpr uint64_t kIdleClocks = clocks_from_ms(50);
 // Machine calls a key-polling loop makes besides its polls (the int 16h call itself, a tick read).
 constexpr uint64_t kIdleSlack = 4;
-// In virtual time with no front end and an ended tape, a program that does nothing but wait for a key is
-// ended.
+// With no front end and an ended tape, a program that does nothing but wait for a key is ended,
+// after a second of machine time on either clock.
 constexpr uint64_t kStuckClocks = clocks_from_ms(1000);
 
 bool g_in_safe_point = false;
 
-// Virtual time with no front end and the tape played out: no key can ever come. (In real time a
-// headless program may wait for its time limit.)
+uint64_t nothing_scheduled() {
+  return kNever;
+}
+uint64_t nothing_scheduled_after(uint64_t) {
+  return kNever;
+}
+void nothing_due(uint64_t) {}
+int no_irq() {
+  return -1;
+}
+bool no_break() {
+  return false;
+}
+bool tape_played_out() {
+  return true;
+}
+bool no_quiet_ticks(uint64_t) {
+  return false;
+}
+
+SafePointServices g_services{nothing_scheduled,       nothing_due,     no_irq,        no_break, nothing_due,
+                             nothing_scheduled_after, tape_played_out, no_quiet_ticks};
+
+// No front end and the tape played out: no key can ever come, on either clock.
 bool no_input_source(const MachineState& m) {
-  return m.display == DisplayKind::none && m.clock.mode == ClockMode::virtual_time && tape_finished();
+  return m.display == DisplayKind::none && g_services.tape_finished();
 }
 
 void end_machine(int code, const char* why) {
@@ -49,9 +69,9 @@ void end_machine(int code, const char* why) {
 
 void deliver_interrupts(uint64_t now) {
   MachineState& m = machine();
-  pit_update(now);
+  g_services.raise_due_irqs(now);
   while (interrupts_enabled()) {
-    const int irq = pic_take_irq();
+    const int irq = g_services.take_irq();
     if (irq < 0) break;
     Registers scratch;
     // What a handler does is not the program's own activity: a player's timer routine must not
@@ -76,10 +96,10 @@ void serve_machine(uint64_t now) {
   if (m.clock.timeout_clock != 0 && now >= m.clock.timeout_clock) end_machine(124, nullptr);
   if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
 
-  tape_step(now);
+  g_services.play_tape(now);
   if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
 
-  if (take_break_request()) {
+  if (g_services.take_break()) {
     Registers regs;
     int86(0x1B, regs);
     Registers dos_regs;
@@ -91,7 +111,7 @@ void serve_machine(uint64_t now) {
 void full_safe_point(uint64_t now) {
   if (!g_in_safe_point) serve_machine(now);
   deliver_interrupts(now);
-  detail::next_check = std::min(next_scheduled_event(), tape_next_deadline(now));
+  detail::next_check = std::min(next_scheduled_event(), g_services.tape_next_deadline(now));
 }
 
 void futex_wait_for_input(uint32_t seen, uint64_t clocks) {
@@ -115,6 +135,11 @@ uint64_t next_check = 0;
 uint32_t seen_input = 0;
 }  // namespace detail
 
+void set_safe_point_services(const SafePointServices& services) {
+  g_services = services;
+  detail::next_check = 0;
+}
+
 void request_safe_point_check() {
   detail::next_check = 0;
 }
@@ -126,18 +151,29 @@ void safe_point_due() {
 
 uint64_t next_scheduled_event() {
   MachineState& m = machine();
-  uint64_t next = pit_next_irq_clock();
+  uint64_t next = g_services.next_irq_clock();
   if (m.clock.timeout_clock != 0) next = std::min(next, m.clock.timeout_clock);
   return next;
 }
 
-void wait_until(uint64_t deadline) {
+namespace {
+
+// `skip_ticks`: quiet timer ticks may be jumped over on the way to the deadline.
+void wait_for_event(uint64_t deadline, bool skip_ticks) {
   MachineState& m = machine();
   const uint64_t now = clock_now();
-  const uint64_t target = std::min({deadline, next_scheduled_event(), tape_next_deadline(now)});
+  const uint64_t tick = g_services.next_irq_clock();
+  uint64_t target = std::min({deadline, next_scheduled_event(), g_services.tape_next_deadline(now)});
   const uint32_t seen = m.flags.input_seq.load(std::memory_order_acquire);
   if (target > now) {
     if (m.clock.mode == ClockMode::virtual_time) {
+      // Ticks that only move the BIOS's count are no event: time jumps to the next one that is.
+      const uint64_t beyond = std::min(deadline, g_services.tape_next_deadline(now));
+      const uint64_t limit = m.clock.timeout_clock != 0 ? std::min(beyond, m.clock.timeout_clock) : beyond;
+      if (skip_ticks && target == tick && limit != kNever && limit > tick &&
+          g_services.skip_quiet_ticks(limit)) {
+        target = limit;
+      }
       if (target == kNever) {
         if (m.display == DisplayKind::none) {
           end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
@@ -147,12 +183,20 @@ void wait_until(uint64_t deadline) {
       } else {
         clock_advance_to(target);
       }
+    } else if (target == kNever && m.display == DisplayKind::none) {
+      end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
     } else {
       futex_wait_for_input(seen, target == kNever ? kNever : target - now);
     }
   }
   detail::next_check = 0;
   safe_point();
+}
+
+}  // namespace
+
+void wait_until(uint64_t deadline) {
+  wait_for_event(deadline, true);
 }
 
 void machine_delay(uint64_t clocks) {
@@ -177,6 +221,8 @@ void note_empty_key_poll() {
   if (!same_run) {
     idle.idle_run = 1;
     idle.idle_since = now;
+    idle.stuck_since = now;
+    idle.picture_at_idle = m.video.generation;
     idle.activity_at_poll = idle.activity;
     clock_poll_quantum();
     detail::next_check = 0;
@@ -184,14 +230,32 @@ void note_empty_key_poll() {
     return;
   }
   idle.activity_at_poll = idle.activity;
-  if (no_input_source(m) && now - idle.idle_since >= kStuckClocks) {
+  // A program whose picture keeps changing while it polls (an animation played from the timer
+  // interrupt) is not stuck, whatever the keyboard.
+  if (m.video.generation != idle.picture_at_idle) {
+    idle.picture_at_idle = m.video.generation;
+    idle.stuck_since = now;
+  }
+  if (no_input_source(m) && now - idle.stuck_since >= kStuckClocks) {
     end_machine(
         124, "the program waits for a key, and no key can come: the key tape has ended (or none was given)");
   }
   // Nothing happened since the last poll: sleep (or jump) to whatever comes next.
-  // (wait_until also stops at whatever the key tape waits for.)
-  wait_until(no_input_source(m) ? idle.idle_since + kStuckClocks : kNever);
+  // (wait_until also stops at whatever the key tape waits for.) The wait for a key that cannot
+  // come goes tick by tick, as a program could still look at the clock in between.
+  // A program that reads the time between its polls waits for the ticks too: none is jumped over.
+  const bool reads_time = idle.time_read_at >= idle.idle_since;
+  if (no_input_source(m)) {
+    wait_for_event(idle.stuck_since + kStuckClocks, false);
+  } else {
+    wait_for_event(kNever, !reads_time);
+  }
   idle.activity_at_poll = idle.activity;
+}
+
+void note_time_read() {
+  IdleState& idle = machine().idle;
+  idle.stuck_since = idle.time_read_at = clock_now();
 }
 
 bool program_idle() {

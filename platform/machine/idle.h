@@ -29,11 +29,32 @@ void machine_delay(uint64_t clocks);
 // nothing done in between sleeps until the next event.
 void note_empty_key_poll();
 
+// The program read the time of day: one that polls the keyboard in between waits for the time,
+// not only for a key, and is not taken for stuck.
+void note_time_read();
+
 // The program has polled an empty keyboard for 50 ms of machine time.
 bool program_idle();
 
 // The earliest scheduled event on the machine clock.
 uint64_t next_scheduled_event();
+
+// What the safe point asks of the layers above the machine core: the timer, the interrupt
+// controller, the break key and the key tape. connect_machine hands them over; until then nothing
+// is scheduled, pending or taped.
+struct SafePointServices {
+  uint64_t (*next_irq_clock)();          // the timer's next IRQ 0, or kNever
+  void (*raise_due_irqs)(uint64_t now);  // the timer raises what is due at the PIC
+  int (*take_irq)();                     // an IRQ ready for delivery (now in service), or -1
+  bool (*take_break)();                  // Ctrl+Break was pressed since the last call
+  void (*play_tape)(uint64_t now);
+  uint64_t (*tape_next_deadline)(uint64_t now);  // kNever when the tape waits only for the program
+  bool (*tape_finished)();
+  // Counts the timer's ticks up to `until` at once when only the BIOS would count them (true), so
+  // virtual time may jump there; false, and nothing done, when a tick does more.
+  bool (*skip_quiet_ticks)(uint64_t until);
+};
+void set_safe_point_services(const SafePointServices& services);
 
 }  // namespace pc
 

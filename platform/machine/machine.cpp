@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
 
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 
 namespace pc {
@@ -58,7 +58,7 @@ int machine_fd() {
   return g_fd;
 }
 
-std::optional<std::string> create_machine(const MachineOptions& options) {
+std::optional<std::string> create_machine_region(const MachineOptions& options) {
   // No MFD_CLOEXEC: children inherit the descriptor through exec.
   int fd = memfd_create("byte-herald-pc", 0);
   if (fd < 0) return std::string("cannot create the machine: ") + std::strerror(errno);
@@ -71,13 +71,15 @@ std::optional<std::string> create_machine(const MachineOptions& options) {
     return error;
   }
   g_owner = true;
-  MachineState& m = *new (detail::attached_machine) MachineState();
+  // Default-initialised, not value-initialised: the large arrays have no initialisers and stay as
+  // the fresh region has them (zero), so only the pages the machine uses are ever touched.
+  MachineState& m = *new (detail::attached_machine) MachineState;
   m.adapter = options.adapter;
   m.display = options.display;
   m.clock.mode = options.clock;
   m.clock.real_base_ns = host_monotonic_ns();
   if (options.timeout_seconds > 0) {
-    m.clock.timeout_clock = static_cast<uint64_t>(options.timeout_seconds * kPitHz);
+    m.clock.timeout_clock = clocks_from_seconds(options.timeout_seconds).value_or(kLongestClocks);
   }
   if (!options.log_file.empty()) {
     m.host.log_fd = open_output(options.log_file);
@@ -90,9 +92,12 @@ std::optional<std::string> create_machine(const MachineOptions& options) {
       return "cannot write the printer file " + options.printer + ": " + std::strerror(errno);
     }
   }
-  init_devices(m);
-  init_video(m);
-  init_dos(m, options);
+  if (!options.frames.empty()) {
+    m.watch.on = 1;
+    if (options.frames != "log") {
+      std::snprintf(m.watch.shots_dir, sizeof m.watch.shots_dir, "%s", options.frames.c_str());
+    }
+  }
   return std::nullopt;
 }
 

@@ -2,6 +2,9 @@
 // Creating, joining and reaching the shared machine of this process.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/machine/machine_state.h"
 #include "platform/machine/options.h"
 
@@ -23,15 +26,21 @@ inline MachineState& machine() {
 }
 bool machine_attached();
 
-// Makes a new machine from the options (the first process of a session). Returns an error text.
+// Makes a new machine from the options (the first process of a session): the region, then the
+// power-on state of every layer (platform/power_on.cpp). Returns an error text.
 std::optional<std::string> create_machine(const MachineOptions& options);
+
+// The machine core's part of that: the shared region with its clock and host files, every layer's
+// state still as the fresh region has it (zero).
+std::optional<std::string> create_machine_region(const MachineOptions& options);
 
 // Joins the machine named by PC_MACHINE_FD; false when there is none.
 bool attach_inherited_machine();
 
 int machine_fd();
 
-// Connects every device's ports and services in this process (each process has its own tables).
+// Connects every layer's ports and services in this process (each process has its own tables);
+// in platform/power_on.cpp.
 void connect_machine();
 
 // Detaches and, in the process that created it, releases the region.

@@ -8,14 +8,15 @@
 
 #include "platform/devices/devices_state.h"
 #include "platform/dos/dos_state.h"
-#include "platform/frontend/tape_state.h"
 #include "platform/machine/options.h"
+#include "platform/record/recorder_state.h"
+#include "platform/tape/tape_state.h"
 #include "platform/video/video_state.h"
 
 namespace pc {
 
 constexpr uint32_t kMachineMagic = 0x43504842;  // "BHPC"
-constexpr uint32_t kMachineVersion = 2;
+constexpr uint32_t kMachineVersion = 4;
 constexpr uint32_t kMemorySize = 0x100000;  // the first megabyte
 
 struct ClockState {
@@ -32,7 +33,7 @@ struct SharedFlags {
   std::atomic<int32_t> quit_code{0};
   std::atomic<uint32_t> beep_count{0};     // beeps so far, for the front ends to sound
   std::atomic<uint32_t> program_depth{0};  // programs running (nested by exec)
-  uint8_t frontend_is_tty = 0;             // standard output is the front end's terminal
+  uint8_t frontend_is_tty = 0;             // standard output is a terminal the front end shows on
 };
 
 struct HostLinks {
@@ -46,8 +47,26 @@ struct IdleState {
   uint64_t activity_at_poll = 0;  // activity seen at the last empty key poll
   uint64_t idle_since = 0;        // clock of the first of a run of empty key polls
   uint8_t idle_run = 0;           // a run of empty key polls is under way
+  uint64_t stuck_since = 0;       // since when neither a key poll found a key nor the picture changed
+  uint32_t picture_at_idle = 0;   // video generation when the program was last seen making progress
+  uint64_t time_read_at = 0;      // clock of the program's last read of the time of day
 };
 
+// The frame watch (--frames): at every vertical retrace whose picture differs from the one before,
+// a "frame" event (and a PNG when a folder is given), so tests see what the display showed when.
+struct FrameWatchState {
+  uint8_t on = 0;
+  uint8_t seen = 0;          // a picture has been logged
+  char shots_dir[240] = {};  // empty: events only
+  uint64_t next_clock = 0;   // the next retrace to look at
+  uint32_t generation = 0;   // video generation at the last look
+  uint64_t pixels = 0;       // hashes of what was shown last
+  uint32_t dac = 0;
+  uint32_t count = 0;  // pictures logged
+};
+
+// Made in a fresh memfd, which is all zero: the large arrays (memory, video memory, the sound
+// ring, the key tape) have no initialisers, so making a machine touches only the pages it uses.
 struct MachineState {
   uint32_t magic = kMachineMagic;
   uint32_t version = kMachineVersion;
@@ -60,12 +79,14 @@ struct MachineState {
   SharedFlags flags;
   HostLinks host;
   IdleState idle;
+  FrameWatchState watch;
 
   alignas(16) uint8_t memory[kMemorySize];
   VideoState video;
   DevicesState devices;
   DosState dos;
   TapeState tape;
+  RecorderState recorder;
 };
 
 }  // namespace pc

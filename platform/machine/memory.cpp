@@ -28,6 +28,13 @@ MemoryBlockWriter g_video_block_write = video_write_bytes;
 uint32_t g_window_first = 0, g_window_end = 0;
 
 constexpr uint32_t kRomStart = 0xC0000;
+// Text and CGA memory (B0000h-BFFFFh outside the adapter's window) is plain memory the renderer
+// reads: a write there moves the picture's change counter.
+constexpr uint32_t kShownStart = 0xB0000;
+
+inline bool shown(uint32_t first, std::size_t length) {
+  return length > 0 && first < kRomStart && first + length > kShownStart;
+}
 
 inline bool in_window(uint32_t linear) {
   return linear >= g_window_first && linear < g_window_end;
@@ -85,7 +92,9 @@ void FarPtr::write(uint32_t index, uint8_t value) const {
     return;
   }
   if (a >= kRomStart) return;  // ROM ignores writes
-  machine().memory[a] = value;
+  MachineState& m = machine();
+  m.memory[a] = value;
+  if (a >= kShownStart) note_picture_change(m.video);
 }
 
 uint8_t* FarPtr::host(std::size_t length) const {
@@ -93,6 +102,8 @@ uint8_t* FarPtr::host(std::size_t length) const {
   if (length > 0 && linear < g_window_end && linear + length > g_window_first) {
     stray_access(linear, "host pointer into video memory");
   }
+  // A pointer into text memory is taken to write it: the picture changes.
+  if (shown(linear, length)) note_picture_change(machine().video);
   return machine().memory + linear;
 }
 
@@ -118,7 +129,9 @@ namespace {
 void copy_to_ram(uint32_t a, const uint8_t* source, std::size_t length) {
   if (length == 0 || a >= kRomStart) return;
   const std::size_t ram = a + length <= kRomStart ? length : kRomStart - a;
-  std::memcpy(machine().memory + a, source, ram);
+  MachineState& m = machine();
+  std::memcpy(m.memory + a, source, ram);
+  if (shown(a, ram)) note_picture_change(m.video);
 }
 
 }  // namespace

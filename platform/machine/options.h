@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The launcher's options: how a machine is made and watched.
+// How a machine is made and watched (the launcher parses these: tools/options.h).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -29,22 +27,10 @@ struct MachineOptions {
   std::string keys_file;
   std::string log_file;
   std::string text_on_exit, attr_on_exit, shot_on_exit;
+  std::string record_file;     // an animated GIF of the screen, from the start
   double timeout_seconds = 0;  // machine time; 0 is no limit
   std::string fail_disk;       // rule for injected disk errors
+  std::string frames;          // "log", or a folder for a PNG of every new picture; empty: off
 };
-
-// Parses options from argv-style words; the first word that is not an option ends them and its
-// index is returned in `first_operand`. An error returns the message.
-std::optional<std::string> parse_options(const std::vector<std::string>& words, MachineOptions& options,
-                                         std::size_t& first_operand);
-
-// Splits PC_OPTIONS-style text into words (white space separated, double quotes group).
-std::vector<std::string> split_option_words(std::string_view text);
-
-std::optional<AdapterKind> adapter_from_name(std::string_view name);
-std::string_view adapter_name(AdapterKind kind);
-
-// The usage text of the launcher.
-std::string_view options_usage();
 
 }  // namespace pc

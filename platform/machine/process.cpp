@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/machine/process.h"
 
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +13,23 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/machine/idle.h"
+#include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 
 extern char** environ;
 
 namespace pc {
 namespace {
+
+// The process id of the parent, handed to each child so it can tell whether it was orphaned
+// before it asked for the parent-death signal.
+constexpr const char* kParentVariable = "PC_PARENT_PID";
+
+bool is_variable(const char* entry, const char* name) {
+  const std::size_t n = std::strlen(name);
+  return std::strncmp(entry, name, n) == 0 && entry[n] == '=';
+}
 
 std::vector<int> open_descriptors() {
   std::vector<int> fds;
@@ -34,15 +47,12 @@ std::vector<int> open_descriptors() {
 
 int run_child_process(const std::string& host_path, const std::vector<std::string>& argv) {
   std::vector<std::string> env_strings;
-  const std::string fd_entry = std::string(kMachineFdVariable) + "=" + std::to_string(machine_fd());
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, kMachineFdVariable, std::strlen(kMachineFdVariable)) == 0 &&
-        (*e)[std::strlen(kMachineFdVariable)] == '=') {
-      continue;
-    }
+    if (is_variable(*e, kMachineFdVariable) || is_variable(*e, kParentVariable)) continue;
     env_strings.emplace_back(*e);
   }
-  env_strings.push_back(fd_entry);
+  env_strings.push_back(std::string(kMachineFdVariable) + "=" + std::to_string(machine_fd()));
+  env_strings.push_back(std::string(kParentVariable) + "=" + std::to_string(getpid()));
 
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -66,11 +76,24 @@ int run_child_process(const std::string& host_path, const std::vector<std::strin
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
+  bool waited = true;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 255;
+    if (errno == EINTR) continue;
+    waited = false;
+    break;
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  // What this process keeps of the shared state is made afresh: the child may have set another
+  // mode (and so another video window), and time and input moved on while it ran.
+  set_video_window(m.video.window_first, m.video.window_end);
+  request_safe_point_check();
+  if (waited && WIFEXITED(status)) return WEXITSTATUS(status);
   return 255;  // crashed or killed: the parent goes on as after any program
+}
+
+void die_with_parent() {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const char* parent = std::getenv(kParentVariable);
+  if (parent != nullptr && std::strtol(parent, nullptr, 10) != getppid()) _exit(255);
 }
 
 std::string program_folder() {

@@ -13,6 +13,10 @@ namespace pc {
 // could not be started.
 int run_child_process(const std::string& host_path, const std::vector<std::string>& argv);
 
+// In a child program: dies with the process that started it (also when that one is killed with
+// SIGKILL), so no program outlives the launcher. Ends at once when its parent is already gone.
+void die_with_parent();
+
 // The folder the built programs are in (where this executable is).
 std::string program_folder();
 

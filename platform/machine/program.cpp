@@ -28,12 +28,8 @@ void system_services(Registers& r) {
 
 }  // namespace
 
-void connect_machine() {
-  reset_io_bus();
+void connect_system_services() {
   connect_service(0x15, system_services);
-  connect_devices();
-  connect_video();
-  connect_dos();
 }
 
 bool program_ending() {

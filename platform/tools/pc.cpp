@@ -9,11 +9,13 @@
 
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/exec.h"
+#include "platform/dos/host_arguments.h"
 #include "platform/machine/connect.h"
-#include "platform/machine/options.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/process.h"
 #include "platform/machine/program.h"
-#include "platform/machine/session.h"
+#include "platform/tools/options.h"
+#include "platform/tools/session.h"
 
 namespace {
 
@@ -26,7 +28,9 @@ bool is_host_executable(const std::filesystem::path& p) {
 int run_operands(const std::vector<std::string>& operands) {
   if (operands.empty()) return pc::run_interactive_interpreter();
   const std::string& program = operands[0];
-  const std::vector<std::string> args(operands.begin() + 1, operands.end());
+  // Host names of files and folders reach the program as DOS names.
+  const std::vector<std::string> args =
+      pc::dos_arguments_from_host(pc::machine().dos, {operands.begin() + 1, operands.end()});
   if (program.find('/') != std::string::npos && is_host_executable(program)) {
     return pc::start_first_program(std::filesystem::absolute(program).string(), args);
   }
@@ -36,7 +40,9 @@ int run_operands(const std::vector<std::string>& operands) {
   }
   std::string line = program;
   for (const auto& a : args) line += " " + a;
-  return pc::run_interpreter_line(line);
+  const int code = pc::run_interpreter_line(line);
+  // A launcher that ran nothing says so as a shell does.
+  return pc::last_line_ran_nothing() ? 127 : code;
 }
 
 }  // namespace
@@ -48,9 +54,16 @@ int dos_main(int, char**) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
-  if (!words.empty() && (words[0] == "--help" || words[0] == "-h")) {
-    std::fputs(pc::options_usage().data(), stdout);
-    return 0;
+  for (const std::string& w : words) {  // among the launcher's own options, before the program
+    if (w == "--help" || w == "-h") {
+      std::fputs(pc::options_usage().data(), stdout);
+      return 0;
+    }
+    if (w == "--version") {
+      std::puts("pc 1.0, the emulated PC of Byte Herald 05");
+      return 0;
+    }
+    if (!w.starts_with("-")) break;
   }
   pc::MachineOptions options;
   std::size_t first_operand = 0;

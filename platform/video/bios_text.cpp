@@ -52,7 +52,7 @@ void draw_glyph(MachineState& m, unsigned column, unsigned row, uint8_t ch, uint
       }
     }
   }
-  ++v.generation;
+  note_picture_change(v);
 }
 
 // After the BIOS drew in a planar mode the graphics controller is in its default state, as a VGA
@@ -142,7 +142,7 @@ void bios_select_page(MachineState& m, uint8_t page) {
   v.crtc[0x0C] = static_cast<uint8_t>(words >> 8);
   v.crtc[0x0D] = static_cast<uint8_t>(words & 0xFF);
   program_cursor_position(m);
-  ++v.generation;
+  note_picture_change(v);
 }
 
 void bios_write_char(MachineState& m, uint8_t ch, uint8_t attr, uint8_t page, uint16_t count,
@@ -166,7 +166,7 @@ void bios_write_char(MachineState& m, uint8_t ch, uint8_t attr, uint8_t page, ui
     }
   }
   if (!text) reset_graphics_controller(v);
-  ++v.generation;
+  note_picture_change(v);
 }
 
 void bios_scroll(MachineState& m, bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
@@ -186,7 +186,7 @@ void bios_scroll(MachineState& m, bool up, uint8_t lines, uint8_t attr, uint8_t 
     fill_cells(m, top, left, top + lines - 1u, right, attr);
   }
   reset_graphics_controller(v);
-  ++v.generation;
+  note_picture_change(v);
 }
 
 uint16_t bios_read_char(const MachineState& m, uint8_t page) {
@@ -250,7 +250,7 @@ void bios_teletype(MachineState& m, uint8_t ch, uint8_t colour) {
                 static_cast<uint8_t>(v.columns - 1));
   }
   set_cursor_of(m, page, c);
-  ++v.generation;
+  note_picture_change(v);
 }
 
 void bios_write_string(MachineState& m, uint8_t flags, uint8_t attr, uint8_t page, uint8_t row,

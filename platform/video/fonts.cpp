@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The ROM fonts, rendered at power-on from the TrueType conversions of the PC's ROM fonts (Debian's
-// fonts-pc) at their exact pixel size and mapped from code page 437 through Unicode. They land in
-// the video ROM, so programs started later need no FreeType.
+// The ROM fonts, rendered from the TrueType conversions of the PC's ROM fonts (Debian's fonts-pc) at
+// their exact pixel size and mapped from code page 437 through Unicode. This runs once, at build
+// time (make_rom_fonts); the machine copies the result into its video ROM as plain bytes, so no
+// program loads FreeType.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -10,11 +11,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/video/video_internal.h"
-
-#ifndef BH_FONT_DIR
-#define BH_FONT_DIR "/usr/share/fonts/pc"
-#endif
+#include "platform/video/rom_fonts.h"
 
 namespace pc {
 namespace {
@@ -43,8 +40,8 @@ void set_glyph_pixel(uint8_t* glyph, const FontFile& font, unsigned x, unsigned 
   }
 }
 
-bool render_font(FT_Library library, MachineState& m, const FontFile& font) {
-  const std::string path = std::string(BH_FONT_DIR) + "/" + font.name;
+bool render_font(FT_Library library, uint8_t* rom_image, const char* font_dir, const FontFile& font) {
+  const std::string path = std::string(font_dir) + "/" + font.name;
   FT_Face face;
   if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
     std::fprintf(stderr, "pc: font %s is missing (install fonts-pc); its characters stay blank\n",
@@ -61,7 +58,7 @@ bool render_font(FT_Library library, MachineState& m, const FontFile& font) {
     std::fprintf(stderr, "pc: font %s has %u-pixel cells, not %u\n", path.c_str(), cell_height, font.height);
   }
   const unsigned bytes_per_row = font.width == 8 ? 1 : 2;
-  uint8_t* rom = &m.memory[video_rom::kBase + font.rom_offset];
+  uint8_t* rom = rom_image + font.rom_offset;
   std::memset(rom, 0, 256u * font.height * bytes_per_row);
   for (unsigned code = 1; ok && code < 256; ++code) {
     const FT_UInt index = FT_Get_Char_Index(face, cp437_to_unicode(static_cast<uint8_t>(code)));
@@ -86,14 +83,16 @@ bool render_font(FT_Library library, MachineState& m, const FontFile& font) {
 
 }  // namespace
 
-void build_rom_fonts(MachineState& m) {
+bool render_rom_fonts(uint8_t* rom_image, const char* font_dir) {
   FT_Library library;
   if (FT_Init_FreeType(&library) != 0) {
     std::fprintf(stderr, "pc: FreeType failed to start; the fonts stay blank\n");
-    return;
+    return false;
   }
-  for (const FontFile& font : kFonts) render_font(library, m, font);
+  bool all = true;
+  for (const FontFile& font : kFonts) all = render_font(library, rom_image, font_dir, font) && all;
   FT_Done_FreeType(library);
+  return all;
 }
 
 }  // namespace pc

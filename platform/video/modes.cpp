@@ -225,7 +225,7 @@ void load_mode_palette(MachineState& m) {
     std::memset(v.dac[64], 0, 3 * 192);
   }
   v.dac_mask = 0xFF;
-  ++v.generation;
+  note_picture_change(v);
 }
 
 bool set_video_mode(MachineState& m, uint8_t al, uint16_t bx) {
@@ -277,7 +277,7 @@ bool set_video_mode(MachineState& m, uint8_t al, uint16_t bx) {
   program_cursor_shape(m, mem16(m, video_bda::kCursorShape));
   program_cursor_position(m);
   update_memory_path(m);
-  ++v.generation;
+  note_picture_change(v);
   char text[8];
   std::snprintf(text, sizeof text, "%X", number);
   log_event("mode", text);

@@ -74,7 +74,7 @@ void put_pixel(MachineState& m, unsigned x, unsigned y, uint8_t colour) {
     default:
       return;
   }
-  ++v.generation;
+  note_picture_change(v);
 }
 
 }  // namespace pc

@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/machine/machine_state.h"
 
 namespace pc {
-
-struct Picture {
-  int width = 0, height = 0;     // the active display area at the mode's native resolution
-  std::vector<uint32_t> pixels;  // 0xAARRGGBB, row by row
-  uint32_t border = 0xFF000000;  // the overscan colour
-  bool text_mode = false;
-};
 
 // Renders the display as it is now. `blink_on` is the phase of the cursor and blink attribute.
 void render_display(const MachineState& m, Picture& out, bool blink_on = true);

@@ -45,6 +45,10 @@ uint64_t frame_start(const VideoState& v, uint64_t n) {
   return static_cast<uint64_t>(u128{n} * kPitHz * 100 / rate);
 }
 
+uint64_t frame_index_at(const VideoState& v, uint64_t clock) {
+  return frame_of(v, clock);
+}
+
 uint8_t status_at(const VideoState& v, uint64_t clock) {
   const Frame f = frame_at(v, clock);
   uint8_t bits = 0;

@@ -16,8 +16,9 @@ namespace pc {
 inline constexpr uint8_t kStatusDisplayOff = 0x01;
 inline constexpr uint8_t kStatusRetrace = 0x08;
 
-// Clock at which frame n begins.
+// Clock at which frame n begins, and the frame a clock falls in.
 uint64_t frame_start(const VideoState& v, uint64_t n);
+uint64_t frame_index_at(const VideoState& v, uint64_t clock);
 
 // The status bits at a machine clock.
 uint8_t status_at(const VideoState& v, uint64_t clock);

@@ -75,7 +75,7 @@ inline uint32_t planar_cell_data(const VideoState& v, uint8_t value) {
 }
 
 inline void vga_write(VideoState& v, uint32_t linear, uint8_t value) {
-  ++v.generation;
+  note_picture_change(v);
   const uint32_t offset = linear - v.window_first;
   const uint8_t map_mask = v.seq[2] & 15;
   if (v.path == MemoryPath::chain4) {

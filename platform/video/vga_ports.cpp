@@ -51,7 +51,7 @@ void write_attribute(MachineState& m, uint8_t value) {
     }
   }
   v.attr_flipflop ^= 1;
-  ++v.generation;
+  note_picture_change(v);
 }
 
 void write_dac_data(MachineState& m, uint8_t value) {
@@ -62,7 +62,7 @@ void write_dac_data(MachineState& m, uint8_t value) {
     for (unsigned c = 0; c < 3; ++c) v.dac[v.dac_write_index][c] = v.dac_pending[c];
     v.dac_write_step = 0;
     ++v.dac_write_index;
-    ++v.generation;
+    note_picture_change(v);
   }
 }
 
@@ -80,7 +80,7 @@ uint8_t read_dac_data(MachineState& m) {
 void write_crtc(MachineState& m, uint8_t value) {
   VideoState& v = m.video;
   v.crtc[v.crtc_index & 0x3F] = value;
-  ++v.generation;
+  note_picture_change(v);
 }
 
 // The CRT controller answers at 3B4h on a monochrome card, at 3D4h otherwise (misc output bit 0).
@@ -154,11 +154,11 @@ void vga_port_write(MachineState& m, uint16_t port, uint8_t value) {
     case 0x3C5:
       v.seq[v.seq_index & 7] = value;
       update_memory_path(m);
-      ++v.generation;
+      note_picture_change(v);
       return;
     case 0x3C6:
       v.dac_mask = value;
-      ++v.generation;
+      note_picture_change(v);
       return;
     case 0x3C7:
       v.dac_read_index = value;
@@ -198,11 +198,11 @@ void vga_port_write(MachineState& m, uint16_t port, uint8_t value) {
       return;
     case 0x08:
       v.cga_mode_control = value;
-      ++v.generation;
+      note_picture_change(v);
       return;
     case 0x09:
       v.cga_colour_select = value;
-      ++v.generation;
+      note_picture_change(v);
       return;
     case 0x0A:
       v.feature_control = value;

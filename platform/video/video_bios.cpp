@@ -88,7 +88,7 @@ void palette_services(MachineState& m, Registers& r) {
     default:
       return;
   }
-  ++v.generation;
+  note_picture_change(v);
 }
 
 // Function 11h, subfunction 30h: where the ROM fonts are (the only part of 11h we offer).
@@ -192,7 +192,7 @@ void cga_palette(MachineState& m, uint8_t which, uint8_t colour) {
     const uint8_t base = (colour & 1) ? 0x13 : 0x12;
     for (unsigned i = 1; i < 4; ++i) v.attr[i] = static_cast<uint8_t>(base + 2 * (i - 1));
   }
-  ++v.generation;
+  note_picture_change(v);
 }
 
 }  // namespace
@@ -210,7 +210,7 @@ void program_cursor_shape(MachineState& m, uint16_t shape) {
   }
   v.crtc[0x0A] = static_cast<uint8_t>(start | hidden);
   v.crtc[0x0B] = end;
-  ++v.generation;
+  note_picture_change(v);
 }
 
 void program_cursor_position(MachineState& m) {
@@ -221,7 +221,7 @@ void program_cursor_position(MachineState& m) {
       static_cast<uint16_t>(mem16(m, bda::kPageStart) / 2 + (pos >> 8) * v.columns + (pos & 0xFF));
   v.crtc[0x0E] = static_cast<uint8_t>(cell >> 8);
   v.crtc[0x0F] = static_cast<uint8_t>(cell & 0xFF);
-  ++v.generation;
+  note_picture_change(v);
 }
 
 void video_bios(MachineState& m, Registers& r) {

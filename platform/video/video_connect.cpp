@@ -17,14 +17,10 @@ namespace {
 // The machine this process connected to: the per-access handlers reach it without a call.
 MachineState* g_machine = nullptr;
 
-// The window this process's memory map knows; published again whenever the adapter's changes.
-uint32_t g_window_first = 0, g_window_end = 0;
-
+// The memory map of this process learns the adapter's window from the shared state, never from a
+// copy of its own: a child program may have changed it meanwhile.
 void publish_window(const VideoState& v) {
-  if (v.window_first == g_window_first && v.window_end == g_window_end) return;
-  g_window_first = v.window_first;
-  g_window_end = v.window_end;
-  set_video_window(g_window_first, g_window_end);
+  set_video_window(v.window_first, v.window_end);
 }
 
 uint8_t read_port(uint16_t port) {
@@ -72,8 +68,8 @@ void int10(Registers& r) {
 }  // namespace
 
 void init_video(MachineState& m) {
-  new (&m.video) VideoState{};  // in place: the state is large
-  build_rom_fonts(m);
+  new (&m.video) VideoState;  // in place, registers only: video memory stays as the fresh region has it
+  std::memcpy(&m.memory[video_rom::kBase + kRomFontsOffset], kRomFonts, kRomFontsSize);
   uint8_t table[16];
   static_functionality_table(m.adapter, table);
   std::memcpy(&m.memory[video_rom::kBase + video_rom::kFunctionalityTable], table, sizeof table);
@@ -96,8 +92,6 @@ void connect_video() {
   connect_ports(0x3CE, 0x3CF, read_port, write_gc_port);
   connect_service(0x10, int10);
   connect_video_memory(read_memory, write_memory, write_memory_block);
-  g_window_first = g_window_end = 0;
-  set_video_window(0, 0);
   publish_window(g_machine->video);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/machine/machine_state.h"
 #include "platform/pc.h"
+#include "platform/video/rom_fonts.h"
 
 namespace pc {
 
@@ -46,18 +47,6 @@ inline void set_mem16(MachineState& m, uint32_t linear, uint16_t v) {
   set_mem8(m, linear + 1, v >> 8);
 }
 
-// The video ROM at C000h: fonts and the static functionality table, written at power-on.
-namespace video_rom {
-inline constexpr uint32_t kBase = 0xC0000;
-inline constexpr uint16_t kSegment = 0xC000;
-inline constexpr uint16_t kFunctionalityTable = 0x0040;  // 16 bytes
-inline constexpr uint16_t kFont8x8 = 0x1000;             // 256 x 8 bytes
-inline constexpr uint16_t kFont8x14 = 0x1800;            // 256 x 14 bytes
-inline constexpr uint16_t kFont8x16 = 0x2800;            // 256 x 16 bytes
-inline constexpr uint16_t kFont9x16 = 0x4000;            // 256 x 16 words, bit 15 the left column
-inline constexpr uint16_t kFont9x14 = 0x6000;            // 256 x 14 words (monochrome text)
-}  // namespace video_rom
-
 // The 8-pixel-wide font of a cell height (8, 14 or 16) in ROM.
 inline const uint8_t* rom_font8(const MachineState& m, unsigned height) {
   const uint16_t offset = height >= 16   ? video_rom::kFont8x16
@@ -65,9 +54,6 @@ inline const uint8_t* rom_font8(const MachineState& m, unsigned height) {
                                          : video_rom::kFont8x8;
   return &m.memory[video_rom::kBase + offset];
 }
-
-// Renders the fonts of the PC's ROMs into the video ROM (FreeType; at power-on only).
-void build_rom_fonts(MachineState& m);
 
 // Sets a mode as the BIOS does (AL with bit 7 "keep memory", BX passed on). Returns false for a
 // mode this adapter's BIOS does not know; nothing changes then.

@@ -4,6 +4,7 @@
 // and the video memory itself. Plain arrays only: the layout is shared between processes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace pc {
@@ -23,7 +24,9 @@ enum class MemoryPath : uint8_t { none, planar, chain4 };
 inline constexpr uint32_t kVideoMemoryMax = 1u << 20;  // 4 planes of 256 KiB
 
 struct VideoState {
-  uint32_t generation = 0;  // bumped by every change that can alter the picture
+  // The picture's change counter: moved by every write that can change what is shown (registers,
+  // the DAC, video memory, text and CGA memory). Front ends redraw when it moves.
+  std::atomic<uint32_t> generation{0};
 
   // The mode as the last mode set made it.
   uint8_t mode = 3;
@@ -76,7 +79,13 @@ struct VideoState {
 
   // Video memory: byte `offset` of plane `p` is vram[offset * 4 + p], so a packed 256-colour
   // address is the vram index itself and one 32-bit load fetches all four planes.
-  alignas(64) uint8_t vram[kVideoMemoryMax] = {};
+  alignas(64) uint8_t vram[kVideoMemoryMax];  // no initialiser: see MachineState
 };
+
+// One program runs at a time and only it writes the counter (the front end only reads it), so a
+// relaxed load and store is enough: the cost of a plain increment, atomic for the reader.
+inline void note_picture_change(VideoState& v) {
+  v.generation.store(v.generation.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 }  // namespace pc

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,54 @@ TEST(PictureMenu, BuildsDifferOnlyInTheTenthTitle) {
   }
   EXPECT_EQ(sgz39[20].substr(30, 17), "  Virtual Reality");
   EXPECT_EQ(kepek[20].substr(30, 17), " Virtual Reality ");
+}
+
+// The guide article on the disk lists the pictures as "N. TITLE (SGZNN)", in code page 437.
+std::vector<std::pair<std::string, std::string>> guide_entries() {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::ifstream in(bh_test::disk_dir() + "/sgz50.exe", std::ios::binary);
+  const std::regex entry(R"(^\s+\d+\. (.+) \((SGZ\d\d)\)\r?$)");
+  for (std::string line; std::getline(in, line);) {
+    std::string utf8;
+    for (const char ch : line) {  // the accented letters the titles use
+      switch (static_cast<unsigned char>(ch)) {
+        case 0x82:
+          utf8 += "é";
+          break;
+        case 0xA0:
+          utf8 += "á";
+          break;
+        case 0x94:
+          utf8 += "ö";
+          break;
+        default:
+          utf8 += ch;
+      }
+    }
+    std::smatch m;
+    if (std::regex_match(utf8, m, entry)) entries.emplace_back(m[1], m[2]);
+  }
+  return entries;
+}
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+TEST(PictureMenu, GuideArticleNamesEachPictureAsTheMenuDoes) {
+  ScratchDir dir("picmenu-guide");
+  ASSERT_EQ(run_with_tape(dir, "Esc\n", {"kepek"}).exit_code, 0);
+  const auto screen = lines_of(dir.read("end.txt"));
+  const auto entries = guide_entries();
+  ASSERT_EQ(entries.size(), 10u);
+  for (int title = 1; title <= 10; ++title) {
+    // Title i is on row 2i + 1 from column 31; its file is sgz4(i-1).exe.
+    std::string shown = trimmed(screen.at(2 * title).substr(30));
+    if (shown.ends_with("BYTE HERALD #05")) shown = trimmed(shown.substr(0, shown.size() - 15));  // row 11
+    EXPECT_EQ(entries[title - 1].first, shown) << title;
+    EXPECT_EQ(entries[title - 1].second, "SGZ4" + std::to_string(title - 1)) << title;
+  }
 }
 
 // The menu started directly (it makes its own machine from PC_OPTIONS), so the peak memory of

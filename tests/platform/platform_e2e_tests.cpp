@@ -1,8 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The platform as a person meets it: the demonstration program under the launcher with a key tape.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "tests/support/run_pc.h"
 
@@ -105,11 +114,21 @@ TEST(PlatformDemo, QuitAndTimeLimit) {
 TEST(Launcher, BadInputStartsNothing) {
   ScratchDir dir("launcher");
   dir.write("bad.tape", "Enter Frobnicate\n");
+  dir.write("long-wait.tape", "wait:1e300s quit\n");
+  // A folder whose path is longer than the machine holds for a drive.
+  std::string deep = dir.path();
+  while (deep.size() < 1100) deep += "/" + std::string(200, 'd');
+  std::filesystem::create_directories(deep);
   const std::vector<std::vector<std::string>> cases = {
       {"--keys=" + dir.file("bad.tape"), "demo"},
       {"--keys=" + dir.file("no-such.tape"), "demo"},
+      {"--keys=" + dir.file("long-wait.tape"), "demo"},
+      {"--keys=" + dir.path(), "demo"},  // a folder
+      {"--keys=/dev/zero", "demo"},      // refused without reading it all
       {"--colour=pink", "demo"},
+      {"--timeout=1e300", "demo"},
       {"--drive=D:" + dir.file("no-such-folder"), "demo"},
+      {"--drive=D:" + deep, "demo"},
   };
   for (const auto& args : cases) {
     std::vector<std::string> full = {"--display=none", "--clock=virtual", "--log=" + dir.file("log")};
@@ -122,6 +141,85 @@ TEST(Launcher, BadInputStartsNothing) {
   const PcRun bad_tape =
       bh_test::run_pc({"--display=none", "--keys=" + dir.file("bad.tape"), "demo"}, dir.path());
   EXPECT_NE(bad_tape.err.find("line 1"), std::string::npos) << bad_tape.err;
+  // Started in such a folder, drive C: could not hold it.
+  const PcRun deep_start = bh_test::run_pc({"--display=none", "--clock=virtual", "demo"}, deep);
+  EXPECT_EQ(deep_start.exit_code, 2);
+  EXPECT_NE(deep_start.err.find("drive C:"), std::string::npos) << deep_start.err;
+}
+
+// The processes a process started, and theirs, from /proc.
+std::vector<pid_t> descendants(pid_t pid) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t child; children >> child;) {
+      found.push_back(child);
+      for (pid_t further : descendants(child)) found.push_back(further);
+    }
+  }
+  return found;
+}
+
+// Gone, or a zombie nobody has reaped yet: either way it runs no more.
+bool has_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto close = line.rfind(')');
+  return close == std::string::npos || line.compare(close, 3, ") Z") == 0;
+}
+
+template <typename Done>
+bool within_a_minute(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST(Launcher, NoProgramOutlivesTheLauncher) {
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    ScratchDir dir("launcher-death");
+    dir.link_program("demo.exe", "demo");
+    // The demo starts its child, which waits in real time for a key that never comes.
+    dir.write("tape", "c\n");
+    const std::string pc = bh_test::bin_dir() + "/pc";
+    const std::vector<std::string> args = {
+        pc,    "--display=none", "--clock=real", "--keys=" + dir.file("tape"), "--log=" + dir.file("log"),
+        "demo"};
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+    pid_t launcher = 0;
+    ASSERT_EQ(posix_spawn(&launcher, pc.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto started = [&] {
+      int starts = 0;
+      for (const std::string& e : bh_test::log_events(dir.read("log"))) starts += e.rfind("start ", 0) == 0;
+      return starts == 3;  // the demo, the interpreter in it, and the child
+    };
+    const bool child_started = within_a_minute(started);
+    const std::vector<pid_t> programs = descendants(launcher);
+    kill(launcher, signal);
+    int status = 0;
+    waitpid(launcher, &status, 0);
+    ASSERT_TRUE(child_started) << dir.read("log");
+    ASSERT_EQ(programs.size(), 2u) << "the demo and its child";
+    for (pid_t program : programs) {
+      const bool ended = within_a_minute([&] { return has_ended(program); });
+      if (!ended) kill(program, SIGKILL);
+      EXPECT_TRUE(ended) << "a program went on after signal " << signal << " to the launcher";
+    }
+  }
 }
 
 }  // namespace

@@ -74,6 +74,16 @@ TEST(Loading, AnArticleNeeding690EntriesIsTooLong) {
   expect_loading_message(run_reader(dir, "n Enter\n"), "Túl hosszú a szöveg !");
 }
 
+TEST(Loading, ALineWithNoEndFitsExactlyTheWholeTable) {
+  ScratchDir dir("reader-one-line");
+  dir.write("sgz00", letters(689 * 76));  // no line end at all: one line of 689 entries
+  const ReaderRun run = run_reader(dir, "n Enter End idle text:end.txt quit\n");
+  EXPECT_EQ(cells(dir.read("end.txt"), 23, 3, 78), letters(689 * 76).substr(688 * 76));
+  ScratchDir longer("reader-one-line-more");
+  longer.write("sgz00", letters(689 * 76 + 1));
+  expect_loading_message(run_reader(longer, "n Enter\n"), "Túl hosszú a szöveg !");
+}
+
 TEST(Loading, AMissingFileEndsTheReader) {
   ScratchDir dir("reader-missing");
   write_all_articles(dir);

@@ -51,8 +51,8 @@ constexpr rlim_t kStackBytes = 256 * 1024;
 
 // Starts sgz34 by itself (it makes its own machine from PC_OPTIONS, in its own process) and takes
 // its peak resident size from wait4 when it ends.
-Soak soak(const ScratchDir& dir, int state_changes, int ignored = 0) {
-  dir.write("tape", walk(state_changes, ignored));
+Soak run_alone(const ScratchDir& dir, const std::string& tape) {
+  dir.write("tape", tape);
   const std::string program = bh_test::bin_dir() + "/sgz34";
   const std::string options =
       "PC_OPTIONS=--display=none --clock=virtual --printer=none --timeout=36000 --keys=" + dir.file("tape") +
@@ -79,6 +79,32 @@ Soak soak(const ScratchDir& dir, int state_changes, int ignored = 0) {
   for (const std::string& event : bh_test::log_events(dir.read("log")))
     result.keys += event.rfind("key ", 0) == 0;
   return result;
+}
+
+Soak soak(const ScratchDir& dir, int state_changes, int ignored = 0) {
+  return run_alone(dir, walk(state_changes, ignored));
+}
+
+TEST(Soak, AnArticleWithNoLineEndsIsReadOnlyAsFarAsTheTableHolds) {
+  if (bh_test::built_with_address_sanitizer()) {
+    GTEST_SKIP() << "peak memory under AddressSanitizer is the sanitizer's, not the program's";
+  }
+  // 64 MiB without a line end: the reader says it is too long, with the memory of a short one.
+  ScratchDir dir("reader-huge-line");
+  write_all_articles(dir);
+  const Soak short_article = run_alone(dir, "n Enter Esc Esc Esc\n");
+  {
+    const int fd = open(dir.file("sgz00").c_str(), O_WRONLY | O_TRUNC);
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(write(fd, block.data(), block.size()), ssize_t(block.size()));
+    close(fd);
+  }
+  const Soak huge = run_alone(dir, "n Enter\n");
+  ASSERT_EQ(short_article.exit_code, 0);
+  ASSERT_EQ(huge.exit_code, 0);
+  std::printf("peak resident size: %ld KiB with a short article, %ld KiB with a 64 MiB line\n",
+              short_article.peak_kb, huge.peak_kb);
+  EXPECT_LE(huge.peak_kb, short_article.peak_kb + 2048);
 }
 
 TEST(Soak, TwentyThousandStateChangesPeakAtTheMemoryOfTwoHundred) {

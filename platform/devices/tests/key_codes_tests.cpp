@@ -131,7 +131,12 @@ TEST(KeyCodes, NamesAsWritten) {
       {"Break", PcKey::Break},
   };
   for (const auto& [name, key] : names) EXPECT_EQ(key_from_name(name), key) << name;
-  for (const char* wrong : {"up", "ENTER", "F13", "F0", "", "Pgup", "Escape"}) {
+  // Without regard to case, and under the other names people give the keys.
+  const std::pair<const char*, PcKey> also[] = {
+      {"up", PcKey::Up},   {"ENTER", PcKey::Enter},   {"Pgup", PcKey::PgUp},    {"Escape", PcKey::Esc},
+      {"esc", PcKey::Esc}, {"pagedown", PcKey::PgDn}, {"Return", PcKey::Enter}, {"f10", PcKey::F10}};
+  for (const auto& [name, key] : also) EXPECT_EQ(key_from_name(name), key) << name;
+  for (const char* wrong : {"F13", "F0", "", "Escap", "Up2"}) {
     EXPECT_FALSE(key_from_name(wrong).has_value()) << wrong;
   }
 }

@@ -7,9 +7,9 @@
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/keys.h"
 #include "platform/devices/tests/device_machine.h"
-#include "platform/frontend/tape.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/program.h"
+#include "platform/tape/tape.h"
 
 namespace pc {
 namespace {

@@ -4,7 +4,7 @@
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/keys.h"
 #include "platform/devices/tests/device_machine.h"
-#include "platform/frontend/tape.h"
+#include "platform/tape/tape.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,9 +10,9 @@
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/keys.h"
 #include "platform/devices/tests/device_machine.h"
-#include "platform/frontend/tape.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/connect.h"
+#include "platform/tape/tape.h"
 
 namespace pc {
 namespace {
@@ -52,8 +53,9 @@ class PrinterTest : public DeviceMachineTest {
     std::vector<std::string> lines;
     std::istringstream log(read_file(dir_ / "events.log"));
     for (std::string line; std::getline(log, line);) {
-      const auto kind = line.find(" printer ");
-      if (kind != std::string::npos) lines.push_back(line.substr(kind + 9));
+      const auto kind = line.find(' ');
+      if (kind != std::string::npos && line.compare(kind, 9, " printer ") == 0)
+        lines.push_back(line.substr(kind + 9));
     }
     return lines;
   }
@@ -143,6 +145,37 @@ TEST_F(FullDiskPrinterTest, FailedWriteIsAnIoError) {
   EXPECT_GE(clock_now() - start, kPitHz);  // a program that retries does not spin
   flush_devices();
   EXPECT_TRUE(printer_events().empty());  // nothing was printed
+}
+
+TEST_F(FullDiskPrinterTest, WhyThePrinterFileFailsIsSaidOncePerOutage) {
+  const auto error_lines = [this] {
+    int n = 0;
+    std::istringstream log(read_file(dir_ / "events.log"));
+    for (std::string line; std::getline(log, line);) {
+      if (line.find(" printer-error the printer file cannot be written: No space left on device") !=
+          std::string::npos) {
+        ++n;
+      }
+    }
+    return n;
+  };
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(call17(0x00, 'A'), 0x18);
+  EXPECT_EQ(error_lines(), 1);
+  // The disk is freed: the byte goes out; when it fills again, that is said again.
+  const int full = machine().host.printer_fd;
+  machine().host.printer_fd = open((dir_ / "freed.prn").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  EXPECT_EQ(call17(0x00, 'B'), 0x90);
+  close(machine().host.printer_fd);
+  machine().host.printer_fd = full;
+  EXPECT_EQ(call17(0x00, 'C'), 0x18);
+  EXPECT_EQ(call17(0x00, 'C'), 0x18);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error_lines(), 2);
+  EXPECT_EQ(err,
+            "pc: the printer file cannot be written: No space left on device\n"
+            "pc: the printer file cannot be written: No space left on device\n");
+  EXPECT_EQ(read_file(dir_ / "freed.prn"), "B");
 }
 
 TEST(PrinterEscape, KeepsPrintableAsciiOnly) {

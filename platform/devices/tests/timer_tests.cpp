@@ -207,6 +207,33 @@ void tick_without_eoi(Registers&) {
   ++g_silent_ticks;
 }
 
+TEST_F(BiosClockTest, QuietTicksAreCountedAtOnceAndTicksWithAHookOneByOne) {
+  // However time passes, the tick count and the midnight flag come out the same; a program's tick
+  // hook sees every tick.
+  struct Case {
+    uint64_t seconds;
+    uint32_t ticks;  // periods of 65536 clocks ended, modulo a day's ticks
+    uint8_t midnight;
+  };
+  const Case cases[] = {{1, 18, 0}, {3600, 65543, 0}, {25 * 3600, 1638586 - 0x1800B0, 1}};
+  for (const Case& c : cases) {
+    for (const bool hooked : {false, true}) {
+      release_machine();
+      ASSERT_FALSE(create_machine(options_).has_value());
+      connect_machine();
+      g_user_ticks = 0;
+      if (hooked) setvect(0x1C, count_user_tick);
+      machine_delay(c.seconds * kPitHz);
+      EXPECT_EQ(tick_count(), c.ticks) << c.seconds << " s, hooked " << hooked;
+      EXPECT_EQ(clock_now(), c.seconds * kPitHz);
+      EXPECT_EQ(read_clock().al(), c.midnight) << c.seconds << " s, hooked " << hooked;
+      if (hooked) {
+        EXPECT_EQ(g_user_ticks, static_cast<int>(c.ticks + (c.midnight ? 0x1800B0 : 0)));
+      }
+    }
+  }
+}
+
 TEST_F(BiosClockTest, TimerInterruptCallsTheUserHookAndWaitsForEndOfInterrupt) {
   g_user_ticks = 0;
   setvect(0x1C, count_user_tick);

@@ -136,17 +136,30 @@ TEST_F(Interpreter, ProgramsAreFoundInDosOrder) {
   }
 }
 
-TEST_F(Interpreter, ProgramLinksMayPointOutsideTheDrive) {
-  // The disk's programs are links to the built programs; running one is fine, reading it is not.
+TEST_F(Interpreter, ALinkToAHostProgramOutsideTheDriveIsNeitherRunNorListed) {
+  // Only the built programs may be linked in from outside (the disk's program files are); a link
+  // to any other host program, a shell say, is no entry of the drive.
   fs::create_directories(base / "bin");
   std::ofstream(base / "bin" / "prog") << "#!/bin/sh\nexit 9\n";
   fs::permissions(base / "bin" / "prog", fs::perms::owner_all);
   fs::create_symlink(base / "bin" / "prog", root / "linked.exe");
+  fs::create_symlink("/bin/sh", root / "shell.com");
+  fs::create_symlink("/etc/passwd", root / "passwd.txt");
+  make_program("inside.exe", 4);
+  fs::create_symlink(root / "inside.exe", root / "alias.exe");
   int code = -1;
-  run("linked", &code);
-  EXPECT_EQ(code, 9);
+  EXPECT_EQ(run("linked", &code), "Bad command or file name\r\n");
+  EXPECT_EQ(run("shell -c 'exit 3'", &code), "Bad command or file name\r\n");
+  EXPECT_EQ(code, 0);
+  run("alias", &code);  // a link inside the drive works
+  EXPECT_EQ(code, 4);
   uint16_t handle = 0;
-  EXPECT_EQ(dos_open("linked.exe", kOpenRead, handle), kDosAccessDenied);
+  EXPECT_EQ(dos_open("linked.exe", kOpenRead, handle), kDosFileNotFound);
+  const std::string listing = run("dir");
+  EXPECT_EQ(listing.find("LINKED"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("SHELL"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("PASSWD"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("ALIAS    EXE"), std::string::npos) << listing;
 }
 
 TEST_F(Interpreter, BuiltInsChangeDirectoriesAndDrives) {

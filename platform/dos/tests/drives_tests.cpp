@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -61,9 +64,10 @@ TEST_F(DriveFixture, PathsResolveCaseInsensitivelyAndStayInside) {
       {"..", kDosPathNotFound, nullptr, false},
       {"\\..\\root\\sun.gif", kDosPathNotFound, nullptr, false},
       {"pics\\..\\..\\sun.gif", kDosPathNotFound, nullptr, false},
-      {"out\\secret.txt", kDosAccessDenied, nullptr, false},
-      {"secret.txt", kDosAccessDenied, nullptr, false},
-      {"dangle.txt", kDosAccessDenied, nullptr, false},
+      // A link out of the drive is no entry of it; a dangling one is an entry that leads nowhere.
+      {"out\\secret.txt", kDosPathNotFound, nullptr, false},
+      {"secret.txt", kDosOk, "SECRET.TXT", false},
+      {"dangle.txt", kDosOk, "dangle.txt", true},
       {"/etc/passwd", kDosPathNotFound, nullptr, false},
       {"nothere\\x.txt", kDosPathNotFound, nullptr, false},
       {"sun.gif\\x.txt", kDosPathNotFound, nullptr, false},
@@ -92,6 +96,40 @@ TEST_F(DriveFixture, RelativePathsFollowTheDrivesCurrentDirectory) {
   DosPath parsed;
   ASSERT_EQ(parse_dos_path(*dos, "deep\\.\\x.gif", parsed), kDosOk);
   EXPECT_EQ(dos_path_text(parsed), "C:\\PICS\\DEEP\\X.GIF");
+}
+
+TEST_F(DriveFixture, AFolderChangedAfterALookupIsSeenAtTheNextOne) {
+  const fs::path folder = root / "Pics" / "Deep";
+  // Waits until the folder's last change is long enough ago that its short names are kept
+  // between lookups.
+  const auto settle = [&] {
+    for (;;) {
+      struct stat st;
+      ASSERT_EQ(stat(folder.c_str(), &st), 0);
+      timespec now{};
+      clock_gettime(CLOCK_REALTIME, &now);
+      if ((now.tv_sec - st.st_ctim.tv_sec) * 1000 + (now.tv_nsec - st.st_ctim.tv_nsec) / 1000000 > 100)
+        return;
+      usleep(20000);
+    }
+  };
+  HostPath found;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    const std::string path = "pics\\deep\\" + name;
+    if (i % 5 == 0) settle();  // else the change comes within the clock tick of the last one
+    ASSERT_EQ(resolve_dos_path(*dos, path, found), kDosOk);
+    EXPECT_FALSE(found.exists) << name;
+    std::ofstream(folder / name) << "x";
+    ASSERT_EQ(resolve_dos_path(*dos, path, found), kDosOk);
+    EXPECT_TRUE(found.exists) << name;
+    if (i % 5 == 0) settle();
+    fs::rename(folder / name, folder / ("long name " + std::to_string(i) + ".text"));
+    ASSERT_EQ(resolve_dos_path(*dos, path, found), kDosOk);
+    EXPECT_FALSE(found.exists) << name;
+  }
+  ASSERT_EQ(resolve_dos_path(*dos, "pics\\deep\\LONGNA~9.TEX", found), kDosOk);
+  EXPECT_EQ(fs::path(found.host).filename(), "long name 16.text");
 }
 
 TEST_F(DriveFixture, MappingRefusesMissingFolders) {

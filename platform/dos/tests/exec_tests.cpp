@@ -20,7 +20,8 @@ constexpr const char* kProbeVariable = "BH_DOS_PROBE";
 // Started as a DOS child by the tests below (a copy of this test executable with BH_DOS_PROBE
 // naming a result file), this executable is a small program instead: it appends what it sees
 // (its largest free block, its argv and its command tail) to the file and ends with code 7. With
-// "crash" it dies without leaving; with "nested" it runs itself once more first.
+// "crash" it dies without leaving; with "nested" it runs itself once more first; with "mode13" it
+// leaves the display in mode 13h.
 int run_as_probe() {
   const char* result = std::getenv(kProbeVariable);
   if (result == nullptr || !attach_inherited_machine()) return 0;
@@ -41,6 +42,11 @@ int run_as_probe() {
         << "largest=" << largest << " argv=" << words[0] << (words.size() > 1 ? "|" + words[1] : "")
         << " tail=[" << std::string(reinterpret_cast<const char*>(psp + 0x81), psp[0x80]) << "]\n";
     if (words.size() > 1 && words[1] == "crash") std::abort();
+    if (words.size() > 1 && words[1] == "mode13") {
+      Registers r;
+      r.ax = 0x0013;
+      int86(0x10, r);
+    }
     if (words.size() > 1 && words[1] == "nested") {
       int inner = 0;
       dos_exec("probe.exe", "inner", inner);
@@ -118,6 +124,27 @@ TEST_F(Exec, ACrashedChildLeavesTheMachineUsable) {
   EXPECT_EQ(largest_free(), before);  // its blocks are freed by the parent
   ASSERT_EQ(dos_exec("PROBE.EXE", "again", code), kDosOk);
   EXPECT_EQ(code, 7);
+}
+
+// The parent's view of the video window is made afresh when a child ends: a child that changed the
+// mode must not leave the parent writing through the window of the old mode.
+TEST_F(Exec, AChildsModeChangeReachesTheParentsVideoWindow) {
+  MachineState& m = machine();
+  ASSERT_EQ(m.video.kind, VideoKind::text);  // no window: A0000h is plain memory
+  int code = 0;
+  ASSERT_EQ(dos_exec("PROBE.EXE", "mode13", code), kDosOk);
+  ASSERT_EQ(m.video.mode, 0x13);
+  const uint8_t plain_before = m.memory[0xA0000 + 321];
+  pokeb(0xA000, 321, 0x2A);
+  EXPECT_EQ(m.video.vram[321], 0x2A);  // chain-4: byte 321 of the packed picture
+  EXPECT_EQ(m.memory[0xA0000 + 321], plain_before);
+  EXPECT_EQ(peekb(0xA000, 321), 0x2A);
+  // And back: the parent's own mode set closes the window again.
+  Registers r;
+  r.ax = 0x0003;
+  int86(0x10, r);
+  pokeb(0xA000, 5, 0x77);
+  EXPECT_EQ(m.memory[0xA0005], 0x77);
 }
 
 TEST_F(Exec, NoRoomForTheImageIsError8) {

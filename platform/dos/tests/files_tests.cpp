@@ -197,8 +197,12 @@ TEST_F(DosMachine, NearHeapLivesInMachineMemory) {
   EXPECT_GT(largest, 50000u);
   EXPECT_LT(largest, 65536u);
   char* a = static_cast<char*>(near_malloc(1000));
+  char* odd = static_cast<char*>(near_malloc(3));
   char* b = static_cast<char*>(near_malloc(2000));
-  ASSERT_TRUE(a && b);
+  ASSERT_TRUE(a && odd && b);
+  // Aligned for any record, as a C library's malloc gives.
+  for (const char* p : {a, odd, b}) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+  near_free(odd);
   EXPECT_EQ(near_malloc(largest), nullptr);
   std::strcpy(a, "near");
   const FarPtr far = far_of(a);
@@ -316,6 +320,88 @@ TEST_F(DosMachine, ABuiltProgramLinkedIntoTheDriveIsReadOnly) {
   EXPECT_EQ(dos_delete("prog.exe"), kDosAccessDenied);
   EXPECT_EQ(dos_rename("prog.exe", "other.exe"), kDosAccessDenied);
   EXPECT_EQ(fs::file_size(self), size);
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+TEST_F(DosMachine, DeleteAndRenameActOnALinkNotOnItsTarget) {
+  write_file("keep.txt", "kept");
+  fs::create_symlink(root / "keep.txt", root / "alias.txt");
+  fs::create_symlink(root / "keep.txt", root / "other.txt");
+  fs::create_symlink(base / "missing", root / "dangle.txt");
+  ASSERT_EQ(dos_delete("alias.txt"), kDosOk);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "alias.txt")));
+  EXPECT_EQ(read_host("keep.txt"), "kept");
+  ASSERT_EQ(dos_rename("other.txt", "moved.txt"), kDosOk);
+  EXPECT_TRUE(fs::is_symlink(root / "MOVED.TXT"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "keep.txt")));
+  // A dangling link cannot be opened or written through, but DOS can remove it.
+  uint16_t handle = 0;
+  EXPECT_EQ(dos_open("dangle.txt", kOpenRead, handle), kDosAccessDenied);
+  EXPECT_EQ(dos_create("dangle.txt", 0, handle), kDosAccessDenied);
+  EXPECT_FALSE(fs::exists(base / "missing"));
+  EXPECT_EQ(dos_delete("dangle.txt"), kDosOk);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "dangle.txt")));
+}
+
+TEST_F(DosMachine, OnlyPlainFilesAndFoldersAreOpened) {
+  // A FIFO with no writer would block an open for good; a device node would act.
+  ASSERT_EQ(mkfifo((root / "pipe.txt").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", root / "zero.txt");  // outside: no entry at all
+  fs::create_directories(root / "sub");
+  fs::create_symlink(root / "pipe.txt", root / "sub" / "inner.txt");
+  uint16_t handle = 0;
+  for (const char* name : {"pipe.txt", "sub\\inner.txt"}) {
+    EXPECT_EQ(dos_open(name, kOpenRead, handle), kDosAccessDenied) << name;
+    EXPECT_EQ(dos_open(name, kOpenWrite, handle), kDosAccessDenied) << name;
+    EXPECT_EQ(dos_create(name, 0, handle), kDosAccessDenied) << name;
+  }
+  EXPECT_EQ(dos_open("zero.txt", kOpenRead, handle), kDosFileNotFound);
+  int code = -1;
+  EXPECT_NE(dos_exec("pipe.txt", "", code), kDosOk);
+  EXPECT_TRUE(fs::is_fifo(root / "pipe.txt"));
+}
+
+TEST_F(DosMachine, DeviceNamesAreTheDevicesInAnyFolderWithAnyExtension) {
+  fs::create_directories(root / "sub");
+  struct Case {
+    const char* name;
+    uint16_t info;  // IOCTL 00h device word
+  };
+  const Case cases[] = {{"NUL", 0x8084}, {"nul.txt", 0x8084}, {"sub\\Nul.dat", 0x8084}, {"con", 0x80D3},
+                        {"aux", 0x80C0}, {"com1.x", 0x80C0},  {"c:\\prn", 0xA0C0},      {"lpt1.txt", 0xA0C0}};
+  for (const Case& c : cases) {
+    uint16_t handle = 0, done = 0;
+    ASSERT_EQ(dos_create(c.name, 0, handle), kDosOk) << c.name;
+    Registers r;
+    r.ax = 0x4400;
+    r.bx = handle;
+    int86(0x21, r);
+    EXPECT_EQ(r.dx, c.info) << c.name;
+    if (c.info != 0x80D3) {
+      EXPECT_EQ(dos_write(handle, "gone\n", 5, done), kDosOk) << c.name;
+      EXPECT_EQ(done, 5) << c.name;
+    }
+    char buffer[8];
+    if (c.info == 0x8084) {
+      EXPECT_EQ(dos_read(handle, buffer, sizeof buffer, done), kDosOk);
+      EXPECT_EQ(done, 0);  // NUL gives nothing
+    }
+    EXPECT_EQ(dos_close(handle), kDosOk);
+  }
+  // PRN and LPT1 reach the printer; the rest made no host file.
+  const std::string log = event_log();
+  const auto first = log.find(" printer gone\\x0A\n");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find(" printer gone\\x0A\n", first + 1), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_empty(root / "sub"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);  // just sub
+  EXPECT_EQ(dos_delete("nul"), kDosAccessDenied);
+  EXPECT_EQ(dos_rename("sub", "nul"), kDosAccessDenied);
 }
 
 }  // namespace

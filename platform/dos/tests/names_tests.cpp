@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/dos/dos_names.h"
 
 namespace pc {
@@ -67,6 +69,16 @@ TEST(DosNames, ShortNamesAreUniqueAndStable) {
   // A real 8.3 name is never taken by a generated one, whatever the order.
   EXPECT_EQ(short_names_for({"file name.txt", "FILENA~1.TXT"}),
             (std::vector<std::string>{"FILENA~2.TXT", "FILENA~1.TXT"}));
+}
+
+TEST(DosNames, TenThousandSimilarNamesAreDistinctAndEachReachable) {
+  std::vector<std::string> host;
+  for (int i = 0; i < 10000; ++i) host.push_back("holiday picture " + std::to_string(100000 + i) + ".jpeg");
+  const std::vector<std::string> names = short_names_for(host);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), host.size());
+  for (const std::string& name : names) EXPECT_EQ(normalize_dos_name(name), name);
+  EXPECT_EQ(names[0], "HOLIDA~1.JPE");
+  EXPECT_EQ(names[9999], "HO~10000.JPE");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/devices/audio_state.h"
 #include "platform/frontend/sdl_audio.h"
 
 namespace pc {
@@ -27,7 +28,8 @@ TEST(SdlAudio, ThePlayersFramesWithTheBeepAddedOnTop) {
   beep.position = beep.tone.size();
   beep.pending = 2;
   std::vector<int16_t> out(kFrames * kAudioChannels, 7);
-  mix_sound(*audio, beep, out.data(), kFrames);
+  audio_ring_pull(*audio, out.data(), kFrames);
+  add_beep(beep, out.data(), kFrames);
   // Two beeps of four frames, then nothing more to sound; loud sums saturate.
   const std::vector<int16_t> tone_heard = {30000, -30000, 5, 5, 30000, -30000, 5, 5};
   for (uint32_t i = 0; i < kFrames; ++i) {
@@ -45,7 +47,8 @@ TEST(SdlAudio, WhatNoPlayerIsPlayingIsDroppedUnheard) {
   BeepVoice beep;
   beep.position = 0;
   std::vector<int16_t> out(kFrames * kAudioChannels, 7);
-  mix_sound(*audio, beep, out.data(), kFrames);
+  audio_ring_pull(*audio, out.data(), kFrames);
+  add_beep(beep, out.data(), kFrames);
   for (int16_t s : out) ASSERT_EQ(s, 0);
   EXPECT_EQ(audio_ring_used(*audio), 0u);
 }

@@ -69,11 +69,49 @@ TEST(SdlView, ScreenshotsAreUpscaledToFourToThree) {
 TEST(SdlView, CapturesAreNumberedInACapturesFolder) {
   const auto dir = std::filesystem::temp_directory_path() / ("bh_captures_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const std::string first = next_capture_path(dir.string());
+  const std::string first = next_capture_path((dir / "captures").string());
   EXPECT_EQ(first, (dir / "captures" / "bh05_0001.png").string());
   std::ofstream(first) << "x";
-  EXPECT_EQ(next_capture_path(dir.string()), (dir / "captures" / "bh05_0002.png").string());
+  EXPECT_EQ(next_capture_path((dir / "captures").string()), (dir / "captures" / "bh05_0002.png").string());
   std::filesystem::remove_all(dir);
+}
+
+TEST(SdlView, CapturesGoOutsideEveryDrive) {
+  struct Case {
+    const char* start;
+    std::vector<std::string> drives;
+    const char* xdg;
+    const char* home;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"/work/issue", {"/work/issue/disk"}, nullptr, "/home/u", "/work/issue/captures"},
+      {"/work/issue", {"/work/issue"}, nullptr, "/home/u", "/home/u/.local/share/byte-herald/captures"},
+      {"/work/issue", {"/work"}, "/data", "/home/u", "/data/byte-herald/captures"},
+      {"/work/issue", {"/work/iss"}, nullptr, "/home/u", "/work/issue/captures"},  // a name's prefix only
+      {"/work/issue",
+       {"/elsewhere", "/work/issue/"},
+       "relative",
+       "/home/u",
+       "/home/u/.local/share/byte-herald/captures"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(capture_folder(c.start, c.drives, c.xdg, c.home), c.folder) << c.start;
+}
+
+TEST(SdlView, SharpBilinearEnlargesByWholeFactorsFirst) {
+  struct Case {
+    int w, h, area_w, area_h, fx, fy;
+  };
+  const Case cases[] = {
+      {720, 400, 960, 720, 1, 1},   {720, 400, 1440, 1080, 2, 2}, {320, 200, 960, 720, 3, 3},
+      {640, 480, 1920, 1440, 3, 3}, {640, 350, 960, 720, 1, 2},   {1024, 768, 800, 600, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const WholeFactors f = whole_factors(c.w, c.h, SdlRect{0, 0, c.area_w, c.area_h});
+    EXPECT_EQ(f.x, c.fx) << c.w << "x" << c.h << " in " << c.area_w;
+    EXPECT_EQ(f.y, c.fy) << c.w << "x" << c.h << " in " << c.area_w;
+  }
 }
 
 TEST(SdlKeys, ScanCodesHotkeysAndWhatPassesThrough) {
@@ -90,6 +128,8 @@ TEST(SdlKeys, ScanCodesHotkeysAndWhatPassesThrough) {
       {SDL_SCANCODE_F9, KMOD_LALT, K::key, 0x7000},
       {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LSHIFT, K::key, 0x6200},
       {SDL_SCANCODE_F5, KMOD_LCTRL, K::screenshot, 0},
+      {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LALT, K::record, 0},
+      {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LSHIFT | KMOD_RALT, K::record, 0},
       {SDL_SCANCODE_F9, KMOD_RCTRL, K::quit, 0},
       {SDL_SCANCODE_F10, KMOD_LCTRL, K::capture, 0},
       {SDL_SCANCODE_RETURN, KMOD_LALT, K::fullscreen, 0},
@@ -224,12 +264,15 @@ TEST(SdlWindow, KeysReachTheProgramAndCtrlF5TakesAScreenshot) {
   const std::string d = dir.string();
   std::ofstream(dir / "run.sh")
       << "cd " << d << "\n"
-      << "env " << kQuietEnvironment << " BH_SDL_CAPTURE=" << d << "/window.png timeout 60 " << bin
-      << "/pc --display=sdl --text-on-exit=" << d << "/text.txt " << bin << "/demo &\n"
+      << "env " << kQuietEnvironment << " XDG_DATA_HOME=" << d << "/data BH_SDL_CAPTURE=" << d
+      << "/window.png timeout 60 " << bin << "/pc --display=sdl --text-on-exit=" << d << "/text.txt " << bin
+      << "/demo &\n"
       << "pc=$!\n"
       << "win=$(timeout 20 xdotool search --sync --name 'Byte Herald 05' | head -1)\n"
       << "xdotool windowfocus --sync $win; xdotool windowsize $win 1200 700; sleep 0.5\n"
-      << "for k in Up a ctrl+F5 alt+F10 Escape; do xdotool key $k; sleep 0.3; done\n"
+      << "for k in Up a ctrl+F5; do xdotool key $k; sleep 0.3; done\n"
+      << "xdotool getwindowname $win > title.txt\n"
+      << "for k in alt+F10 Escape; do xdotool key $k; sleep 0.3; done\n"
       << "wait $pc; echo $? > exit_code\n";
   const std::string command =
       "xvfb-run -a -s '-screen 0 1280x1024x24' sh " + d + "/run.sh > " + d + "/out.txt 2>&1";
@@ -244,8 +287,20 @@ TEST(SdlWindow, KeysReachTheProgramAndCtrlF5TakesAScreenshot) {
   EXPECT_NE(text.str().find("key word 7100"), std::string::npos) << text.str();
   // Up, a, Alt+F10 and Esc: Ctrl+F5 was the window's, and "a" came once (not as key and text).
   EXPECT_NE(text.str().find("Goodbye after 4 keys."), std::string::npos) << text.str();
+  // C: is the folder pc started in, so the screenshot went to the user's data folder, and the
+  // title and standard error said so.
+  const std::string saved = d + "/data/byte-herald/captures/bh05_0001.png";
+  EXPECT_FALSE(std::filesystem::exists(dir / "captures"));
+  std::ifstream title_in(dir / "title.txt");
+  std::string title;
+  std::getline(title_in, title);
+  EXPECT_EQ(title, "Byte Herald 05 - screenshot saved to " + saved);
+  std::ifstream out_in(dir / "out.txt");
+  std::stringstream out;
+  out << out_in.rdbuf();
+  EXPECT_NE(out.str().find("pc: screenshot saved to " + saved), std::string::npos) << out.str();
   Image shot;
-  ASSERT_TRUE(read_png(d + "/captures/bh05_0001.png", shot));
+  ASSERT_TRUE(read_png(saved, shot));
   EXPECT_EQ(shot.width, 1440);  // 720x400 text at 4:3
   EXPECT_EQ(shot.height, 1080);
   // The resized window: the text screen in its 4:3 area, the rest in the border colour.

@@ -21,6 +21,7 @@
 #include "platform/frontend/tty_terminal.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+#include "platform/video/renderer.h"
 #include "tests/support/machine_fixture.h"
 
 namespace pc {
@@ -267,18 +268,25 @@ class TtyCompose : public bh_test::InProcessMachine {
     m.memory[0xB8000 + (row * 80 + col) * 2 + 1] = attribute;
   }
   uint32_t colour(uint8_t index) { return text_colour_rgb(machine(), index) & 0xFFFFFF; }
+  // The screen as the terminal gets it, in the blink phase given.
+  void compose(bool blink_on, TtyFrame& frame) {
+    TextScreen screen;
+    host::read_text_screen(screen);
+    screen.blink_on = blink_on;
+    compose_text_screen(screen, frame);
+  }
 };
 
 TEST_F(TtyCompose, TextCellsCentredWithTheirColours) {
   MachineState& m = machine();
-  ASSERT_TRUE(showing_text_mode(m));
+  ASSERT_TRUE(host::frame_is_text());
   put(0, 0, 'A', 0x1E);
   put(1, 0, 0x01, 0x4F);
   put(2, 0, 0x00, 0x07);
   put(79, 24, 0xDB, 0x0C);
   TtyFrame frame;
   frame.reset(100, 30);
-  compose_text_screen(m, true, frame);
+  compose(true, frame);
   EXPECT_EQ(frame.at(10, 2).ch, U'A');
   EXPECT_EQ(frame.at(10, 2).fg, colour(0x0E));
   EXPECT_EQ(frame.at(10, 2).bg, colour(0x01));
@@ -295,7 +303,7 @@ TEST_F(TtyCompose, TextCellsCentredWithTheirColours) {
   m.video.dac[dac_index][0] = 63;
   m.video.dac[dac_index][1] = 0;
   m.video.dac[dac_index][2] = 0;
-  compose_text_screen(m, true, frame);
+  compose(true, frame);
   EXPECT_EQ(frame.at(10, 2).bg, colour(0x01));
   EXPECT_EQ(frame.at(10, 2).bg, 0xFF0000u);
 }
@@ -307,19 +315,19 @@ TEST_F(TtyCompose, BlinkAttributeAndCursor) {
   bios_data::set_word(m, 0x60, 0x0607);
   TtyFrame frame;
   frame.reset(80, 25);
-  compose_text_screen(m, true, frame);
+  compose(true, frame);
   EXPECT_EQ(frame.at(0, 0).fg, colour(0x0E));
   EXPECT_TRUE(frame.cursor_visible);
   EXPECT_EQ(frame.cursor_col, 5);
   EXPECT_EQ(frame.cursor_row, 3);
   EXPECT_EQ(frame.cursor_shape, TtyCursorShape::underline);
-  compose_text_screen(m, false, frame);
+  compose(false, frame);
   EXPECT_EQ(frame.at(0, 0).fg, colour(0x01));  // blinked out: the background colour
   bios_data::set_word(m, 0x60, 0x2000);
-  compose_text_screen(m, true, frame);
+  compose(true, frame);
   EXPECT_FALSE(frame.cursor_visible);
   bios_data::set_word(m, 0x60, 0x000F);
-  compose_text_screen(m, true, frame);
+  compose(true, frame);
   EXPECT_TRUE(frame.cursor_visible);
   EXPECT_EQ(frame.cursor_shape, TtyCursorShape::block);
 }

@@ -3,12 +3,14 @@
 
 #include <filesystem>
 
-#include "platform/frontend/tape.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
+#include "platform/machine/words.h"
+#include "platform/tape/tape.h"
+#include "platform/tools/options.h"
 #include "tests/support/machine_fixture.h"
 
 namespace pc {
@@ -28,6 +30,8 @@ TEST(Options, AcceptsAndRejects) {
       {{"--memory=300", "--timeout=2.5", "--printer=none", "--drive=D:" + dir}, nullptr},
       {{"--display=vt100"}, "unknown display"},
       {{"--frobnicate=1"}, "unknown option"},
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x", "prog"}, "unknown option -x"},
       {{"--memory=9000"}, "--memory"},
       {{"--drive=D:/no/such/folder/here"}, "does not exist"},
       {{"--adapter=tseng"}, "unknown adapter"},
@@ -54,7 +58,7 @@ TEST(Options, AcceptsAndRejects) {
 }
 
 TEST(Options, SplitsQuotedWords) {
-  EXPECT_EQ(split_option_words(" --keys=\"a b.tape\"  --clock=virtual "),
+  EXPECT_EQ(split_words(" --keys=\"a b.tape\"  --clock=virtual "),
             (std::vector<std::string>{"--keys=a b.tape", "--clock=virtual"}));
 }
 
@@ -100,12 +104,33 @@ TEST_F(MachineTest, MalformedTapesNameTheirLine) {
       {"{ wait:1s }", "only keys"},
       {"text:", "no file"},
       {"Enter -\0use"sv, "unknown key"},  // a NUL byte inside a token once looped for ever
+      {"wait:1e300s", "bad duration"},    // beyond the clock's range
+      {"wait:200000000000000000000ms", "bad duration"},
   };
   for (const auto& [text, part] : cases) {
     const auto error = load_tape(machine(), text, "/");
     ASSERT_TRUE(error.has_value()) << text;
     EXPECT_NE(error->find(part), std::string::npos) << text << " -> " << *error;
   }
+}
+
+TEST_F(MachineTest, ATapeWhoseTextsOverflowTheStringPoolIsTooLong) {
+  // 300 snapshot paths of 4000 characters need more than the pool's 1 MiB.
+  std::string tape;
+  for (int i = 0; i < 300; ++i) tape += "text:/" + std::string(4000, 'a') + "\n";
+  const auto error = load_tape(machine(), tape, "/");
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("the tape is too long"), std::string::npos) << *error;
+  // The longest a wait may be still fits the clock.
+  ASSERT_FALSE(load_tape(machine(), "wait:100000000000s", "/").has_value());
+  EXPECT_EQ(machine().tape.tokens[0].a, clocks_from_ms(1e14));
+}
+
+TEST_F(MachineTest, AByteOrderMarkStartingATapeIsPassedOver) {
+  ASSERT_FALSE(load_tape(machine(), "\xEF\xBB\xBFq Enter", "/").has_value());
+  ASSERT_EQ(machine().tape.count, 2u);
+  EXPECT_EQ(machine().tape.tokens[0].a, 0x1071u);
+  EXPECT_TRUE(load_tape(machine(), "q \xEF\xBB\xBF", "/").has_value());  // elsewhere it is no key
 }
 
 TEST_F(MachineTest, MemoryIsCheckedAtEveryAccess) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/host.h"
 #include "platform/video/tests/video_fixture.h"
 
 namespace pc::video_test {
@@ -110,6 +111,51 @@ TEST_F(VideoTest, GenerationMovesWithEveryVisibleChange) {
   g = machine().video.generation;
   outport(0x3D4, 0x100C);
   EXPECT_NE(machine().video.generation, g);
+}
+
+// Text memory is plain memory the adapter never sees: the memory layer moves the counter for it.
+TEST_F(VideoTest, TextMemoryWritesMoveTheCounterOtherMemoryDoesNot) {
+  make_machine(AdapterKind::svga);
+  struct Write {
+    uint32_t linear;
+    bool moves;
+  };
+  const Write writes[] = {{0xB8000, true},  {0xB8F9F, true},  {0xBFFFF, true},
+                          {0x10000, false}, {0xAFFFF, false}, {0x9FFFF, false}};
+  for (const Write& w : writes) {
+    const uint32_t before = machine().video.generation;
+    FarPtr{w.linear}.write(0, 0x41);
+    EXPECT_EQ(machine().video.generation != before, w.moves) << std::hex << w.linear;
+    const uint8_t bytes[2] = {1, 2};
+    const uint32_t before_block = machine().video.generation;
+    copy_to_far(FarPtr{w.linear - 1}, bytes, 2);
+    EXPECT_EQ(machine().video.generation != before_block, w.moves) << "block at " << std::hex << w.linear;
+  }
+}
+
+// The blink moves the frame's change count only while something on the screen blinks; a terminal
+// that blinks its own cursor asks for the cells alone.
+TEST_F(VideoTest, OnlyABlinkingScreenBlinks) {
+  make_machine(AdapterKind::svga);
+  Registers r;
+  r.ax = 0x0100;
+  r.cx = 0x2000;  // no cursor
+  int86(0x10, r);
+  EXPECT_EQ(host::next_blink_ms(host::Blink::cells_and_cursor), -1);
+  const uint64_t still = host::frame_changes(host::Blink::cells_and_cursor);
+  EXPECT_EQ(host::frame_changes(host::Blink::cells_and_cursor), still);
+  r.ax = 0x0100;
+  r.cx = 0x0607;  // an underline cursor
+  int86(0x10, r);
+  EXPECT_GE(host::next_blink_ms(host::Blink::cells_and_cursor), 0);
+  EXPECT_EQ(host::next_blink_ms(host::Blink::cells), -1);
+  pokeb(0xB800, 1, 0x8F);  // a blinking cell
+  EXPECT_GE(host::next_blink_ms(host::Blink::cells), 0);
+  EXPECT_LE(host::next_blink_ms(host::Blink::cells), 267);
+  r.ax = 0x1003;
+  r.bx = 0x0000;  // blinking off: bit 7 is a bright background
+  int86(0x10, r);
+  EXPECT_EQ(host::next_blink_ms(host::Blink::cells), -1);
 }
 
 TEST_F(VideoTest, CardsWithoutADacShowPaletteValuesAsEgaColours) {

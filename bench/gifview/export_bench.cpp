@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: MIT
+// Writing pictures: the GIF writer's entry point against giflib's EGifPutLine on the same pixels
+// (1024x768 at 16 colours, 800x600 at 256), and the PCX run packer against a plain run-length
+// loop over the same plane bytes.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "gifview/export/gif_writer_core.h"
+#include "gifview/export/lzw_encode.h"
+#include "gifview/export/pcx_writer.h"
+#include "gifview/export/save_commands.h"
+#include "gifview/modes.h"
+#include "gifview/picture_state.h"
+#include "gifview/view_picture.h"
+#include "platform/machine/connect.h"
+#include "platform/machine/machine.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A plasma of `colours` colours: long runs and gradients, as photographs reduced to a palette.
+Bytes plasma(int w, int h, int colours) {
+  Bytes pixels(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double v = std::sin(x / 37.0) + std::sin(y / 23.0) + std::sin((x + y) / 51.0) +
+                       std::sin(std::hypot(x - w / 2.0, y - h / 2.0) / 29.0);
+      pixels[static_cast<std::size_t>(y) * w + x] = static_cast<uint8_t>((v + 4) / 8 * (colours - 1) + 0.5);
+    }
+  }
+  return pixels;
+}
+
+struct Picture {
+  int w, h, colours;
+  Bytes pixels, table;
+  Picture(int width, int height, int n) : w(width), h(height), colours(n), pixels(plasma(width, height, n)) {
+    for (int i = 0; i < n; ++i) table.insert(table.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
+  }
+};
+
+const Picture& sixteen() {
+  static const Picture p(1024, 768, 16);
+  return p;
+}
+const Picture& full_256() {
+  static const Picture p(800, 600, 256);
+  return p;
+}
+
+bool append(void* context, const uint8_t* bytes, uint32_t count) {
+  static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + count);
+  return true;
+}
+
+struct PixelRows {
+  const Picture* p;
+  static const uint8_t* row(void* context, uint16_t r) {
+    const Picture& p = *static_cast<PixelRows*>(context)->p;
+    return p.pixels.data() + static_cast<std::size_t>(r) * p.w;
+  }
+};
+
+void pixo_gif(benchmark::State& state, const Picture& p) {
+  auto tables = std::make_unique<gifview::LzwTables>();
+  Bytes buffer(60000 + 300), out;
+  std::size_t size = 0;
+  for (auto _ : state) {
+    out.clear();
+    gifview::LzwEncoder e;
+    e.tables = tables.get();
+    e.buffer = buffer.data();
+    e.buffer_size = 60000;
+    e.output = append;
+    e.output_context = &out;
+    gifview::GifPicture picture;
+    picture.width = static_cast<uint16_t>(p.w);
+    picture.height = static_cast<uint16_t>(p.h);
+    picture.bits = gifview::colour_bits(static_cast<uint16_t>(p.colours));
+    picture.colour_table = p.table.data();
+    PixelRows rows{&p};
+    if (gifview::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows}) != 0)
+      state.SkipWithError("failed");
+    size = out.size();
+  }
+  state.counters["bytes"] = static_cast<double>(size);
+}
+
+void giflib_gif(benchmark::State& state, const Picture& p) {
+  Bytes out;
+  std::size_t size = 0;
+  const int bits = static_cast<int>(gifview::colour_bits(static_cast<uint16_t>(p.colours)));
+  for (auto _ : state) {
+    out.clear();
+    int error = 0;
+    GifFileType* gif = EGifOpen(
+        &out,
+        [](GifFileType* g, const GifByteType* bytes, int n) {
+          auto* o = static_cast<Bytes*>(g->UserData);
+          o->insert(o->end(), bytes, bytes + n);
+          return n;
+        },
+        &error);
+    ColorMapObject* map = GifMakeMapObject(p.colours, reinterpret_cast<const GifColorType*>(p.table.data()));
+    EGifPutScreenDesc(gif, p.w, p.h, bits, 0, map);
+    EGifPutImageDesc(gif, 0, 0, p.w, p.h, false, nullptr);
+    for (int y = 0; y < p.h; ++y) {
+      EGifPutLine(gif, const_cast<GifPixelType*>(p.pixels.data() + static_cast<std::size_t>(y) * p.w), p.w);
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    size = out.size();
+  }
+  state.counters["bytes"] = static_cast<double>(size);
+}
+
+// The plane bytes of a 640x480 16-colour screen of the plasma, line by line in plane order.
+Bytes plane_stream() {
+  const Bytes pixels = plasma(640, 480, 16);
+  Bytes stream;
+  for (int y = 0; y < 480; ++y) {
+    for (int plane = 0; plane < 4; ++plane) {
+      for (int b = 0; b < 80; ++b) {
+        uint8_t v = 0;
+        for (int bit = 0; bit < 8; ++bit)
+          v = static_cast<uint8_t>(v << 1 | ((pixels[y * 640 + b * 8 + bit] >> plane) & 1));
+        stream.push_back(v);
+      }
+    }
+  }
+  return stream;
+}
+
+const Bytes& planes() {
+  static const Bytes s = plane_stream();
+  return s;
+}
+
+void BM_PcxPacker_640x480x16(benchmark::State& state) {
+  const Bytes& in = planes();
+  Bytes buffer(60000), out;
+  for (auto _ : state) {
+    out.clear();
+    gifview::PcxPacker p;
+    p.buffer = buffer.data();
+    p.size = static_cast<uint32_t>(buffer.size());
+    p.sink = {append, &out};
+    for (std::size_t line = 0; line < in.size(); line += 320) {
+      gifview::pcx_take_bytes(p, in.data() + line, 320);
+      gifview::pcx_end_scan_line(p);
+    }
+    gifview::pcx_finish(p);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+// The same runs with nothing around them: count equal bytes up to 63 within a scan line, write one
+// or two bytes.
+void BM_PlainRunLoop_640x480x16(benchmark::State& state) {
+  const Bytes& in = planes();
+  Bytes out;
+  for (auto _ : state) {
+    out.clear();
+    for (std::size_t i = 0; i < in.size();) {
+      const uint8_t v = in[i];
+      const std::size_t line_end = (i / 320 + 1) * 320;
+      std::size_t n = 1;
+      while (i + n < line_end && in[i + n] == v && n < 63) ++n;
+      if (n > 1 || v >= 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | n));
+      out.push_back(v);
+      i += n;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+// The whole save as the viewer does it: the picture on a 1024x768 planar screen, gathered from
+// video memory chunk by chunk (560 KiB of DOS memory), packed and written through DOS.
+void BM_PixoSaveFromScreen_1024x768x16(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("gifview_export_bench_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const Picture& p = sixteen();
+  {
+    Bytes file;
+    auto tables = std::make_unique<gifview::LzwTables>();
+    Bytes buffer(60000 + 300);
+    gifview::LzwEncoder e;
+    e.tables = tables.get();
+    e.buffer = buffer.data();
+    e.buffer_size = 60000;
+    e.output = append;
+    e.output_context = &file;
+    Bytes table;
+    for (int i = 0; i < 16; ++i)
+      table.insert(table.end(), {uint8_t(85 * (i & 3)), uint8_t(85 * (i >> 2)), 0});
+    gifview::GifPicture picture{1024, 768, 4, table.data(), false};
+    PixelRows rows{&p};
+    gifview::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows});
+    std::ofstream(folder / "P.IMG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), file.size());
+  }
+  pc::MachineOptions options;
+  options.display = pc::DisplayKind::none;
+  options.clock = pc::ClockMode::virtual_time;
+  options.drives = {{'C', folder.string()}};
+  if (pc::create_machine(options)) std::abort();
+  pc::connect_machine();
+  char name[] = "C:\\PIXO.EXE";
+  char* argv[] = {name, nullptr};
+  pc::dos_enter_program(1, argv);
+  gifview::pic = gifview::PictureState{};
+  gifview::detect_adapter();
+  gifview::startup_check();
+  gifview::pic.locked_mode = {1, gifview::kEga768};
+  if (gifview::view_picture("P.IMG", 0) <= 0) state.SkipWithError("the viewer could not show the picture");
+  for (auto _ : state) {
+    fs::remove(folder / "P.GIF");
+    gifview::run_save_key('G', "P", 0);
+  }
+  state.counters["bytes"] = static_cast<double>(fs::file_size(folder / "P.GIF"));
+  pc::dos_leave_program(0);
+  pc::release_machine();
+  fs::remove_all(folder);
+}
+
+void BM_GiflibPutLine_1024x768x16(benchmark::State& state) {
+  giflib_gif(state, sixteen());
+}
+void BM_PixoGif_1024x768x16(benchmark::State& state) {
+  pixo_gif(state, sixteen());
+}
+void BM_GiflibPutLine_800x600x256(benchmark::State& state) {
+  giflib_gif(state, full_256());
+}
+void BM_PixoGif_800x600x256(benchmark::State& state) {
+  pixo_gif(state, full_256());
+}
+
+BENCHMARK(BM_GiflibPutLine_1024x768x16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixoGif_1024x768x16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixoSaveFromScreen_1024x768x16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibPutLine_800x600x256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixoGif_800x600x256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PcxPacker_640x480x16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRunLoop_640x480x16)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

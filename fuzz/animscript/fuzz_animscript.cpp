@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// libFuzzer target: any bytes as a script of the player: tokens, options, file names with drives
+// and folders, errors with their carets.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "animplay/entry.h"
+#include "animplay/play_list.h"
+#include "animplay/script.h"
+#include "platform/machine/connect.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path make_machine() {
+  const fs::path root = fs::temp_directory_path() / ("bh_fuzz_script_" + std::to_string(getpid()));
+  fs::create_directories(root / "sub");
+  pc::MachineOptions options;
+  options.display = pc::DisplayKind::none;
+  options.clock = pc::ClockMode::virtual_time;
+  options.drives = {{'C', root.string()}};
+  if (pc::create_machine(options)) std::abort();
+  pc::connect_machine();
+  return root;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static const fs::path root = make_machine();
+  std::ofstream(root / "S.SCR", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  char name[] = "C:\\FUZZ.EXE";
+  char* argv[] = {name, nullptr};
+  pc::dos_enter_program(1, argv);
+  int code = 0;
+  try {
+    using namespace animplay;
+    forget_script_errors();
+    make_list_empty();
+    settings = GlobalSettings{};
+    file_settings = FileSettings{};
+    start_directory = directory_text();
+    read_script("s.scr");
+    free_play_items();
+  } catch (const pc::ProgramEnded& ended) {
+    code = ended.exit_code;
+  }
+  pc::dos_leave_program(code);
+  return 0;
+}

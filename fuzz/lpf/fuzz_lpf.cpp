@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// libFuzzer target: any bytes as an LPF file through the player's head checks, page loading,
+// Locate record and Apply body, frame after frame as playback shows them (without the timer).
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "animplay/anim_file.h"
+#include "animplay/play_list.h"
+#include "animplay/play_timer.h"
+#include "animplay/playback.h"
+#include "platform/machine/connect.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path make_machine() {
+  const fs::path root = fs::temp_directory_path() / ("bh_fuzz_lpf_" + std::to_string(getpid()));
+  fs::create_directories(root);
+  pc::MachineOptions options;
+  options.display = pc::DisplayKind::none;
+  options.clock = pc::ClockMode::virtual_time;
+  options.drives = {{'C', root.string()}};
+  if (pc::create_machine(options)) std::abort();
+  pc::connect_machine();
+  return root;
+}
+
+void play_file() {
+  using namespace animplay;
+  if (!allocate_page_slots()) return;
+  PlayItem item;
+  std::snprintf(item.text, sizeof item.text, "c:\\%c%s%c%s", 0, "f", 0, "anm");
+  item.name_at = 4;
+  item.extension_at = 6;
+  item.loops = 2;
+  make_list_empty();
+  play_list.current = &item;
+  playback = Playback{};
+  playback.item = &item;
+  if (!open_animation(item)) return;
+  reset_cache();
+  playback.loops_left = item.loops;
+  playback.frame = 1;
+  playback.frame_page = static_cast<int16_t>(page_of_record(0));
+  timer.palette_sent = true;  // no palette waits: the frames are what is looked at
+  for (int step = 0; step < 1500 && playback.loops_left != 0; ++step) {
+    load_next_page();
+    show_next_frame();
+    if (playback.unsupported_type || playback.frame_error) break;
+  }
+  close_animation();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static const fs::path root = make_machine();
+  std::ofstream(root / "F.ANM", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  char name[] = "C:\\FUZZ.EXE";
+  char* argv[] = {name, nullptr};
+  pc::dos_enter_program(1, argv);
+  int code = 0;
+  try {
+    play_file();
+  } catch (const pc::ProgramEnded& ended) {
+    code = ended.exit_code;
+  }
+  pc::dos_leave_program(code);
+  return 0;
+}

@@ -1,0 +1,4 @@
+PIC1
+D 3
+PIC2.GIF
+trailing

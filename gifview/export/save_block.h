@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The memory of a save: the block of DOS memory that holds screen data and the working buffer
+// from the program's own heap that collects packed output.
+#pragma once
+
+#include <cstdint>
+
+namespace gifview {
+
+// The save block: one linear stretch of DOS memory, 0 while none is held.
+extern uint16_t save_block;
+extern int16_t save_block_lines;  // picture lines of save_width bytes the block holds
+extern int16_t save_block_first, save_block_last;
+extern uint32_t save_block_bytes;
+
+// The width and height this save works with: the picture's, or the Dr. Halo writers' limits.
+extern uint16_t save_width, save_height;
+
+// The working buffer, from the near heap.
+extern uint8_t* file_buffer;
+extern uint16_t file_buffer_size;
+
+// Where packed bytes go: the output file, or a test's buffer. False on a failed write.
+struct ByteSink {
+  bool (*write)(void* context, const uint8_t* bytes, uint32_t count) = nullptr;
+  void* context = nullptr;
+  bool put(const uint8_t* bytes, uint32_t count) const { return count == 0 || write(context, bytes, count); }
+};
+// The sink of an open DOS file; `handle` must outlive it.
+ByteSink file_sink(uint16_t& handle);
+
+// The host view of the save block from byte `offset`, `length` bytes long.
+uint8_t* save_block_bytes_at(uint32_t offset, uint32_t length);
+
+void release_save_block();
+void free_working_buffer();
+
+}  // namespace gifview

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+// The front ends' port over the shared machine.
+#include "platform/host.h"
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+#include "platform/devices/audio_state.h"
+#include "platform/devices/bios_data.h"
+#include "platform/machine/machine.h"
+#include "platform/record/recorder.h"
+#include "platform/video/renderer.h"
+
+namespace pc::host {
+namespace {
+
+constexpr int kBlinkHalfPeriodMs = 267;  // the cursor and the blink attribute, about 1.9 Hz
+
+int64_t host_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool blink_on_now() {
+  return (host_ms() / kBlinkHalfPeriodMs) % 2 == 0;
+}
+
+// Text memory of the displayed page: the CRT controller's start address counts character cells.
+uint32_t text_page_address(const MachineState& m) {
+  const VideoState& v = m.video;
+  const uint32_t start_cells = static_cast<uint32_t>(v.crtc[0x0C] << 8 | v.crtc[0x0D]);
+  return v.text_base + (start_cells * 2) % 0x8000;
+}
+
+int text_columns(const MachineState& m) {
+  return std::clamp<int>(m.video.columns, 1, 132);
+}
+int text_rows(const MachineState& m) {
+  return std::clamp<int>(m.video.rows, 1, 60);
+}
+
+// What blinks on the screen: a visible cell with the blink attribute (while blinking is enabled),
+// and the hardware cursor as the renderer draws it.
+struct Blinking {
+  bool cells = false, cursor = false;
+};
+
+Blinking find_blinking(const MachineState& m) {
+  Blinking b;
+  const VideoState& v = m.video;
+  if (v.kind != VideoKind::text) return b;
+  const uint32_t page = text_page_address(m);
+  const uint32_t cells = static_cast<uint32_t>(text_columns(m) * text_rows(m));
+  if ((v.attr[0x10] & 0x08) != 0) {
+    for (uint32_t i = 0; i < cells && page + i * 2 + 1 < kMemorySize; ++i) {
+      if ((m.memory[page + i * 2 + 1] & 0x80) != 0) {
+        b.cells = true;
+        break;
+      }
+    }
+  }
+  const uint32_t start = static_cast<uint32_t>(v.crtc[0x0C] << 8 | v.crtc[0x0D]);
+  const uint32_t cursor = static_cast<uint32_t>(v.crtc[0x0E] << 8 | v.crtc[0x0F]);
+  b.cursor = !(v.crtc[0x0A] & 0x20) && (v.crtc[0x0A] & 0x1F) <= (v.crtc[0x0B] & 0x1F) && cursor >= start &&
+             cursor - start < cells;
+  return b;
+}
+
+// Looked at again only when the picture changed: a still screen costs no scan.
+bool screen_blinks(const MachineState& m, uint32_t generation, Blink blink) {
+  static uint32_t seen_generation = 0;
+  static bool seen = false;
+  static Blinking blinking;
+  if (!seen || generation != seen_generation) {
+    blinking = find_blinking(m);
+    seen_generation = generation;
+    seen = true;
+  }
+  return blinking.cells || (blink == Blink::cells_and_cursor && blinking.cursor);
+}
+
+}  // namespace
+
+uint64_t frame_changes(Blink blink) {
+  const MachineState& m = machine();
+  const uint32_t generation = m.video.generation.load(std::memory_order_relaxed);
+  const uint64_t changes = uint64_t{generation} << 32;
+  if (!screen_blinks(m, generation, blink)) return changes;
+  return changes | static_cast<uint32_t>(host_ms() / kBlinkHalfPeriodMs);
+}
+
+int next_blink_ms(Blink blink) {
+  const MachineState& m = machine();
+  if (!screen_blinks(m, m.video.generation.load(std::memory_order_relaxed), blink)) return -1;
+  return static_cast<int>(kBlinkHalfPeriodMs - host_ms() % kBlinkHalfPeriodMs);
+}
+
+bool frame_is_text() {
+  return machine().video.kind == VideoKind::text;
+}
+
+void render_frame(Picture& out) {
+  render_display(machine(), out, blink_on_now());
+}
+
+void read_text_screen(TextScreen& out) {
+  const MachineState& m = machine();
+  out.columns = text_columns(m);
+  out.rows = text_rows(m);
+  out.blink_enabled = (m.video.attr[0x10] & 0x08) != 0;
+  out.blink_on = blink_on_now();
+  for (int i = 0; i < 16; ++i) out.colours[i] = text_colour_rgb(m, static_cast<uint8_t>(i)) & 0xFFFFFF;
+  const auto cells = static_cast<size_t>(out.columns * out.rows);
+  out.characters.assign(cells, 0);
+  out.attributes.assign(cells, 0);
+  const uint32_t page = text_page_address(m);
+  for (size_t i = 0; i < cells && page + i * 2 + 1 < kMemorySize; ++i) {
+    out.characters[i] = m.memory[page + i * 2];
+    out.attributes[i] = m.memory[page + i * 2 + 1];
+  }
+  // The BIOS cursor of the active page. A start line with bit 5 set, or a start below the end,
+  // shows no cursor on a VGA; a cursor of a few lines is an underline, a taller one a block.
+  const uint8_t active_page = bios_data::byte(m, 0x62) & 7;
+  const uint16_t position = bios_data::word(m, static_cast<uint16_t>(0x50 + active_page * 2));
+  const uint16_t shape = bios_data::word(m, 0x60);
+  const int start = (shape >> 8) & 0x3F, end = shape & 0x1F;
+  out.cursor_col = position & 0xFF;
+  out.cursor_row = position >> 8;
+  out.cursor_visible =
+      (start & 0x20) == 0 && start <= end && out.cursor_col < out.columns && out.cursor_row < out.rows;
+  out.cursor_block = end - start >= 3;
+}
+
+bool push_key(uint16_t key_word) {
+  return keyboard_push(key_word);
+}
+
+void press_break() {
+  keyboard_break();
+}
+
+MouseRange mouse_range() {
+  const MouseState& mouse = machine().devices.mouse;
+  return {mouse.min_x, mouse.max_x, mouse.min_y, mouse.max_y};
+}
+
+void mouse_position(int& x, int& y) {
+  const MouseState& mouse = machine().devices.mouse;
+  x = mouse.x;
+  y = mouse.y;
+}
+
+void move_mouse(int x, int y) {
+  mouse_move(x, y);
+}
+
+void press_mouse(int button, bool pressed) {
+  mouse_button(button, pressed);
+}
+
+void set_printer(PrinterStatus status) {
+  set_printer_status(status);
+}
+
+void request_quit(int exit_code) {
+  MachineState& m = machine();
+  uint32_t expected = 0;
+  if (m.flags.quit_requested.compare_exchange_strong(expected, 1)) m.flags.quit_code.store(exit_code);
+  m.flags.input_seq.fetch_add(1);  // wakes a program that sleeps waiting for a key
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE, INT_MAX, nullptr, nullptr,
+          0);
+}
+
+uint32_t beeps() {
+  return machine().flags.beep_count.load();
+}
+
+std::vector<std::string> drive_roots() {
+  std::vector<std::string> roots;
+  for (const DriveState& d : machine().dos.drives) {
+    if (d.mapped) roots.emplace_back(d.host_root);
+  }
+  return roots;
+}
+
+bool recording() {
+  return machine().recorder.active.load(std::memory_order_relaxed) != 0;
+}
+
+void toggle_recording(const std::string& path) {
+  request_recording_toggle(path);
+}
+
+void set_sound_available(bool available) {
+  machine().devices.audio.sound_available.store(available ? 1 : 0, std::memory_order_release);
+}
+
+bool write_picture_png(const Picture& picture, const std::string& path) {
+  return write_png(picture, path);
+}
+
+static_assert(kAudioRate == pc::kAudioRate && kAudioChannels == pc::kAudioChannels);
+
+uint32_t pull_audio(int16_t* out, uint32_t frames) {
+  return audio_ring_pull(machine().devices.audio, out, frames);
+}
+
+}  // namespace pc::host

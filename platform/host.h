@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// The one port between the machine and its front ends, in the manner of a game engine's backend
+// interface: a frame source (the change counter and a render into a buffer), an input sink (keys,
+// the break key, the mouse with its range, the printer's state, quitting) and an audio pull. A
+// front end includes this and nothing else of the machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/devices/keys.h"  // the PC's key words and the printer states
+
+namespace pc {
+
+// The display as an RGB picture at the mode's native resolution.
+struct Picture {
+  int width = 0, height = 0;     // the active display area at the mode's native resolution
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB, row by row
+  uint32_t border = 0xFF000000;  // the overscan colour
+  bool text_mode = false;
+};
+
+// A text mode's screen, for a front end that shows characters rather than pixels.
+struct TextScreen {
+  int columns = 80, rows = 25;
+  std::vector<uint8_t> characters, attributes;  // row by row, code page 437
+  uint32_t colours[16] = {};                    // 0xRRGGBB of each text colour number
+  bool blink_enabled = true;                    // attribute bit 7 blinks (else: bright background)
+  bool blink_on = true;                         // the phase of the blink now
+  bool cursor_visible = false;                  // the BIOS cursor of the active page
+  int cursor_col = 0, cursor_row = 0;
+  bool cursor_block = false;  // a tall cursor; else an underline
+};
+
+namespace host {
+
+// Which blinking the caller shows itself: a terminal blinks its own cursor, a window draws it.
+enum class Blink : uint8_t { cells, cells_and_cursor };
+
+// The frame source. `frame_changes` moves with every write that can change what is shown and,
+// while something on the screen blinks, with each half period of the blink (267 ms); a front end
+// redraws when it moved and at no other time. `next_blink_ms` is the time to the blink's next move
+// (-1 while nothing blinks), so a still picture costs no wake-ups.
+uint64_t frame_changes(Blink blink);
+int next_blink_ms(Blink blink);
+bool frame_is_text();
+void render_frame(Picture& out);
+void read_text_screen(TextScreen& out);
+
+// The input sink. push_key returns false when the BIOS buffer is full (the PC would beep).
+bool push_key(uint16_t key_word);
+void press_break();
+struct MouseRange {
+  int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
+};
+MouseRange mouse_range();
+void mouse_position(int& x, int& y);
+void move_mouse(int x, int y);
+void press_mouse(int button, bool pressed);  // 0 left, 1 right
+void set_printer(PrinterStatus status);
+void request_quit(int exit_code);  // the machine quits: every program ends with this code
+
+// Beeps of the speaker so far, for the front end to sound the new ones.
+uint32_t beeps();
+
+// The screen recorder: whether a recording is under way, and the window's hotkey, which starts one
+// into `path` or ends the one under way (served by the running program at its next safe point).
+bool recording();
+// The host folders the machine's drives map, so a front end can keep its own files out of them.
+std::vector<std::string> drive_roots();
+void toggle_recording(const std::string& path);
+
+// Writes a picture as a PNG file (screenshots). False with errno set on failure.
+bool write_picture_png(const Picture& picture, const std::string& path);
+
+// The audio pull: the front end says whether it can play sound (programs stay silent without),
+// then takes the program's stereo frames at kAudioRate; returns how many it got. While no program
+// plays, what the ring holds is dropped.
+inline constexpr int kAudioRate = 44100;
+inline constexpr int kAudioChannels = 2;  // interleaved left, right; signed 16-bit
+void set_sound_available(bool available);
+uint32_t pull_audio(int16_t* out, uint32_t frames);
+
+}  // namespace host
+}  // namespace pc

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// The frame watch: what the display shows at each vertical retrace, as events and PNG files.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// The next retrace to look at, or kNever when the watch is off.
+uint64_t frame_watch_next_deadline();
+
+// At a safe point: when a retrace has begun since the last look and the picture is new, log it.
+void frame_watch_step(uint64_t now);
+
+}  // namespace pc

@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: MIT
+#include "platform/tape/tape.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/devices/keys.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/events.h"
+#include "platform/machine/idle.h"
+#include "platform/machine/machine.h"
+#include "platform/tape/snapshots.h"
+
+namespace pc {
+namespace {
+
+constexpr uint64_t kSnapshotIdleCap = clocks_from_ms(1000);
+
+struct Word {
+  std::string text;
+  int line;
+  bool quoted;
+};
+
+// White space between tokens (a NUL byte is not: it is part of a token, which is then refused).
+constexpr bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::optional<std::string> split_words(std::string_view text, std::vector<Word>& words) {
+  int line = 1;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      ++i;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (c == '#') {
+      while (i < text.size() && text[i] != '\n') ++i;
+    } else if (c == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      if (close == std::string_view::npos) return "line " + std::to_string(line) + ": unclosed \"";
+      words.push_back({std::string(text.substr(i + 1, close - i - 1)), line, true});
+      i = close + 1;
+    } else {
+      std::size_t end = i;
+      while (end < text.size() && !is_blank(text[end])) ++end;
+      words.push_back({std::string(text.substr(i, end - i)), line, false});
+      i = end;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<uint64_t> parse_duration(std::string_view s) {
+  double scale = 0;
+  if (s.ends_with("ms")) {
+    scale = 1;
+    s.remove_suffix(2);
+  } else if (s.ends_with("s")) {
+    scale = 1000;
+    s.remove_suffix(1);
+  } else {
+    return std::nullopt;
+  }
+  if (s.empty()) return std::nullopt;
+  std::string digits(s);
+  char* end = nullptr;
+  const double v = std::strtod(digits.c_str(), &end);
+  if (*end != '\0' || !(v >= 0) || !std::isfinite(v)) return std::nullopt;
+  if (!clocks_from_seconds(v * scale / 1000)) return std::nullopt;  // beyond the clock's range
+  return clocks_from_ms(v * scale);
+}
+
+// A key name with optional Shift+/Ctrl+/Alt+ prefixes, or one typed character.
+std::optional<uint16_t> parse_key(std::string_view word, bool& is_break) {
+  is_break = false;
+  KeyModifiers mods;
+  std::string_view rest = word;
+  while (rest.size() > 1) {
+    const std::size_t plus = rest.find('+');
+    if (plus == std::string_view::npos || plus == 0) break;
+    const std::string_view mod = rest.substr(0, plus);
+    if (same_name(mod, "Shift")) {
+      mods.shift = true;
+    } else if (same_name(mod, "Ctrl")) {
+      mods.ctrl = true;
+    } else if (same_name(mod, "Alt")) {
+      mods.alt = true;
+    } else {
+      return std::nullopt;
+    }
+    rest.remove_prefix(plus + 1);
+  }
+  if (rest.empty()) return std::nullopt;
+  if (rest.size() == 1 || (static_cast<unsigned char>(rest[0]) >= 0x80 && rest.size() <= 4)) {
+    std::size_t pos = 0;
+    const char32_t c = next_utf8(rest, pos);
+    if (pos != rest.size()) return std::nullopt;
+    const auto code = unicode_to_cp437(c);
+    if (!code || std::strchr(" \"{}#", static_cast<int>(*code)) != nullptr) return std::nullopt;
+    return key_word_for_char(*code, mods);
+  }
+  const auto key = key_from_name(rest);
+  if (!key) return std::nullopt;
+  if (*key == PcKey::Break) {
+    if (!mods.ctrl) return std::nullopt;
+    is_break = true;
+    return 0;
+  }
+  return key_word(*key, mods);
+}
+
+// Edit distance without regard to case.
+std::size_t name_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                        std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The known word closest to an unknown one: a key name (after its modifiers) or an action.
+std::string closest_known(std::string_view word) {
+  const std::size_t plus = word.rfind('+');
+  const bool has_modifiers = plus != std::string_view::npos && plus > 0 && plus + 1 < word.size();
+  const std::string_view prefix = has_modifiers ? word.substr(0, plus + 1) : std::string_view();
+  const std::string_view rest = word.substr(prefix.size());
+  std::vector<std::string_view> candidates = key_names();
+  if (!has_modifiers) {
+    for (std::string_view action :
+         {"idle", "quit", "wait:", "text:", "attr:", "shot:", "printer:", "mouse:"}) {
+      candidates.push_back(action);
+    }
+  }
+  // Fewest edits; of equally near names, one that starts with the same letter.
+  const auto score = [rest](std::string_view c) {
+    const bool same_start = !rest.empty() && std::tolower(static_cast<unsigned char>(rest[0])) ==
+                                                 std::tolower(static_cast<unsigned char>(c[0]));
+    return name_distance(rest, c) * 2 + (same_start ? 0 : 1);
+  };
+  std::string_view best = candidates.front();
+  std::size_t best_distance = score(best);
+  for (std::string_view c : candidates) {
+    const std::size_t d = score(c);
+    if (d < best_distance) {
+      best = c;
+      best_distance = d;
+    }
+  }
+  return std::string(prefix) + std::string(best);
+}
+
+uint32_t store_string(TapeState& tape, std::string_view s) {
+  if (tape.string_used + s.size() + 1 > TapeState::kStringBytes) return 0;
+  const uint32_t at = tape.string_used;
+  std::memcpy(tape.strings + at, s.data(), s.size());
+  tape.strings[at + s.size()] = '\0';
+  tape.string_used += static_cast<uint32_t>(s.size() + 1);
+  return at;
+}
+
+const char* token_text(const TapeState& tape, const TapeToken& t) {
+  return tape.strings + t.text;
+}
+
+void advance(TapeState& tape) {
+  ++tape.next;
+  tape.token_started = 0;
+}
+
+// A key delivered: the program must be idle again before the next one.
+void deliver_key(MachineState& m, const TapeToken& t) {
+  if (t.op == TapeOp::ctrl_break) {
+    keyboard_break();
+  } else {
+    keyboard_push(static_cast<uint16_t>(t.a));
+  }
+  m.idle.idle_run = 0;
+  log_event("key", token_text(m.tape, t));
+}
+
+bool take_snapshot(const MachineState& m, const TapeToken& t) {
+  const std::string path = token_text(m.tape, t);
+  switch (t.op) {
+    case TapeOp::text_shot:
+      return write_text_snapshot(m, path);
+    case TapeOp::attr_shot:
+      return write_attr_snapshot(m, path);
+    default:
+      return write_png_snapshot(m, path);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> load_tape(MachineState& m, std::string_view text, const std::string& base_dir) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark
+  std::vector<Word> words;
+  if (auto error = split_words(text, words)) return error;
+  TapeState& tape = m.tape;
+  tape.count = 0;
+  tape.next = 0;
+  tape.string_used = 1;
+  bool in_burst = false;
+  auto fail = [](const Word& w, const std::string& why) {
+    return "line " + std::to_string(w.line) + ": " + why + " '" + w.text + "'";
+  };
+  auto push = [&](TapeToken t) -> bool {
+    if (tape.count >= TapeState::kMaxTokens) return false;
+    tape.tokens[tape.count++] = t;
+    return true;
+  };
+  bool pool_full = false;
+  // A text in the string pool; once the pool is full the tape is refused as too long.
+  auto store = [&](std::string_view text) {
+    const uint32_t at = store_string(tape, text);
+    if (at == 0) pool_full = true;
+    return at;
+  };
+  for (const Word& w : words) {
+    TapeToken t{};
+    if (w.quoted) {
+      for (std::size_t pos = 0; pos < w.text.size();) {
+        const char32_t c = next_utf8(w.text, pos);
+        const auto code = unicode_to_cp437(c);
+        const auto word = code ? key_word_for_char(*code) : std::nullopt;
+        if (!word) return fail(w, "cannot type a character of");
+        std::string name;
+        append_utf8(name, c);
+        t = TapeToken{TapeOp::key, {}, store(name), *word};
+        if (pool_full || !push(t)) return fail(w, "the tape is too long at");
+      }
+      continue;
+    }
+    const std::string& s = w.text;
+    if (s == "{") {
+      if (in_burst) return fail(w, "nested type-ahead");
+      in_burst = true;
+      t.op = TapeOp::burst_begin;
+    } else if (s == "}") {
+      if (!in_burst) return fail(w, "no type-ahead to close at");
+      in_burst = false;
+      t.op = TapeOp::burst_end;
+    } else if (s == "idle") {
+      t.op = TapeOp::idle;
+    } else if (s == "quit") {
+      t.op = TapeOp::quit;
+    } else if (s.starts_with("wait:")) {
+      const auto d = parse_duration(std::string_view(s).substr(5));
+      if (!d) return fail(w, "bad duration in");
+      t.op = TapeOp::wait;
+      t.a = *d;
+    } else if (s.starts_with("text:") || s.starts_with("attr:") || s.starts_with("shot:")) {
+      std::string path = s.substr(5);
+      if (path.empty()) return fail(w, "no file named in");
+      if (!path.starts_with("/")) path = (std::filesystem::path(base_dir) / path).string();
+      t.op = s[0] == 't' ? TapeOp::text_shot : s[0] == 'a' ? TapeOp::attr_shot : TapeOp::png_shot;
+      t.text = store(path);
+    } else if (s.starts_with("printer:")) {
+      const std::string state = s.substr(8);
+      t.op = TapeOp::printer;
+      if (state == "on") {
+        t.a = static_cast<uint64_t>(PrinterStatus::online);
+      } else if (state == "off") {
+        t.a = static_cast<uint64_t>(PrinterStatus::off);
+      } else if (state == "paperout") {
+        t.a = static_cast<uint64_t>(PrinterStatus::paper_out);
+      } else {
+        return fail(w, "unknown printer state in");
+      }
+    } else if (s.starts_with("mouse:")) {
+      const std::string button = s.substr(6);
+      if (button != "left" && button != "right") return fail(w, "unknown mouse button in");
+      t.op = TapeOp::mouse;
+      t.a = button == "left" ? 0 : 1;
+    } else {
+      bool is_break = false;
+      const auto word = parse_key(s, is_break);
+      if (!word)
+        return fail(w, "unknown key or action") + " (the closest known is '" + closest_known(s) + "')";
+      t.op = is_break ? TapeOp::ctrl_break : TapeOp::key;
+      t.a = *word;
+      t.text = store(s);
+    }
+    if (in_burst && t.op != TapeOp::key && t.op != TapeOp::ctrl_break && t.op != TapeOp::burst_begin) {
+      return fail(w, "only keys can stand in type-ahead, not");
+    }
+    if (pool_full || !push(t)) return fail(w, "the tape is too long at");
+  }
+  if (in_burst) return "the type-ahead { is not closed";
+  return std::nullopt;
+}
+
+bool tape_finished() {
+  const TapeState& tape = machine().tape;
+  return tape.next >= tape.count;
+}
+
+uint64_t tape_next_deadline(uint64_t now) {
+  MachineState& m = machine();
+  const TapeState& tape = m.tape;
+  if (tape.next >= tape.count) return kNever;
+  const TapeToken& t = tape.tokens[tape.next];
+  const uint64_t idle_at = m.idle.idle_run ? m.idle.idle_since + clocks_from_ms(50) : kNever;
+  switch (t.op) {
+    case TapeOp::key:
+    case TapeOp::ctrl_break:
+    case TapeOp::burst_begin:
+    case TapeOp::idle:
+      return idle_at;
+    case TapeOp::wait:
+      return tape.token_started ? tape.started_at + t.a : now;
+    case TapeOp::text_shot:
+    case TapeOp::attr_shot:
+    case TapeOp::png_shot:
+      return tape.token_started ? std::min(idle_at, tape.started_at + kSnapshotIdleCap) : now;
+    default:
+      return now;
+  }
+}
+
+void tape_step(uint64_t now) {
+  MachineState& m = machine();
+  TapeState& tape = m.tape;
+  while (tape.next < tape.count) {
+    const TapeToken& t = tape.tokens[tape.next];
+    switch (t.op) {
+      case TapeOp::key:
+      case TapeOp::ctrl_break:
+        if (!program_idle()) return;
+        deliver_key(m, t);
+        advance(tape);
+        return;  // the program takes the key before the tape goes on
+      case TapeOp::burst_begin:
+        if (!program_idle()) return;
+        advance(tape);
+        while (tape.next < tape.count && tape.tokens[tape.next].op != TapeOp::burst_end) {
+          deliver_key(m, tape.tokens[tape.next]);
+          advance(tape);
+        }
+        if (tape.next < tape.count) advance(tape);
+        return;
+      case TapeOp::burst_end:
+        advance(tape);
+        break;
+      case TapeOp::idle:
+        if (!program_idle()) return;
+        advance(tape);
+        break;
+      case TapeOp::wait:
+        if (!tape.token_started) {
+          tape.token_started = 1;
+          tape.started_at = now;
+        }
+        if (now < tape.started_at + t.a) return;
+        advance(tape);
+        break;
+      case TapeOp::text_shot:
+      case TapeOp::attr_shot:
+      case TapeOp::png_shot:
+        if (!tape.token_started) {
+          tape.token_started = 1;
+          tape.started_at = now;
+        }
+        if (!program_idle() && now < tape.started_at + kSnapshotIdleCap) return;
+        take_snapshot(m, t);
+        advance(tape);
+        break;
+      case TapeOp::printer:
+        set_printer_status(static_cast<PrinterStatus>(t.a));
+        advance(tape);
+        break;
+      case TapeOp::mouse:
+        mouse_button(static_cast<int>(t.a), true);
+        mouse_button(static_cast<int>(t.a), false);
+        advance(tape);
+        break;
+      case TapeOp::quit: {
+        advance(tape);
+        uint32_t expected = 0;
+        if (m.flags.quit_requested.compare_exchange_strong(expected, 1)) m.flags.quit_code.store(130);
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace pc
