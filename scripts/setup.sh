@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev libpng-dev libtermkey-dev libxmp-dev libgif-dev
   fonts-pc
-  xvfb xauth xdotool tmux imagemagick python3
+  xvfb xauth xdotool openbox tmux imagemagick python3
 )
 
 missing=()

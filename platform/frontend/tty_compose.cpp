@@ -2,6 +2,7 @@
 #include "platform/frontend/tty_compose.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/devices/bios_data.h"
@@ -37,6 +38,23 @@ TextCursor bios_cursor(const MachineState& m, int columns, int rows) {
   c.visible = (start & 0x20) == 0 && start <= end && c.col < columns && c.row < rows;
   c.shape = end - start >= 3 ? TtyCursorShape::block : TtyCursorShape::underline;
   return c;
+}
+
+// A terminal smaller than the text screen loses rows or columns: its last row says so, in white
+// on red, until a resize makes room; the cursor stays out of the cut picture.
+void say_too_small(TtyFrame& frame, int columns, int rows) {
+  const std::string text = " The terminal is " + std::to_string(frame.width) + "x" +
+                           std::to_string(frame.height) + "; the screen needs " + std::to_string(columns) +
+                           "x" + std::to_string(rows) + ": make it larger ";
+  const int row = frame.height - 1;
+  for (int col = 0; col < frame.width; ++col) {
+    TtyCell& cell = frame.at(col, row);
+    cell.ch =
+        col < static_cast<int>(text.size()) ? static_cast<char32_t>(text[static_cast<size_t>(col)]) : U' ';
+    cell.fg = 0xFFFFFF;
+    cell.bg = 0xAA0000;
+  }
+  frame.cursor_visible = false;
 }
 
 }  // namespace
@@ -77,6 +95,7 @@ void compose_text_screen(const MachineState& m, bool blink_on, TtyFrame& frame) 
   frame.cursor_col = left + cursor.col;
   frame.cursor_row = top + cursor.row;
   frame.cursor_shape = cursor.shape;
+  if (frame.width < columns || frame.height < rows) say_too_small(frame, columns, rows);
 }
 
 void compose_picture(const Picture& picture, TtyFrame& frame) {
