@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The window front end: the renderer's picture through one streaming texture, enlarged by whole
-// factors and smoothed only for the rest (sharp bilinear) to the monitor's 4:3, letterboxed in the
-// border colour; keys, text and mouse into the
-// machine; the beep and a program's music through SDL audio; the hotkeys of the DOS emulators people know.
+// The window front end: the renderer's picture enlarged by whole factors and smoothed only for the
+// rest (sharp bilinear) to the monitor's 4:3, letterboxed in the border colour. With a graphics card
+// that is a streaming texture and a render target; with OpenGL in software (llvmpipe under Xvfb,
+// a remote desktop) it is our own scaler into the window's surface, redrawing and sending only the
+// rows that changed. Keys, text and mouse into the machine; the beep and a program's music through
+// SDL audio; the hotkeys of the DOS emulators people know.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -16,11 +18,30 @@
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/sdl_audio.h"
 #include "platform/frontend/sdl_keys.h"
+#include "platform/frontend/sdl_scale.h"
 #include "platform/frontend/sdl_view.h"
 #include "platform/host.h"
 
 namespace pc {
 namespace {
+
+// Whether the renderer draws without a graphics card: SDL's own, or OpenGL in software (Mesa's
+// llvmpipe, softpipe, swrast), where every present costs milliseconds of CPU.
+bool renderer_is_software(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  if (info.name == nullptr || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return false;
+  const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+  if (name == nullptr) return false;
+  const std::string gl = name;
+  return gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+         gl.find("Software Rasterizer") != std::string::npos || gl.find("swrast") != std::string::npos;
+}
 
 constexpr const char* kWindowTitle = "Byte Herald 05";
 constexpr int kStillWaitMs = 50;       // a look at the change counter while nothing changes
@@ -51,7 +72,9 @@ class SdlWindow {
   bool picture_changed();
   void update_texture();
   void present();
+  void present_surface();
   void draw_frame();
+  bool use_window_surface();
   void take_screenshot();
   void toggle_recording();
   void show_recording_in_title();
@@ -64,7 +87,10 @@ class SdlWindow {
   int frame_interval_ms() const;
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;  // none when the window's surface is drawn into
+  SharpScaler scaler_;
+  Picture shown_;           // the picture on the window's surface
+  bool redraw_all_ = true;  // the surface is new, resized or exposed
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0, texture_height_ = 0;
   SDL_Texture* enlarged_ = nullptr;  // the picture by whole factors, smoothed into the window
@@ -103,8 +129,26 @@ bool SdlWindow::open() {
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) return false;
+  if (renderer_is_software(renderer_)) use_window_surface();
   SDL_StartTextInput();
   return true;
+}
+
+// Drawing into the window's surface instead of the renderer, when the surface holds 0xRRGGBB in
+// 32 bits; otherwise the renderer stays.
+bool SdlWindow::use_window_surface() {
+  SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  // The X server's own image, not a texture drawn by the same software OpenGL.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface != nullptr && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000u &&
+      surface->format->Gmask == 0xFF00u && surface->format->Bmask == 0xFFu) {
+    return true;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  return false;
 }
 
 int SdlWindow::frame_interval_ms() const {
@@ -126,6 +170,7 @@ bool SdlWindow::picture_changed() {
 }
 
 void SdlWindow::update_texture() {
+  if (renderer_ == nullptr) return;
   if (picture_.width <= 0 || picture_.height <= 0) return;
   if (texture_ == nullptr || texture_width_ != picture_.width || texture_height_ != picture_.height) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -140,6 +185,10 @@ void SdlWindow::update_texture() {
 }
 
 void SdlWindow::present() {
+  if (renderer_ == nullptr) {
+    present_surface();
+    return;
+  }
   draw_frame();
   if (const char* folder = std::getenv(kFramesVariable);
       folder != nullptr && *folder != '\0' && frames_captured_ < kMaxFrameCaptures) {
@@ -148,6 +197,46 @@ void SdlWindow::present() {
     write_capture((std::string(folder) + name).c_str());
   }
   SDL_RenderPresent(renderer_);
+}
+
+// The rows of the picture that changed since the last present, scaled into the window's surface and
+// sent to the X server alone; everything after a resize, an expose or a new mode or border.
+void SdlWindow::present_surface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const SdlRect r = display_rect(surface->w, surface->h);
+  if (!have_picture_ || picture_.width <= 0 || picture_.height <= 0 || r.w <= 0 || r.h <= 0) return;
+  if (!scaler_.prepared_for(picture_.width, picture_.height, r.w, r.h) || picture_.border != shown_.border) {
+    redraw_all_ = true;
+  }
+  int first = 0, end = 0;
+  if (redraw_all_) {
+    scaler_.prepare(picture_.width, picture_.height, r.w, r.h);
+    end = r.h;
+  } else {
+    int first_row = 0, end_row = 0;
+    changed_rows(shown_, picture_, first_row, end_row);
+    scaler_.output_rows(first_row, end_row, first, end);
+    if (first >= end) return;  // the same picture again
+  }
+  auto* pixels = static_cast<uint32_t*>(surface->pixels);
+  const int pitch = surface->pitch / 4;
+  if (redraw_all_) SDL_FillRect(surface, nullptr, 0xFF000000u | picture_.border);
+  scaler_.draw_rows(picture_, first, end, pixels + static_cast<size_t>(r.y) * pitch + r.x, pitch);
+  shown_ = picture_;
+  if (const char* folder = std::getenv(kFramesVariable);
+      folder != nullptr && *folder != '\0' && frames_captured_ < kMaxFrameCaptures) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/window_%05d.png", frames_captured_++);
+    write_capture((std::string(folder) + name).c_str());
+  }
+  if (redraw_all_) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    const SDL_Rect band{r.x, r.y + first, r.w, end - first};
+    SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+  }
+  redraw_all_ = false;
 }
 
 // The border, then the picture in its 4:3 area, into the renderer's back buffer.
@@ -250,7 +339,8 @@ void SdlWindow::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
   }
-  SDL_RenderSetViewport(renderer_, nullptr);
+  if (renderer_ != nullptr) SDL_RenderSetViewport(renderer_, nullptr);
+  redraw_all_ = true;
   present();
 }
 
@@ -263,6 +353,23 @@ void SdlWindow::set_capture(bool on) {
 }
 
 void SdlWindow::write_capture(const char* path) {
+  if (renderer_ == nullptr) {
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    Picture shot;
+    shot.width = surface->w;
+    shot.height = surface->h;
+    shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+    for (int y = 0; y < shot.height; ++y) {
+      const auto* line = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                           static_cast<size_t>(y) * surface->pitch);
+      for (int x = 0; x < shot.width; ++x)
+        shot.pixels[static_cast<size_t>(y) * shot.width + x] = line[x] | 0xFF000000u;
+    }
+    if (!host::write_picture_png(shot, path))
+      std::fprintf(stderr, "pc: cannot write the window capture %s\n", path);
+    return;
+  }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   Picture shot;
@@ -370,7 +477,8 @@ void SdlWindow::handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESIZED) {
-        SDL_RenderSetViewport(renderer_, nullptr);
+        if (renderer_ != nullptr) SDL_RenderSetViewport(renderer_, nullptr);
+        redraw_all_ = true;
         present();
       }
       break;
@@ -422,10 +530,14 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
     }
   }
   if (const char* capture = std::getenv(kCaptureVariable); capture != nullptr && *capture != '\0') {
-    // Read back before presenting: after a present the back buffer holds no defined frame.
-    draw_frame();
-    write_capture(capture);
-    SDL_RenderPresent(renderer_);
+    if (renderer_ == nullptr) {
+      write_capture(capture);
+    } else {
+      // Read back before presenting: after a present the back buffer holds no defined frame.
+      draw_frame();
+      write_capture(capture);
+      SDL_RenderPresent(renderer_);
+    }
   }
 }
 

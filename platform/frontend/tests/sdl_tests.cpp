@@ -13,6 +13,7 @@
 
 #include "platform/frontend/sdl_audio.h"
 #include "platform/frontend/sdl_keys.h"
+#include "platform/frontend/sdl_scale.h"
 #include "platform/frontend/sdl_view.h"
 
 namespace pc {
@@ -118,6 +119,78 @@ TEST(SdlView, SharpBilinearEnlargesByWholeFactorsFirst) {
     EXPECT_EQ(f.x, c.fx) << c.w << "x" << c.h << " in " << c.area_w;
     EXPECT_EQ(f.y, c.fy) << c.w << "x" << c.h << " in " << c.area_w;
   }
+}
+
+TEST(SdlScale, LinearTapsSampleTheEnlargedLinesAtTheirCentres) {
+  struct Case {
+    int source, factor, target, line;
+    ScaleTap expected;
+  };
+  const Case cases[] = {
+      {2, 3, 6, 4, {1, 1, 0}},        // whole factors only: crisp
+      {2, 1, 3, 1, {0, 1, 128}},      // half way between the two lines
+      {2, 1, 3, 2, {1, 1, 0}},        // past the last line's centre: the edge holds
+      {2, 1, 3, 0, {0, 0, 0}},        // before the first's
+      {200, 3, 720, 1, {0, 0, 0}},    // inside one enlarged row
+      {200, 3, 720, 3, {0, 1, 107}},  // across two of them
+      {200, 3, 720, 719, {199, 199, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ScaleTap> taps = scale_taps(c.source, c.factor, c.target);
+    ASSERT_EQ(static_cast<int>(taps.size()), c.target);
+    const ScaleTap& t = taps[static_cast<size_t>(c.line)];
+    EXPECT_EQ(t.first, c.expected.first) << c.source << " to " << c.target << " line " << c.line;
+    EXPECT_EQ(t.second, c.expected.second) << c.source << " to " << c.target << " line " << c.line;
+    EXPECT_EQ(t.weight, c.expected.weight) << c.source << " to " << c.target << " line " << c.line;
+  }
+}
+
+// Redrawing only the rows a change reaches leaves the window as drawing everything would.
+TEST(SdlScale, AChangedBandDrawsAsTheWholePicture) {
+  struct Case {
+    int w, h, area_w, area_h, first_row, end_row;
+  };
+  const Case cases[] = {
+      {320, 200, 960, 720, 50, 58}, {720, 400, 933, 700, 16, 32}, {640, 480, 640, 480, 0, 1}};
+  for (const Case& c : cases) {
+    Picture before;
+    before.width = c.w;
+    before.height = c.h;
+    for (int i = 0; i < c.w * c.h; ++i)
+      before.pixels.push_back(0xFF000000u | (static_cast<uint32_t>(i) * 2654435761u >> 8));
+    Picture after = before;
+    for (int y = c.first_row; y < c.end_row; ++y)
+      after.pixels[static_cast<size_t>(y) * c.w + 7] ^= 0x00FFFFFFu;
+    int first_row = -1, end_row = -1;
+    changed_rows(before, after, first_row, end_row);
+    EXPECT_EQ(first_row, c.first_row);
+    EXPECT_EQ(end_row, c.end_row);
+
+    SharpScaler scaler;
+    scaler.prepare(c.w, c.h, c.area_w, c.area_h);
+    std::vector<uint32_t> band(static_cast<size_t>(c.area_w) * c.area_h), whole(band.size());
+    scaler.draw_rows(before, 0, c.area_h, band.data(), c.area_w);
+    const std::vector<uint32_t> old = band;
+    int first = 0, end = 0;
+    scaler.output_rows(first_row, end_row, first, end);
+    scaler.draw_rows(after, first, end, band.data(), c.area_w);
+    scaler.draw_rows(after, 0, c.area_h, whole.data(), c.area_w);
+    EXPECT_EQ(band, whole) << c.w << "x" << c.h;
+    EXPECT_LT(end - first, c.area_h / 4) << c.w << "x" << c.h;
+    EXPECT_NE(old, whole) << c.w << "x" << c.h;
+  }
+  Picture a, b;
+  a.width = b.width = 2;
+  a.height = 1;
+  b.height = 2;
+  a.pixels = {1, 2};
+  b.pixels = {1, 2, 3, 4};
+  int first = -1, end = -1;
+  changed_rows(b, b, first, end);
+  EXPECT_EQ(first, end);
+  changed_rows(a, b, first, end);  // a new size: every row
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(end, 2);
 }
 
 TEST(SdlKeys, ScanCodesHotkeysAndWhatPassesThrough) {
