@@ -209,21 +209,29 @@ void SdlWindow::present_surface() {
   if (!scaler_.prepared_for(picture_.width, picture_.height, r.w, r.h) || picture_.border != shown_.border) {
     redraw_all_ = true;
   }
-  int first = 0, end = 0;
-  if (redraw_all_) {
-    scaler_.prepare(picture_.width, picture_.height, r.w, r.h);
-    end = r.h;
-  } else {
-    int first_row = 0, end_row = 0;
-    changed_rows(shown_, picture_, first_row, end_row);
-    scaler_.output_rows(first_row, end_row, first, end);
-    if (first >= end) return;  // the same picture again
-  }
   auto* pixels = static_cast<uint32_t*>(surface->pixels);
   const int pitch = surface->pitch / 4;
-  if (redraw_all_) SDL_FillRect(surface, nullptr, 0xFF000000u | picture_.border);
-  scaler_.draw_rows(picture_, first, end, pixels + static_cast<size_t>(r.y) * pitch + r.x, pitch);
-  shown_ = picture_;
+  uint32_t* area = pixels + static_cast<size_t>(r.y) * pitch + r.x;
+  std::vector<SDL_Rect> sent;
+  if (redraw_all_) {
+    scaler_.prepare(picture_.width, picture_.height, r.w, r.h);
+    SDL_FillRect(surface, nullptr, 0xFF000000u | picture_.border);
+    scaler_.draw_rows(picture_, 0, r.h, area, pitch);
+    shown_ = picture_;
+  } else {
+    for (const RowBand& band : changed_bands(shown_, picture_)) {
+      int first = 0, end = 0;
+      scaler_.output_rows(band.first, band.end, first, end);
+      if (!sent.empty()) first = std::max(first, sent.back().y - r.y + sent.back().h);
+      const auto width = static_cast<std::ptrdiff_t>(picture_.width);
+      std::copy(picture_.pixels.begin() + band.first * width, picture_.pixels.begin() + band.end * width,
+                shown_.pixels.begin() + band.first * width);
+      if (first >= end) continue;
+      scaler_.draw_rows(picture_, first, end, area, pitch);
+      sent.push_back(SDL_Rect{r.x, r.y + first, r.w, end - first});
+    }
+    if (sent.empty()) return;  // the same picture again
+  }
   if (const char* folder = std::getenv(kFramesVariable);
       folder != nullptr && *folder != '\0' && frames_captured_ < kMaxFrameCaptures) {
     char name[32];
@@ -233,8 +241,7 @@ void SdlWindow::present_surface() {
   if (redraw_all_) {
     SDL_UpdateWindowSurface(window_);
   } else {
-    const SDL_Rect band{r.x, r.y + first, r.w, end - first};
-    SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+    SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
   }
   redraw_all_ = false;
 }

@@ -104,20 +104,24 @@ void SharpScaler::draw_rows(const Picture& picture, int first, int end, uint32_t
   }
 }
 
-void changed_rows(const Picture& before, const Picture& now, int& first, int& end) {
+std::vector<RowBand> changed_bands(const Picture& before, const Picture& now) {
+  constexpr int kJoinedGap = 4;  // rows between bands drawn anyway, to send fewer rectangles
+  std::vector<RowBand> bands;
   if (before.width != now.width || before.height != now.height || before.pixels.size() != now.pixels.size()) {
-    first = 0;
-    end = now.height;
-    return;
+    if (now.height > 0) bands.push_back({0, now.height});
+    return bands;
   }
   const auto width = static_cast<size_t>(now.width);
-  const auto same = [&](int y) {
-    return std::memcmp(&before.pixels[y * width], &now.pixels[y * width], width * 4) == 0;
-  };
-  first = 0;
-  while (first < now.height && same(first)) ++first;
-  end = now.height;
-  while (end > first && same(end - 1)) --end;
+  for (int y = 0; y < now.height; ++y) {
+    const size_t at = static_cast<size_t>(y) * width;
+    if (std::memcmp(&before.pixels[at], &now.pixels[at], width * 4) == 0) continue;
+    if (!bands.empty() && y - bands.back().end <= kJoinedGap) {
+      bands.back().end = y + 1;
+    } else {
+      bands.push_back({y, y + 1});
+    }
+  }
+  return bands;
 }
 
 }  // namespace pc

@@ -161,10 +161,9 @@ TEST(SdlScale, AChangedBandDrawsAsTheWholePicture) {
     Picture after = before;
     for (int y = c.first_row; y < c.end_row; ++y)
       after.pixels[static_cast<size_t>(y) * c.w + 7] ^= 0x00FFFFFFu;
-    int first_row = -1, end_row = -1;
-    changed_rows(before, after, first_row, end_row);
-    EXPECT_EQ(first_row, c.first_row);
-    EXPECT_EQ(end_row, c.end_row);
+    const std::vector<RowBand> bands = changed_bands(before, after);
+    ASSERT_EQ(bands, (std::vector<RowBand>{{c.first_row, c.end_row}})) << c.w << "x" << c.h;
+    const int first_row = c.first_row, end_row = c.end_row;
 
     SharpScaler scaler;
     scaler.prepare(c.w, c.h, c.area_w, c.area_h);
@@ -179,18 +178,19 @@ TEST(SdlScale, AChangedBandDrawsAsTheWholePicture) {
     EXPECT_LT(end - first, c.area_h / 4) << c.w << "x" << c.h;
     EXPECT_NE(old, whole) << c.w << "x" << c.h;
   }
-  Picture a, b;
-  a.width = b.width = 2;
-  a.height = 1;
-  b.height = 2;
-  a.pixels = {1, 2};
-  b.pixels = {1, 2, 3, 4};
-  int first = -1, end = -1;
-  changed_rows(b, b, first, end);
-  EXPECT_EQ(first, end);
-  changed_rows(a, b, first, end);  // a new size: every row
-  EXPECT_EQ(first, 0);
-  EXPECT_EQ(end, 2);
+  // Rows a few apart make one band, rows further apart bands of their own; a new size is all new.
+  Picture a;
+  a.width = 1;
+  a.height = 20;
+  a.pixels.assign(20, 0);
+  Picture b = a;
+  for (int y : {1, 4, 5, 12}) b.pixels[static_cast<size_t>(y)] = 1;
+  EXPECT_EQ(changed_bands(a, b), (std::vector<RowBand>{{1, 6}, {12, 13}}));
+  EXPECT_TRUE(changed_bands(b, b).empty());
+  Picture c = a;
+  c.height = 10;
+  c.pixels.resize(10);
+  EXPECT_EQ(changed_bands(a, c), (std::vector<RowBand>{{0, 10}}));
 }
 
 TEST(SdlKeys, ScanCodesHotkeysAndWhatPassesThrough) {
