@@ -122,6 +122,9 @@ SdlWindow::~SdlWindow() {
 bool SdlWindow::open() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  // A window surface is the X server's own image, not a texture drawn by OpenGL: it is used only
+  // when OpenGL runs in software, and SDL's software renderer takes it too.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return false;
@@ -139,8 +142,6 @@ bool SdlWindow::open() {
 bool SdlWindow::use_window_surface() {
   SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
-  // The X server's own image, not a texture drawn by the same software OpenGL.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface != nullptr && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000u &&
       surface->format->Gmask == 0xFF00u && surface->format->Bmask == 0xFFu) {

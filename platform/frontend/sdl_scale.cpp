@@ -15,6 +15,19 @@ uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
   return 0xFF000000u | rb | g;
 }
 
+// Two lines mixed byte by byte, which the compiler turns into vector code: the weights sum to 256,
+// so every sum fits 16 bits.
+void blend_line(const uint32_t* a, const uint32_t* b, uint32_t* out, int pixels, uint32_t weight) {
+  const auto* __restrict from = reinterpret_cast<const uint8_t*>(a);
+  const auto* __restrict to = reinterpret_cast<const uint8_t*>(b);
+  auto* __restrict mixed = reinterpret_cast<uint8_t*>(out);
+  const auto w = static_cast<uint16_t>(weight), keep = static_cast<uint16_t>(256 - weight);
+  const int bytes = pixels * 4;
+  for (int i = 0; i < bytes; ++i) {
+    mixed[i] = static_cast<uint8_t>(static_cast<uint16_t>(from[i] * keep + to[i] * w + 128) >> 8);
+  }
+}
+
 }  // namespace
 
 std::vector<ScaleTap> scale_taps(int source, int factor, int target) {
@@ -47,6 +60,7 @@ void SharpScaler::prepare(int picture_width, int picture_height, int area_width,
   area_height_ = area_height;
   const WholeFactors f = whole_factors(picture_width, picture_height, SdlRect{0, 0, area_width, area_height});
   columns_ = scale_taps(picture_width, f.x, area_width);
+  across_factor_ = picture_width * f.x == area_width ? f.x : 0;
   rows_ = scale_taps(picture_height, f.y, area_height);
   for (auto& line : line_) line.assign(static_cast<size_t>(std::max(0, area_width)), 0);
   line_row_[0] = line_row_[1] = -1;
@@ -75,12 +89,20 @@ const uint32_t* SharpScaler::across(const Picture& picture, int row, int slot) {
   }
   uint32_t* out = line_[slot].data();
   const uint32_t* source = &picture.pixels[static_cast<size_t>(row) * picture_width_];
+  line_row_[slot] = row;
+  if (across_factor_ > 0) {
+    // Whole factors fill the width: every pixel repeated, nothing to mix.
+    for (int x = 0; x < picture_width_; ++x) {
+      const uint32_t pixel = source[x] | 0xFF000000u;
+      for (int k = 0; k < across_factor_; ++k) *out++ = pixel;
+    }
+    return line_[slot].data();
+  }
   for (int x = 0; x < area_width_; ++x) {
     const ScaleTap& t = columns_[static_cast<size_t>(x)];
     out[x] =
         t.weight == 0 ? (source[t.first] | 0xFF000000u) : blend(source[t.first], source[t.second], t.weight);
   }
-  line_row_[slot] = row;
   return out;
 }
 
@@ -100,7 +122,7 @@ void SharpScaler::draw_rows(const Picture& picture, int first, int end, uint32_t
     }
     // The slot not holding the first row takes the second.
     const uint32_t* b = across(picture, t.second, line_row_[0] == t.first ? 1 : 0);
-    for (int x = 0; x < area_width_; ++x) line[x] = blend(a[x], b[x], t.weight);
+    blend_line(a, b, line, area_width_, t.weight);
   }
 }
 

@@ -37,6 +37,7 @@ class SharpScaler {
 
   int picture_width_ = 0, picture_height_ = 0, area_width_ = 0, area_height_ = 0;
   std::vector<ScaleTap> columns_, rows_;
+  int across_factor_ = 0;          // the whole factor that fills the width exactly, or 0
   std::vector<uint32_t> line_[2];  // two picture rows scaled across
   int line_row_[2] = {-1, -1};
 };

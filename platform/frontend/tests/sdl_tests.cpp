@@ -177,6 +177,14 @@ TEST(SdlScale, AChangedBandDrawsAsTheWholePicture) {
     EXPECT_EQ(band, whole) << c.w << "x" << c.h;
     EXPECT_LT(end - first, c.area_h / 4) << c.w << "x" << c.h;
     EXPECT_NE(old, whole) << c.w << "x" << c.h;
+    // The top row lies on the picture's first: its crisp columns show the picture's own pixels.
+    const WholeFactors f = whole_factors(c.w, c.h, SdlRect{0, 0, c.area_w, c.area_h});
+    const std::vector<ScaleTap> columns = scale_taps(c.w, f.x, c.area_w);
+    for (int x = 0; x < c.area_w; ++x) {
+      const ScaleTap& t = columns[static_cast<size_t>(x)];
+      if (t.weight != 0) continue;
+      ASSERT_EQ(whole[static_cast<size_t>(x)], after.pixels[static_cast<size_t>(t.first)]) << x;
+    }
   }
   // Rows a few apart make one band, rows further apart bands of their own; a new size is all new.
   Picture a;
