@@ -39,7 +39,7 @@ std::optional<std::string> create_machine(const MachineOptions& options) {
 }
 
 void connect_machine() {
-  reset_io_bus();
+  reset_process_state();
   connect_system_services();
   connect_devices();
   connect_video();
