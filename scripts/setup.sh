@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev libpng-dev libtermkey-dev libxmp-dev libgif-dev giflib-tools
   fonts-pc
-  xvfb xauth xdotool tmux imagemagick python3 python3-pil netpbm
+  xvfb xauth xdotool openbox tmux imagemagick python3 python3-pil netpbm
 )
 
 missing=()

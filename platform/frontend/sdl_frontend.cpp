@@ -71,6 +71,7 @@ class SdlWindow {
   int enlarged_width_ = 0, enlarged_height_ = 0;
   int windowed_width_ = 960, windowed_height_ = 720;  // the size to go back to after fullscreen
   int64_t title_reset_at_ = 0;                        // 0: the title is the window's own
+  bool fullscreen_ = false;
   Picture picture_;
   bool have_picture_ = false;
 
@@ -238,10 +239,11 @@ void SdlWindow::restore_title_when_due(int64_t now) {
   title_reset_at_ = 0;
 }
 
-// Leaving fullscreen gives the window back its size, so the whole picture shows again.
+// Leaving fullscreen gives the window back its size, so the whole picture shows again. The state
+// is the window's own: the window manager's word on it may come after the next key.
 void SdlWindow::toggle_fullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  if (!full) {
+  fullscreen_ = !fullscreen_;
+  if (fullscreen_) {
     SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {

@@ -2,10 +2,32 @@
 #include "platform/frontend/tty_compose.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/cp437.h"
 
 namespace pc {
+
+namespace {
+
+// A terminal smaller than the text screen loses rows or columns: its last row says so, in white
+// on red, until a resize makes room; the cursor stays out of the cut picture.
+void say_too_small(TtyFrame& frame, int columns, int rows) {
+  const std::string text = " The terminal is " + std::to_string(frame.width) + "x" +
+                           std::to_string(frame.height) + "; the screen needs " + std::to_string(columns) +
+                           "x" + std::to_string(rows) + ": make it larger ";
+  const int row = frame.height - 1;
+  for (int col = 0; col < frame.width; ++col) {
+    TtyCell& cell = frame.at(col, row);
+    cell.ch =
+        col < static_cast<int>(text.size()) ? static_cast<char32_t>(text[static_cast<size_t>(col)]) : U' ';
+    cell.fg = 0xFFFFFF;
+    cell.bg = 0xAA0000;
+  }
+  frame.cursor_visible = false;
+}
+
+}  // namespace
 
 void compose_text_screen(const TextScreen& screen, TtyFrame& frame) {
   const int columns = screen.columns, rows = screen.rows;
@@ -33,6 +55,7 @@ void compose_text_screen(const TextScreen& screen, TtyFrame& frame) {
   frame.cursor_col = left + screen.cursor_col;
   frame.cursor_row = top + screen.cursor_row;
   frame.cursor_shape = screen.cursor_block ? TtyCursorShape::block : TtyCursorShape::underline;
+  if (frame.width < columns || frame.height < rows) say_too_small(frame, columns, rows);
 }
 
 void compose_picture(const Picture& picture, TtyFrame& frame) {

@@ -84,7 +84,7 @@ uint8_t planar_read_result(const VideoState& v) {
 
 void vga_write_block(VideoState& v, uint32_t linear, const uint8_t* bytes, uint32_t count) {
   if (count == 0) return;
-  ++v.generation;
+  note_picture_change(v);
   const uint32_t offset = linear - v.window_first;
   const uint8_t map_mask = v.seq[2] & 15;
   if (v.path == MemoryPath::chain4) {

@@ -277,7 +277,8 @@ TEST(SdlWindow, KeysReachTheProgramAndCtrlF5TakesAScreenshot) {
       << "win=$(timeout 20 xdotool search --sync --name 'Byte Herald 05' | head -1)\n"
       << "xdotool windowfocus --sync $win; xdotool windowsize $win 1200 700; sleep 0.5\n"
       << "for k in Up a ctrl+F5; do xdotool key $k; sleep 0.3; done\n"
-      << "xdotool getwindowname $win > title.txt\n"
+      << "for i in $(seq 200); do xdotool getwindowname $win > title.txt; grep -q saved title.txt && break; "
+         "sleep 0.1; done\n"
       << "for k in alt+F10 Escape; do xdotool key $k; sleep 0.3; done\n"
       << "wait $pc; echo $? > exit_code\n";
   const std::string command =

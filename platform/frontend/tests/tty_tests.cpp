@@ -332,6 +332,30 @@ TEST_F(TtyCompose, BlinkAttributeAndCursor) {
   EXPECT_EQ(frame.cursor_shape, TtyCursorShape::block);
 }
 
+TEST_F(TtyCompose, TooSmallTerminalSaysSoOnItsLastRow) {
+  MachineState& m = machine();
+  put(0, 0, 'C', 0x07);
+  bios_data::set_word(m, 0x50, 0x0000);
+  bios_data::set_word(m, 0x60, 0x0607);
+  for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{60, 20}}) {
+    TtyFrame frame;
+    frame.reset(columns, rows);
+    compose(true, frame);
+    std::string last;
+    for (int col = 0; col < columns; ++col) last += static_cast<char>(frame.at(col, rows - 1).ch);
+    const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+    EXPECT_EQ(last.find(" The terminal is " + size + "; the screen needs 80x25"), 0u) << last;
+    EXPECT_EQ(frame.at(0, rows - 1).bg, 0xAA0000u);
+    EXPECT_EQ(frame.at(0, 0).ch, U'C');  // what fits is still shown
+    EXPECT_FALSE(frame.cursor_visible);
+  }
+  TtyFrame fits;
+  fits.reset(80, 25);
+  compose(true, fits);
+  EXPECT_TRUE(fits.cursor_visible);
+  EXPECT_NE(fits.at(0, 24).bg, 0xAA0000u);
+}
+
 TEST(TtyPicture, HalfBlocksInFourToThreeScaledDown) {
   Picture picture;
   picture.width = 320;

@@ -262,10 +262,10 @@ TEST_P(BlockWriteTest, EqualsByteByByteWrites) {
 
   std::copy(vram_before.begin(), vram_before.end(), v.vram);
   std::copy(memory_before.begin(), memory_before.end(), machine().memory);
-  const uint32_t latch = v.latch, generation = v.generation;
+  const uint32_t latch = v.latch, generation = v.generation.load();
   copy_to_far(FarPtr{c.linear}, bytes.data(), bytes.size());
   EXPECT_EQ(v.latch, latch);
-  EXPECT_NE(v.generation, generation);
+  EXPECT_NE(v.generation.load(), generation);
   EXPECT_TRUE(std::equal(vram_one_by_one.begin(), vram_one_by_one.end(), v.vram));
   EXPECT_TRUE(std::equal(memory_one_by_one.begin(), memory_one_by_one.end(), machine().memory));
 }

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// The window as a person meets it on a virtual X display with a window manager: Alt+Enter twice
+// gives back the window and the whole picture, the picture is enlarged by whole factors before it
+// is smoothed, and the programs' console output stays out of a terminal behind the window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tests/gifview/picture_check.h"
+#include "tests/person/own_display.h"
+#include "tests/support/run_pc.h"
+
+namespace {
+
+using bh_test::ScratchDir;
+using gifview_e2e::Rgb;
+using gifview_e2e::Snapshot;
+
+bool have(const char* command) {
+  return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::set<uint32_t> colours_of(const Snapshot& s) {
+  std::set<uint32_t> out;
+  for (const Rgb& p : s.pixels) out.insert(uint32_t{p.r} << 16 | p.g << 8 | p.b);
+  return out;
+}
+
+// A shell line that waits (at most 20 s) until the window's size is WxH.
+std::string until_size(const std::string& size) {
+  return "for i in $(seq 200); do xdotool getwindowgeometry $win | grep -q 'Geometry: " + size +
+         "' && break; sleep 0.1; done\n";
+}
+
+// Runs `program` in the window under a window manager; `steps` is shell run with $win set to the
+// window. The window's last frame is in window.png, the renderer's in renderer.png.
+void run_in_window(const ScratchDir& dir, const std::string& program, const std::string& steps) {
+  dir.link_program("sgz39.exe", "sgz39");
+  dir.link_program("sgz31.exe", "pixo");
+  std::filesystem::copy_file(bh_test::disk_dir() + "/sgz40.exe", dir.file("sgz40.exe"));
+  dir.write(
+      "run.sh",
+      "openbox >/dev/null 2>&1 &\nwm=$!\ncd " + dir.path() +
+          "\nenv SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
+          "ASAN_OPTIONS=detect_leaks=0 BH_SDL_CAPTURE=" +
+          dir.file("window.png") + " timeout 120 " + bh_test::bin_dir() +
+          "/pc --display=sdl --shot-on-exit=" + dir.file("renderer.png") + " " + program + " 2>" +
+          dir.file("pc_err.txt") +
+          " &\npc=$!\nwin=\n"
+          "for i in $(seq 600); do win=$(xdotool search --name 'Byte Herald 05' | tail -1); "
+          "[ -n \"$win\" ] && xdotool getwindowgeometry $win >/dev/null 2>&1 && break; sleep 0.1; done\n"
+          "for i in $(seq 200); do xdotool windowactivate $win 2>/dev/null; "
+          "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$win\" ] && break; sleep 0.1; done\n" +
+          steps + "xdotool key Escape\nwait $pc; echo $? > code\nkill $wm\n");
+  const std::string command = person_test::on_own_display(dir, "1600x1200x24") + "sh " + dir.file("run.sh") +
+                              " > " + dir.file("out.txt") + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("out.txt") << dir.read("pc_err.txt");
+  ASSERT_EQ(dir.read("code"), "0\n") << dir.read("out.txt") << dir.read("pc_err.txt");
+}
+
+TEST(Window, AltEnterTwiceGivesBackTheWindowAndTheWholePicture) {
+  if (!have("Xvfb") || !have("xdotool") || !have("openbox")) GTEST_SKIP() << "no Xvfb, xdotool or openbox";
+  ScratchDir dir("window-fullscreen");
+  run_in_window(dir, "sgz39",
+                until_size("960x720") + "xdotool key alt+Return\n" + until_size("1600x1200") +
+                    "xdotool key alt+Return\n" + until_size("960x720"));
+  const Snapshot window = gifview_e2e::read_png(dir.file("window.png"));
+  ASSERT_TRUE(window.ok);
+  EXPECT_EQ(window.width, 960);
+  EXPECT_EQ(window.height, 720);
+  // 720x400 fills the window: the first title's red bar starts with a blank cell (row 3, column
+  // 31), the screen's corners are black.
+  const auto at_cell = [&](int col, int row) {
+    return window.at((col * 9 + 4) * 960 / 720, (row * 16 + 8) * 720 / 400);
+  };
+  EXPECT_EQ(at_cell(30, 2), (Rgb{0xAA, 0, 0}));
+  EXPECT_EQ(at_cell(0, 0), (Rgb{0, 0, 0}));
+  EXPECT_EQ(at_cell(79, 24), (Rgb{0, 0, 0}));
+  EXPECT_EQ(at_cell(46, 2), (Rgb{0xAA, 0, 0}));
+}
+
+TEST(Window, TextEnlargedByLessThanTwoIsSmoothed) {
+  if (!have("Xvfb") || !have("xdotool") || !have("openbox")) GTEST_SKIP() << "no Xvfb, xdotool or openbox";
+  // 720x400 text in 960x720 is enlarged by less than two: the remainder is smoothed, so colours
+  // between the text's appear. (The whole factors themselves: SdlView.SharpBilinear...)
+  ScratchDir text("window-text");
+  run_in_window(text, "sgz39", until_size("960x720"));
+  const auto text_colours = colours_of(gifview_e2e::read_png(text.file("renderer.png")));
+  const auto window_colours = colours_of(gifview_e2e::read_png(text.file("window.png")));
+  EXPECT_GT(window_colours.size(), text_colours.size() + 10);
+}
+
+TEST(Window, ConsoleOutputStaysOutOfTheTerminalBehindTheWindow) {
+  if (!have("Xvfb") || !have("tmux")) GTEST_SKIP() << "no Xvfb or tmux";
+  ScratchDir dir("window-console");
+  std::filesystem::copy_file(bh_test::disk_dir() + "/sgz40.exe", dir.file("sgz40.exe"));
+  dir.write("tape", "idle Enter\n");
+  const std::string pc =
+      "env SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
+      "ASAN_OPTIONS=detect_leaks=0 " +
+      bh_test::bin_dir() + "/pc --display=sdl --keys=" + dir.file("tape") + " pixo sgz40.exe";
+  // Standard output a pipe: the programs' output is copied, as for scripts.
+  const std::string x = person_test::on_own_display(dir);
+  ASSERT_EQ(std::system(("cd " + dir.path() + " && " + x + pc + " > piped.txt 2>&1").c_str()), 0);
+  EXPECT_NE(dir.read("piped.txt").find("Loading Picture"), std::string::npos) << dir.read("piped.txt");
+  // Standard output a terminal: nothing of the programs' shows there.
+  const std::string tmux = "tmux -L bh-console-" + std::to_string(getpid());
+  dir.write("run.sh", "cd " + dir.path() + "\n" + x + pc + "\necho \"[exit $?]\"\n");
+  ASSERT_EQ(
+      std::system((tmux + " new-session -d -x 80 -y 25 'sh " + dir.file("run.sh") + "; sleep 600'").c_str()),
+      0);
+  std::string screen;
+  for (int i = 0; i < 600 && screen.find("[exit") == std::string::npos; ++i) {
+    std::system((tmux + " capture-pane -p -t 0 > " + dir.file("pane.txt")).c_str());
+    screen = dir.read("pane.txt");
+    if (screen.find("[exit") == std::string::npos) usleep(100000);
+  }
+  std::system((tmux + " kill-server 2>/dev/null").c_str());
+  EXPECT_NE(screen.find("[exit 0]"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Loading Picture"), std::string::npos) << screen;
+}
+
+}  // namespace
