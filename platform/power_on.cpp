@@ -39,11 +39,12 @@ std::optional<std::string> create_machine(const MachineOptions& options) {
 }
 
 void connect_machine() {
-  reset_io_bus();
+  reset_process_state();
   connect_system_services();
   connect_devices();
   connect_video();
   connect_dos();
+  connect_recorder();
   set_safe_point_services({pit_next_irq_clock, pit_update, pic_take_irq, take_break_request,
                            play_tape_and_record, next_tape_or_frame, tape_finished, skip_quiet_timer_ticks});
 }

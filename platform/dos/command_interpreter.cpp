@@ -9,6 +9,7 @@
 
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_process.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
 #include "platform/machine/events.h"
@@ -324,13 +325,11 @@ std::string find_program(const std::string& name) {
   return "";
 }
 
-bool g_ran_nothing = false;
-
 int run_program(const std::string& name, std::string_view tail) {
   const std::string program = names_interpreter(name) ? std::string("\\COMMAND.COM") : find_program(name);
   if (program.empty()) {
     say("Bad command or file name\r\n");
-    g_ran_nothing = true;
+    dos_process().interpreter_ran_nothing = true;
     return 0;
   }
   int code = 0;
@@ -341,7 +340,7 @@ int run_program(const std::string& name, std::string_view tail) {
   }
   if (error) {
     say("Bad command or file name\r\n");
-    g_ran_nothing = true;
+    dos_process().interpreter_ran_nothing = true;
     return 0;
   }
   return code;
@@ -416,13 +415,13 @@ int run_line(std::string_view line, bool& exit_requested) {
 
 int run_interpreter_line(std::string_view line) {
   log_event("command", line);
-  g_ran_nothing = false;
+  dos_process().interpreter_ran_nothing = false;
   bool exit_requested = false;
   return run_line(line, exit_requested);
 }
 
 bool last_line_ran_nothing() {
-  return g_ran_nothing;
+  return dos_process().interpreter_ran_nothing;
 }
 
 // At the prompt Ctrl+C only drops the line typed so far.

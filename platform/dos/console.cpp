@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_process.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
@@ -110,7 +111,7 @@ std::string console_read_line(std::size_t limit) {
 
 uint8_t critical_error(bool writing, uint8_t drive, uint8_t error_code) {
   // A disk error inside the handler itself is failed at once, as DOS does.
-  static bool in_handler = false;
+  bool& in_handler = dos_process().in_critical_handler;
   if (in_handler) return 3;
   Registers r;
   r.ax = static_cast<uint16_t>(((writing ? 0x01 : 0x00) | 0x06 | 0x38) << 8 | drive);  // data area

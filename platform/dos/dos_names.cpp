@@ -11,6 +11,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/dos/dos_process.h"
+
 namespace pc {
 namespace {
 
@@ -193,14 +195,6 @@ int64_t ns_of(const timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// A folder's identity and its last change, as stat gives them.
-struct FolderStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  int64_t modified_ns = 0, changed_ns = 0;
-  bool operator==(const FolderStamp&) const = default;
-};
-
 std::optional<FolderStamp> stamp_of(const std::string& host_dir) {
   struct stat st;
   if (stat(host_dir.c_str(), &st) != 0) return std::nullopt;
@@ -211,23 +205,16 @@ std::optional<FolderStamp> stamp_of(const std::string& host_dir) {
 // folder's last change may have missed a change with the same time stamp.
 constexpr int64_t kSettledNs = 50'000'000;
 
-struct CachedListing {
-  FolderStamp stamp;
-  bool settled = false;  // listed kSettledNs or more after the folder's last change
-  uint64_t used = 0;
-  std::shared_ptr<const FolderListing> listing;
-};
-
 // A few folders per process: a program works in one or two at a time.
 constexpr std::size_t kCachedFolders = 16;
 
 }  // namespace
 
 std::shared_ptr<const FolderListing> folder_listing(const std::string& host_dir) {
-  static std::mutex lock;
-  static std::unordered_map<std::string, CachedListing> cache;
-  static uint64_t uses = 0;
-  const std::lock_guard<std::mutex> hold(lock);
+  DosProcess& process = dos_process();
+  const std::lock_guard<std::mutex> hold(process.folders_lock);
+  std::unordered_map<std::string, CachedListing>& cache = process.folders;
+  uint64_t& uses = process.folder_uses;
   const std::optional<FolderStamp> stamp = stamp_of(host_dir);
   auto found = cache.find(host_dir);
   if (stamp && found != cache.end() && found->second.settled && found->second.stamp == *stamp) {

@@ -21,6 +21,7 @@
 #include "platform/dos/disk_faults.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_process.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/connect.h"
@@ -236,8 +237,7 @@ constexpr uint16_t kTokenSegment = 0xF000, kTokenBase = 0xE000;
 constexpr std::size_t kMaxTokens = 256;
 
 std::vector<InterruptHandler>& handler_tokens() {
-  static std::vector<InterruptHandler>* tokens = new std::vector<InterruptHandler>();
-  return *tokens;
+  return dos_process().handler_tokens;
 }
 
 void get_vector(Registers& r) {
@@ -431,6 +431,7 @@ void init_dos(MachineState& m, const MachineOptions& options) {
 }
 
 void connect_dos() {
+  reset_dos_process();
   connect_service(0x20, terminate_service);
   connect_service(0x21, dos_service);
   connect_service(0x23, break_service);

@@ -18,36 +18,24 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_process.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
 namespace {
 
-constexpr int kMaxHandles = 20;
-constexpr int kFirstFileHandle = 5;
-
-struct OpenFile {
-  int fd = -1;
-  DosDevice device = DosDevice::none;  // a device opened by name (NUL, CON, PRN, AUX): no fd
-  uint16_t owner = 0;
-  uint8_t access = 0;  // kOpenRead, kOpenWrite, kOpenReadWrite
-  uint8_t drive = 0;
-  bool written = false;
-  bool outside = false;  // a program linked from outside the drive: read only
-  std::string name;      // the DOS name, for the fault rule
-  bool in_use() const { return fd >= 0 || device != DosDevice::none; }
-};
-
-OpenFile g_files[kMaxHandles];
+OpenFile* files() {
+  return dos_process().files;
+}
 
 DosState& dos() {
   return machine().dos;
 }
 
 OpenFile* file_of(uint16_t handle) {
-  if (handle < kFirstFileHandle || handle >= kMaxHandles || !g_files[handle].in_use()) return nullptr;
-  return &g_files[handle];
+  if (handle < kFirstFileHandle || handle >= kMaxHandles || !files()[handle].in_use()) return nullptr;
+  return &files()[handle];
 }
 
 bool is_device(uint16_t handle) {
@@ -74,9 +62,9 @@ std::string base_name(const std::string& host) {
 // A free handle for `file`, or error 4 (and its descriptor closed).
 uint16_t take_handle(OpenFile file, uint16_t& handle) {
   for (int h = kFirstFileHandle; h < kMaxHandles; ++h) {
-    if (g_files[h].in_use()) continue;
+    if (files()[h].in_use()) continue;
     file.owner = current_program().psp;
-    g_files[h] = std::move(file);
+    files()[h] = std::move(file);
     handle = static_cast<uint16_t>(h);
     return kDosOk;
   }
@@ -486,7 +474,7 @@ uint16_t dos_date_word(int64_t seconds) {
 }
 
 void close_files_of(uint16_t psp) {
-  for (OpenFile& f : g_files) {
+  for (OpenFile& f : dos_process().files) {
     if (f.in_use() && f.owner == psp) {
       if (f.fd >= 0) close(f.fd);
       f = OpenFile{};

@@ -10,6 +10,7 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_process.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -18,24 +19,6 @@ namespace pc {
 namespace {
 
 constexpr uint8_t kSearchMark = 0xB4;
-constexpr int kSlots = 16;
-
-struct FoundEntry {
-  std::string name;  // 8.3
-  uint8_t attributes = 0;
-  uint16_t time = 0, date = 0;
-  uint32_t size = 0;
-};
-
-struct SearchSlot {
-  uint32_t generation = 0;
-  std::vector<FoundEntry> entries;
-};
-
-std::array<SearchSlot, kSlots> g_slots;
-uint32_t g_generation = 0;
-int g_next_slot = 0;
-
 // DTA: reserved bytes 0-20 are the search (mark, attributes, FCB pattern, next index, slot and its
 // generation), then the found entry's attribute, time, date, size and name, as DOS lays them out.
 void put16(uint8_t* p, uint16_t v) {
@@ -86,8 +69,9 @@ uint16_t search_on(uint32_t dta) {
   const uint8_t wanted = d[1];
   const std::string pattern(reinterpret_cast<const char*>(d + 2), 11);
   const uint16_t slot = get16(d + 15);
-  if (slot >= kSlots || g_slots[slot].generation != get32(d + 17)) return kDosNoMoreFiles;
-  const std::vector<FoundEntry>& entries = g_slots[slot].entries;
+  const DosProcess& process = dos_process();
+  if (slot >= kSearchSlots || process.searches[slot].generation != get32(d + 17)) return kDosNoMoreFiles;
+  const std::vector<FoundEntry>& entries = process.searches[slot].entries;
   for (uint16_t i = get16(d + 13); i < entries.size(); ++i) {
     const FoundEntry& e = entries[i];
     if (!fcb_match(pattern, fcb_form(e.name)) || !attributes_wanted(e.attributes, wanted)) continue;
@@ -123,10 +107,11 @@ uint16_t find_first(Registers& r) {
   // There is no volume label on a host folder.
   if (wanted == kAttrVolume) return kDosNoMoreFiles;
 
-  SearchSlot& slot = g_slots[g_next_slot];
-  const uint16_t slot_number = static_cast<uint16_t>(g_next_slot);
-  g_next_slot = (g_next_slot + 1) % kSlots;
-  slot.generation = ++g_generation;
+  DosProcess& process = dos_process();
+  SearchSlot& slot = process.searches[process.next_search_slot];
+  const uint16_t slot_number = static_cast<uint16_t>(process.next_search_slot);
+  process.next_search_slot = (process.next_search_slot + 1) % kSearchSlots;
+  slot.generation = ++process.search_generation;
   slot.entries.clear();
   if (!path.parts.empty()) {
     slot.entries.push_back(entry_of(host_dir, ".", ""));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_process.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine_state.h"
 
@@ -16,8 +17,6 @@ constexpr uint32_t kHeader = 4;
 // Blocks are multiples of 8 bytes from a base 4 bytes short of an 8-byte boundary, so every block's
 // data is 8-byte aligned, as records with pointers placed there need.
 constexpr uint32_t kAlign = 8;
-
-uint32_t g_base = 0, g_size = 0;
 
 uint16_t word(uint32_t at) {
   return static_cast<uint16_t>(memory_at(at)[0] | (memory_at(at)[1] << 8));
@@ -36,7 +35,8 @@ void set_block(uint32_t at, uint32_t size, uint16_t mark) {
 
 // Merges the free block at `at` with the free blocks after it.
 void merge_following(uint32_t at) {
-  const uint32_t end = g_base + g_size;
+  const DosProcess& d = dos_process();
+  const uint32_t end = d.near_heap_base + d.near_heap_size;
   uint32_t size = block_size(at);
   while (at + size < end && word(at + size + 2) == kFree) size += block_size(at + size);
   set_block(at, size, kFree);
@@ -45,20 +45,23 @@ void merge_following(uint32_t at) {
 }  // namespace
 
 void near_heap_init(uint32_t linear, uint32_t size) {
+  DosProcess& d = dos_process();
   const uint32_t end = linear + size;
-  g_base = (linear + kHeader + kAlign - 1) / kAlign * kAlign - kHeader;
-  g_size = end > g_base ? (end - g_base) & ~(kAlign - 1) : 0;
-  if (g_size >= kAlign) {
-    set_block(g_base, g_size, kFree);
+  d.near_heap_base = (linear + kHeader + kAlign - 1) / kAlign * kAlign - kHeader;
+  d.near_heap_size = end > d.near_heap_base ? (end - d.near_heap_base) & ~(kAlign - 1) : 0;
+  if (d.near_heap_size >= kAlign) {
+    set_block(d.near_heap_base, d.near_heap_size, kFree);
   } else {
-    g_size = 0;
+    d.near_heap_size = 0;
   }
 }
 
 void* near_malloc(std::size_t size) {
-  if (g_size == 0 || size == 0 || size > g_size) return nullptr;
+  const DosProcess& d = dos_process();
+  const uint32_t base = d.near_heap_base, heap_size = d.near_heap_size;
+  if (heap_size == 0 || size == 0 || size > heap_size) return nullptr;
   const uint32_t need = static_cast<uint32_t>((size + kHeader + kAlign - 1) & ~std::size_t{kAlign - 1});
-  for (uint32_t at = g_base; at < g_base + g_size; at += block_size(at)) {
+  for (uint32_t at = base; at < base + heap_size; at += block_size(at)) {
     if (word(at + 2) != kFree) continue;
     merge_following(at);
     const uint32_t have = block_size(at);
@@ -79,7 +82,9 @@ void near_free(void* block) {
   const uint8_t* p = static_cast<const uint8_t*>(block);
   const uint8_t* memory = memory_at(0);
   const uint32_t linear = static_cast<uint32_t>(p - memory);
-  if (p < memory || linear < g_base + kHeader || linear >= g_base + g_size ||
+  const DosProcess& d = dos_process();
+  const uint32_t base = d.near_heap_base, heap_size = d.near_heap_size;
+  if (p < memory || linear < base + kHeader || linear >= base + heap_size ||
       word(linear - kHeader + 2) != kUsed) {
     stray_access(linear, "near_free of a block the near heap did not give");
   }
@@ -89,7 +94,9 @@ void near_free(void* block) {
 
 std::size_t near_largest_free() {
   std::size_t largest = 0;
-  for (uint32_t at = g_base; g_size > 0 && at < g_base + g_size; at += block_size(at)) {
+  const DosProcess& d = dos_process();
+  const uint32_t base = d.near_heap_base, heap_size = d.near_heap_size;
+  for (uint32_t at = base; heap_size > 0 && at < base + heap_size; at += block_size(at)) {
     if (word(at + 2) != kFree) continue;
     merge_following(at);
     largest = std::max<std::size_t>(largest, block_size(at) - kHeader);

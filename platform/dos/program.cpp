@@ -9,6 +9,7 @@
 #include "platform/dos/arena.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_process.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/near_heap.h"
 #include "platform/machine/connect.h"
@@ -19,8 +20,7 @@ namespace pc {
 namespace {
 
 std::vector<ProgramContext>& contexts() {
-  static std::vector<ProgramContext>* stack = new std::vector<ProgramContext>();
-  return *stack;
+  return dos_process().programs;
 }
 
 uint8_t* segment_bytes(uint16_t segment) {
@@ -57,8 +57,8 @@ std::string tail_of(int argc, char** argv) {
 }  // namespace
 
 ProgramContext& current_program() {
-  static ProgramContext none;
   if (contexts().empty()) {
+    ProgramContext& none = dos_process().no_program;
     none = ProgramContext{};
     return none;
   }

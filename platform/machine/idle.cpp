@@ -28,34 +28,9 @@ constexpr uint64_t kIdleSlack = 4;
 // after a second of machine time on either clock.
 constexpr uint64_t kStuckClocks = clocks_from_ms(1000);
 
-bool g_in_safe_point = false;
-
-uint64_t nothing_scheduled() {
-  return kNever;
-}
-uint64_t nothing_scheduled_after(uint64_t) {
-  return kNever;
-}
-void nothing_due(uint64_t) {}
-int no_irq() {
-  return -1;
-}
-bool no_break() {
-  return false;
-}
-bool tape_played_out() {
-  return true;
-}
-bool no_quiet_ticks(uint64_t) {
-  return false;
-}
-
-SafePointServices g_services{nothing_scheduled,       nothing_due,     no_irq,        no_break, nothing_due,
-                             nothing_scheduled_after, tape_played_out, no_quiet_ticks};
-
 // No front end and the tape played out: no key can ever come, on either clock.
 bool no_input_source(const MachineState& m) {
-  return m.display == DisplayKind::none && g_services.tape_finished();
+  return m.display == DisplayKind::none && process().services.tape_finished();
 }
 
 void end_machine(int code, const char* why) {
@@ -69,9 +44,9 @@ void end_machine(int code, const char* why) {
 
 void deliver_interrupts(uint64_t now) {
   MachineState& m = machine();
-  g_services.raise_due_irqs(now);
+  process().services.raise_due_irqs(now);
   while (interrupts_enabled()) {
-    const int irq = g_services.take_irq();
+    const int irq = process().services.take_irq();
     if (irq < 0) break;
     Registers scratch;
     // What a handler does is not the program's own activity: a player's timer routine must not
@@ -87,19 +62,19 @@ void deliver_interrupts(uint64_t now) {
 // Quitting, the time limit, the key tape and the break key: never re-entered.
 void serve_machine(uint64_t now) {
   MachineState& m = machine();
-  g_in_safe_point = true;
+  process().in_safe_point = true;
   struct Leave {
-    ~Leave() { g_in_safe_point = false; }
+    ~Leave() { process().in_safe_point = false; }
   } leave;
-  detail::seen_input = m.flags.input_seq.load(std::memory_order_acquire);
+  process().seen_input = m.flags.input_seq.load(std::memory_order_acquire);
 
   if (m.clock.timeout_clock != 0 && now >= m.clock.timeout_clock) end_machine(124, nullptr);
   if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
 
-  g_services.play_tape(now);
+  process().services.play_tape(now);
   if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
 
-  if (g_services.take_break()) {
+  if (process().services.take_break()) {
     Registers regs;
     int86(0x1B, regs);
     Registers dos_regs;
@@ -109,9 +84,9 @@ void serve_machine(uint64_t now) {
 
 // Interrupt delivery may nest: a handler that enables interrupts can be interrupted in turn.
 void full_safe_point(uint64_t now) {
-  if (!g_in_safe_point) serve_machine(now);
+  if (!process().in_safe_point) serve_machine(now);
   deliver_interrupts(now);
-  detail::next_check = std::min(next_scheduled_event(), g_services.tape_next_deadline(now));
+  process().next_check = std::min(next_scheduled_event(), process().services.tape_next_deadline(now));
 }
 
 void futex_wait_for_input(uint32_t seen, uint64_t clocks) {
@@ -130,18 +105,13 @@ void futex_wait_for_input(uint32_t seen, uint64_t clocks) {
 
 }  // namespace
 
-namespace detail {
-uint64_t next_check = 0;
-uint32_t seen_input = 0;
-}  // namespace detail
-
 void set_safe_point_services(const SafePointServices& services) {
-  g_services = services;
-  detail::next_check = 0;
+  process().services = services;
+  process().next_check = 0;
 }
 
 void request_safe_point_check() {
-  detail::next_check = 0;
+  process().next_check = 0;
 }
 
 void safe_point_due() {
@@ -151,7 +121,7 @@ void safe_point_due() {
 
 uint64_t next_scheduled_event() {
   MachineState& m = machine();
-  uint64_t next = g_services.next_irq_clock();
+  uint64_t next = process().services.next_irq_clock();
   if (m.clock.timeout_clock != 0) next = std::min(next, m.clock.timeout_clock);
   return next;
 }
@@ -162,16 +132,16 @@ namespace {
 void wait_for_event(uint64_t deadline, bool skip_ticks) {
   MachineState& m = machine();
   const uint64_t now = clock_now();
-  const uint64_t tick = g_services.next_irq_clock();
-  uint64_t target = std::min({deadline, next_scheduled_event(), g_services.tape_next_deadline(now)});
+  const uint64_t tick = process().services.next_irq_clock();
+  uint64_t target = std::min({deadline, next_scheduled_event(), process().services.tape_next_deadline(now)});
   const uint32_t seen = m.flags.input_seq.load(std::memory_order_acquire);
   if (target > now) {
     if (m.clock.mode == ClockMode::virtual_time) {
       // Ticks that only move the BIOS's count are no event: time jumps to the next one that is.
-      const uint64_t beyond = std::min(deadline, g_services.tape_next_deadline(now));
+      const uint64_t beyond = std::min(deadline, process().services.tape_next_deadline(now));
       const uint64_t limit = m.clock.timeout_clock != 0 ? std::min(beyond, m.clock.timeout_clock) : beyond;
       if (skip_ticks && target == tick && limit != kNever && limit > tick &&
-          g_services.skip_quiet_ticks(limit)) {
+          process().services.skip_quiet_ticks(limit)) {
         target = limit;
       }
       if (target == kNever) {
@@ -189,7 +159,7 @@ void wait_for_event(uint64_t deadline, bool skip_ticks) {
       futex_wait_for_input(seen, target == kNever ? kNever : target - now);
     }
   }
-  detail::next_check = 0;
+  process().next_check = 0;
   safe_point();
 }
 
@@ -209,7 +179,7 @@ void machine_delay(uint64_t clocks) {
     }
     wait_until(end);
   }
-  detail::next_check = 0;
+  process().next_check = 0;
   safe_point();
 }
 
@@ -225,7 +195,7 @@ void note_empty_key_poll() {
     idle.picture_at_idle = m.video.generation;
     idle.activity_at_poll = idle.activity;
     clock_poll_quantum();
-    detail::next_check = 0;
+    process().next_check = 0;
     safe_point();
     return;
   }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/machine/process_state.h"
+
 namespace pc {
 
 // Interrupts, the key tape, the break key and the time limit are served here. Every call into the
@@ -39,21 +41,8 @@ bool program_idle();
 // The earliest scheduled event on the machine clock.
 uint64_t next_scheduled_event();
 
-// What the safe point asks of the layers above the machine core: the timer, the interrupt
-// controller, the break key and the key tape. connect_machine hands them over; until then nothing
-// is scheduled, pending or taped.
-struct SafePointServices {
-  uint64_t (*next_irq_clock)();          // the timer's next IRQ 0, or kNever
-  void (*raise_due_irqs)(uint64_t now);  // the timer raises what is due at the PIC
-  int (*take_irq)();                     // an IRQ ready for delivery (now in service), or -1
-  bool (*take_break)();                  // Ctrl+Break was pressed since the last call
-  void (*play_tape)(uint64_t now);
-  uint64_t (*tape_next_deadline)(uint64_t now);  // kNever when the tape waits only for the program
-  bool (*tape_finished)();
-  // Counts the timer's ticks up to `until` at once when only the BIOS would count them (true), so
-  // virtual time may jump there; false, and nothing done, when a tick does more.
-  bool (*skip_quiet_ticks)(uint64_t until);
-};
+// The timer, the interrupt controller, the break key and the key tape, as the safe point asks
+// them (see SafePointServices); connect_machine hands them over.
 void set_safe_point_services(const SafePointServices& services);
 
 }  // namespace pc
@@ -61,10 +50,6 @@ void set_safe_point_services(const SafePointServices& services);
 #include "platform/machine/clock.h"
 #include "platform/machine/machine.h"
 namespace pc {
-namespace detail {
-extern uint64_t next_check;  // nothing is due before this clock
-extern uint32_t seen_input;  // input_seq at the last full round
-}  // namespace detail
 
 inline void note_activity() {
   ++machine().idle.activity;
@@ -72,8 +57,8 @@ inline void note_activity() {
 
 inline void safe_point() {
   const MachineState& m = machine();
-  if (clock_now() < detail::next_check &&
-      m.flags.input_seq.load(std::memory_order_relaxed) == detail::seen_input &&
+  const ProcessState& p = process();
+  if (clock_now() < p.next_check && m.flags.input_seq.load(std::memory_order_relaxed) == p.seen_input &&
       !m.flags.quit_requested.load(std::memory_order_relaxed)) {
     return;
   }

@@ -5,12 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/machine/process_state.h"
 #include "platform/pc.h"
 
 namespace pc {
 
-using PortReader = uint8_t (*)(uint16_t port);
-using PortWriter = void (*)(uint16_t port, uint8_t value);
 void connect_ports(uint16_t first, uint16_t last, PortReader reader, PortWriter writer);
 
 // The default handler of a vector: a BIOS or DOS service (getvect returns it until replaced).
@@ -18,10 +17,6 @@ void connect_service(uint8_t vector, InterruptHandler handler);
 
 // The part of A0000h-BFFFFh that the video adapter decodes now, as [first, end) linear addresses.
 // Outside it that range is ordinary memory (text memory at B8000h lives there).
-using MemoryReader = uint8_t (*)(uint32_t linear);
-using MemoryWriter = void (*)(uint32_t linear, uint8_t value);
-// `count` bytes written to consecutive addresses inside the window, as `count` writer calls would.
-using MemoryBlockWriter = void (*)(uint32_t linear, const uint8_t* bytes, uint32_t count);
 void connect_video_memory(MemoryReader reader, MemoryWriter writer, MemoryBlockWriter block_writer = nullptr);
 void set_video_window(uint32_t first, uint32_t end);
 
@@ -30,9 +25,6 @@ uint8_t* memory_at(uint32_t linear);
 
 // Ends the program with a message naming the address: the one way a stray access ends.
 [[noreturn]] void stray_access(uint32_t linear, const char* what);
-
-// Clears every table of this process (done once before the layers connect).
-void reset_io_bus();
 
 // The interrupt flag as the safe point and the handlers' return see it.
 bool interrupts_enabled();

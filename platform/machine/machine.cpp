@@ -18,9 +18,6 @@
 namespace pc {
 namespace {
 
-int g_fd = -1;
-bool g_owner = false;
-
 int64_t host_monotonic_ns() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -30,8 +27,8 @@ int64_t host_monotonic_ns() {
 std::optional<std::string> map_region(int fd) {
   void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (p == MAP_FAILED) return std::string("cannot map the machine: ") + std::strerror(errno);
-  detail::attached_machine = static_cast<MachineState*>(p);
-  g_fd = fd;
+  process().machine = static_cast<MachineState*>(p);
+  process().machine_fd = fd;
   return std::nullopt;
 }
 
@@ -42,8 +39,6 @@ int open_output(const std::string& path) {
 }  // namespace
 
 namespace detail {
-MachineState* attached_machine = nullptr;
-
 void no_machine() {
   static const char kMessage[] = "pc: this program needs a machine, and none was made or inherited\n";
   (void)!write(2, kMessage, sizeof kMessage - 1);
@@ -53,10 +48,11 @@ void no_machine() {
 
 void zero_machine_memory(void* p, std::size_t length) {
   auto* first = static_cast<uint8_t*>(p);
-  auto* base = reinterpret_cast<uint8_t*>(detail::attached_machine);
+  auto* base = reinterpret_cast<uint8_t*>(process().machine);
+  const int fd = process().machine_fd;
   constexpr std::size_t kPage = 4096;
   const bool in_region =
-      g_fd >= 0 && base != nullptr && first >= base && first + length <= base + sizeof(MachineState);
+      fd >= 0 && base != nullptr && first >= base && first + length <= base + sizeof(MachineState);
   if (!in_region || length < 2 * kPage) {
     std::memset(first, 0, length);
     return;
@@ -66,17 +62,17 @@ void zero_machine_memory(void* p, std::size_t length) {
   const std::size_t whole_end = (offset + length) / kPage * kPage;
   std::memset(first, 0, whole_first - offset);
   std::memset(base + whole_end, 0, offset + length - whole_end);
-  if (fallocate(g_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(whole_first),
+  if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(whole_first),
                 static_cast<off_t>(whole_end - whole_first)) != 0) {
     std::memset(base + whole_first, 0, whole_end - whole_first);
   }
 }
 
 bool machine_attached() {
-  return detail::attached_machine != nullptr;
+  return process().machine != nullptr;
 }
 int machine_fd() {
-  return g_fd;
+  return process().machine_fd;
 }
 
 std::optional<std::string> create_machine_region(const MachineOptions& options) {
@@ -91,10 +87,10 @@ std::optional<std::string> create_machine_region(const MachineOptions& options) 
     close(fd);
     return error;
   }
-  g_owner = true;
+  process().owns_machine = true;
   // Default-initialised, not value-initialised: the large arrays have no initialisers and stay as
   // the fresh region has them (zero), so only the pages the machine uses are ever touched.
-  MachineState& m = *new (detail::attached_machine) MachineState;
+  MachineState& m = *new (process().machine) MachineState;
   m.adapter = options.adapter;
   m.display = options.display;
   m.clock.mode = options.clock;
@@ -129,29 +125,30 @@ bool attach_inherited_machine() {
   long fd = std::strtol(text, &end, 10);
   if (*end != '\0' || fd < 0) return false;
   if (auto error = map_region(static_cast<int>(fd))) return false;
-  if (detail::attached_machine->magic != kMachineMagic ||
-      detail::attached_machine->version != kMachineVersion ||
-      detail::attached_machine->size != sizeof(MachineState)) {
+  const MachineState* m = process().machine;
+  if (m->magic != kMachineMagic || m->version != kMachineVersion || m->size != sizeof(MachineState)) {
     static const char kMessage[] = "pc: the inherited machine has another layout (mixed builds?)\n";
     (void)!write(2, kMessage, sizeof kMessage - 1);
-    munmap(detail::attached_machine, sizeof(MachineState));
-    detail::attached_machine = nullptr;
+    munmap(process().machine, sizeof(MachineState));
+    process().machine = nullptr;
+    process().machine_fd = -1;
     return false;
   }
   return true;
 }
 
 void release_machine() {
-  if (detail::attached_machine == nullptr) return;
-  if (g_owner) {
-    if (detail::attached_machine->host.log_fd >= 0) close(detail::attached_machine->host.log_fd);
-    if (detail::attached_machine->host.printer_fd >= 0) close(detail::attached_machine->host.printer_fd);
+  ProcessState& p = process();
+  if (p.machine == nullptr) return;
+  if (p.owns_machine) {
+    if (p.machine->host.log_fd >= 0) close(p.machine->host.log_fd);
+    if (p.machine->host.printer_fd >= 0) close(p.machine->host.printer_fd);
   }
-  munmap(detail::attached_machine, sizeof(MachineState));
-  detail::attached_machine = nullptr;
-  if (g_owner && g_fd >= 0) close(g_fd);
-  g_fd = -1;
-  g_owner = false;
+  munmap(p.machine, sizeof(MachineState));
+  p.machine = nullptr;
+  if (p.owns_machine && p.machine_fd >= 0) close(p.machine_fd);
+  p.machine_fd = -1;
+  p.owns_machine = false;
 }
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 
 #include "platform/machine/machine_state.h"
 #include "platform/machine/options.h"
+#include "platform/machine/process_state.h"
 
 namespace pc {
 
@@ -14,15 +15,15 @@ namespace pc {
 inline constexpr const char* kMachineFdVariable = "PC_MACHINE_FD";
 
 namespace detail {
-extern MachineState* attached_machine;
 [[noreturn]] void no_machine();
 }  // namespace detail
 
 // Every machine call goes through here: kept inline, with the missing machine out of line.
 inline MachineState& machine() {
-  if (detail::attached_machine == nullptr) [[unlikely]]
+  MachineState* m = process().machine;
+  if (m == nullptr) [[unlikely]]
     detail::no_machine();
-  return *detail::attached_machine;
+  return *m;
 }
 bool machine_attached();
 

@@ -13,20 +13,6 @@
 namespace pc {
 namespace {
 
-uint8_t no_video_read(uint32_t) {
-  return 0xFF;
-}
-void no_video_write(uint32_t, uint8_t) {}
-
-MemoryReader g_video_read = no_video_read;
-MemoryWriter g_video_write = no_video_write;
-
-void video_write_bytes(uint32_t linear, const uint8_t* bytes, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) g_video_write(linear + i, bytes[i]);
-}
-MemoryBlockWriter g_video_block_write = video_write_bytes;
-uint32_t g_window_first = 0, g_window_end = 0;
-
 constexpr uint32_t kRomStart = 0xC0000;
 // Text and CGA memory (B0000h-BFFFFh outside the adapter's window) is plain memory the renderer
 // reads: a write there moves the picture's change counter.
@@ -37,7 +23,8 @@ inline bool shown(uint32_t first, std::size_t length) {
 }
 
 inline bool in_window(uint32_t linear) {
-  return linear >= g_window_first && linear < g_window_end;
+  const ProcessState& p = process();
+  return linear >= p.window_first && linear < p.window_end;
 }
 
 inline void check(uint32_t linear, std::size_t length, const char* what) {
@@ -47,14 +34,16 @@ inline void check(uint32_t linear, std::size_t length, const char* what) {
 }  // namespace
 
 void connect_video_memory(MemoryReader reader, MemoryWriter writer, MemoryBlockWriter block_writer) {
-  g_video_read = reader ? reader : no_video_read;
-  g_video_write = writer ? writer : no_video_write;
-  g_video_block_write = block_writer ? block_writer : video_write_bytes;
+  ProcessState& p = process();
+  p.video_read = reader ? reader : detail::no_video_read;
+  p.video_write = writer ? writer : detail::no_video_write;
+  p.video_block_write = block_writer ? block_writer : detail::video_write_bytes;
 }
 
 void set_video_window(uint32_t first, uint32_t end) {
-  g_window_first = first;
-  g_window_end = end;
+  ProcessState& p = process();
+  p.window_first = first;
+  p.window_end = end;
 }
 
 uint8_t* memory_at(uint32_t linear) {
@@ -80,7 +69,7 @@ void stray_access(uint32_t linear, const char* what) {
 uint8_t FarPtr::read(uint32_t index) const {
   const uint32_t a = linear + index;
   check(a, 1, "memory read");
-  if (in_window(a)) return g_video_read(a);
+  if (in_window(a)) return process().video_read(a);
   return machine().memory[a];
 }
 
@@ -88,7 +77,7 @@ void FarPtr::write(uint32_t index, uint8_t value) const {
   const uint32_t a = linear + index;
   check(a, 1, "memory write");
   if (in_window(a)) {
-    g_video_write(a, value);
+    process().video_write(a, value);
     return;
   }
   if (a >= kRomStart) return;  // ROM ignores writes
@@ -99,7 +88,8 @@ void FarPtr::write(uint32_t index, uint8_t value) const {
 
 uint8_t* FarPtr::host(std::size_t length) const {
   check(linear, length, "host pointer");
-  if (length > 0 && linear < g_window_end && linear + length > g_window_first) {
+  const ProcessState& p = process();
+  if (length > 0 && linear < p.window_end && linear + length > p.window_first) {
     stray_access(linear, "host pointer into video memory");
   }
   // A pointer into text memory is taken to write it: the picture changes.
@@ -140,11 +130,12 @@ void copy_to_far(FarPtr destination, const uint8_t* source, std::size_t length) 
   check(destination.linear, length, "block write");
   const uint32_t a = destination.linear;
   const uint32_t end = static_cast<uint32_t>(a + length);
-  if (length > 0 && a < g_window_end && end > g_window_first) {
+  const ProcessState& p = process();
+  if (length > 0 && a < p.window_end && end > p.window_first) {
     // What lies before the window, the window's part in one call to the adapter, what lies after.
-    const uint32_t first = std::max(a, g_window_first), last = std::min(end, g_window_end);
+    const uint32_t first = std::max(a, p.window_first), last = std::min(end, p.window_end);
     copy_to_ram(a, source, first - a);
-    g_video_block_write(first, source + (first - a), last - first);
+    p.video_block_write(first, source + (first - a), last - first);
     copy_to_ram(last, source + (last - a), end - last);
     return;
   }
@@ -154,7 +145,8 @@ void copy_to_far(FarPtr destination, const uint8_t* source, std::size_t length) 
 void copy_from_far(uint8_t* destination, FarPtr source, std::size_t length) {
   check(source.linear, length, "block read");
   const uint32_t a = source.linear;
-  if (length > 0 && a < g_window_end && a + length > g_window_first) {
+  const ProcessState& p = process();
+  if (length > 0 && a < p.window_end && a + length > p.window_first) {
     for (std::size_t i = 0; i < length; ++i) destination[i] = source.read(static_cast<uint32_t>(i));
     return;
   }

@@ -12,8 +12,6 @@
 namespace pc {
 namespace {
 
-bool g_ending = false;
-
 // int 15h: only the wait service (AH=86h, CX:DX microseconds), which the programs' pauses use.
 void system_services(Registers& r) {
   if (r.ah() == 0x86) {
@@ -33,7 +31,7 @@ void connect_system_services() {
 }
 
 bool program_ending() {
-  return g_ending;
+  return process().program_ending;
 }
 
 void terminate_program(int exit_code) {
@@ -41,7 +39,7 @@ void terminate_program(int exit_code) {
 }
 
 void set_program_ending(bool ending) {
-  g_ending = ending;
+  process().program_ending = ending;
 }
 
 }  // namespace pc

@@ -26,22 +26,32 @@ namespace {
 constexpr uint16_t kOpenDelayCs = 10;
 constexpr uint64_t kLogicalScreenAt = 6;  // the header's width and height
 
-// Each process opens the file for itself; the offsets live in the shared state.
-int g_fd = -1;
-std::string g_open_path;
+// This process's part of a recording: each process opens the file for itself; the offsets live
+// in the shared state.
+struct RecorderProcess {
+  int fd = -1;
+  std::string open_path;
+};
+
+RecorderProcess& recorder_process() {
+  static RecorderProcess* record = new RecorderProcess();  // never destroyed: used at exit
+  return *record;
+}
 
 int recording_fd(const RecorderState& r) {
-  if (g_fd >= 0 && g_open_path == r.path) return g_fd;
-  if (g_fd >= 0) close(g_fd);
-  g_fd = open(r.path, O_WRONLY | O_CLOEXEC);
-  g_open_path = r.path;
-  return g_fd;
+  RecorderProcess& p = recorder_process();
+  if (p.fd >= 0 && p.open_path == r.path) return p.fd;
+  if (p.fd >= 0) close(p.fd);
+  p.fd = open(r.path, O_WRONLY | O_CLOEXEC);
+  p.open_path = r.path;
+  return p.fd;
 }
 
 void close_recording_fd() {
-  if (g_fd >= 0) close(g_fd);
-  g_fd = -1;
-  g_open_path.clear();
+  RecorderProcess& p = recorder_process();
+  if (p.fd >= 0) close(p.fd);
+  p.fd = -1;
+  p.open_path.clear();
 }
 
 uint64_t centiseconds(uint64_t clock) {
@@ -170,6 +180,10 @@ bool start_recording(const std::string& path) {
   r.active.store(1);
   log_event("record", "start " + path);
   return true;
+}
+
+void connect_recorder() {
+  close_recording_fd();
 }
 
 void stop_recording() {

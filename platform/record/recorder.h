@@ -16,6 +16,9 @@ bool start_recording(const std::string& path);
 // Gives the last frame its delay up to now and ends the recording.
 void stop_recording();
 
+// As a process connects: no descriptor of an earlier machine's recording is kept.
+void connect_recorder();
+
 // From the safe point: serves the window's start/stop request and writes a frame when one is due.
 void recorder_step(uint64_t now);
 // When the recorder next wants to look (kNever when it is not recording).

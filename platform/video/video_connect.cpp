@@ -14,8 +14,11 @@
 namespace pc {
 namespace {
 
-// The machine this process connected to: the per-access handlers reach it without a call.
-MachineState* g_machine = nullptr;
+// The machine this process is attached to, for the per-access handlers: no check, no call (they
+// are connected only once there is one).
+MachineState& attached() {
+  return *process().machine;
+}
 
 // The memory map of this process learns the adapter's window from the shared state, never from a
 // copy of its own: a child program may have changed it meanwhile.
@@ -24,19 +27,19 @@ void publish_window(const VideoState& v) {
 }
 
 uint8_t read_port(uint16_t port) {
-  return vga_port_read(*g_machine, port);
+  return vga_port_read(attached(), port);
 }
 
 void write_port(uint16_t port, uint8_t value) {
-  vga_port_write(*g_machine, port, value);
+  vga_port_write(attached(), port, value);
   // Only the sequencer and graphics controller data ports can move the window.
-  if (port == 0x3C5 || port == 0x3CF) publish_window(g_machine->video);
+  if (port == 0x3C5 || port == 0x3CF) publish_window(attached().video);
 }
 
 // The graphics controller on its own handler: the planar line writer sets the bit mask for every
 // pixel, so that path is kept short.
 void write_gc_port(uint16_t port, uint8_t value) {
-  VideoState& v = g_machine->video;
+  VideoState& v = attached().video;
   if (port == 0x3CE) {
     v.gc_index = value;
     return;
@@ -46,23 +49,23 @@ void write_gc_port(uint16_t port, uint8_t value) {
     v.plain_write = plain_write_of(v.gc);
     return;
   }
-  vga_port_write(*g_machine, port, value);
+  vga_port_write(attached(), port, value);
   publish_window(v);
 }
 
 uint8_t read_memory(uint32_t linear) {
-  return vga_read(g_machine->video, linear);
+  return vga_read(attached().video, linear);
 }
 void write_memory(uint32_t linear, uint8_t value) {
-  vga_write(g_machine->video, linear, value);
+  vga_write(attached().video, linear, value);
 }
 void write_memory_block(uint32_t linear, const uint8_t* bytes, uint32_t count) {
-  vga_write_block(g_machine->video, linear, bytes, count);
+  vga_write_block(attached().video, linear, bytes, count);
 }
 
 void int10(Registers& r) {
-  video_bios(*g_machine, r);
-  publish_window(g_machine->video);
+  video_bios(attached(), r);
+  publish_window(attached().video);
 }
 
 }  // namespace
@@ -81,7 +84,7 @@ void init_video(MachineState& m) {
 }
 
 void connect_video() {
-  g_machine = &machine();
+  MachineState& m = machine();
   // CRT controller and status of a monochrome card, the VGA's own ports, the colour CRT
   // controller, CGA mode and colour select, status.
   connect_ports(0x3B4, 0x3B5, read_port, write_port);
@@ -92,7 +95,7 @@ void connect_video() {
   connect_ports(0x3CE, 0x3CF, read_port, write_gc_port);
   connect_service(0x10, int10);
   connect_video_memory(read_memory, write_memory, write_memory_block);
-  publish_window(g_machine->video);
+  publish_window(m.video);
 }
 
 }  // namespace pc

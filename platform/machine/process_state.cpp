@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#include "platform/machine/process_state.h"
+
+#include "platform/machine/clock.h"
+
+namespace pc {
+namespace {
+
+uint64_t nothing_scheduled() {
+  return kNever;
+}
+uint64_t nothing_scheduled_after(uint64_t) {
+  return kNever;
+}
+void nothing_due(uint64_t) {}
+int no_irq() {
+  return -1;
+}
+bool no_break() {
+  return false;
+}
+bool tape_played_out() {
+  return true;
+}
+bool no_quiet_ticks(uint64_t) {
+  return false;
+}
+
+constexpr SafePointServices kNoServices{nothing_scheduled, nothing_due,   no_irq,
+                                        no_break,          nothing_due,   nothing_scheduled_after,
+                                        tape_played_out,   no_quiet_ticks};
+
+}  // namespace
+
+namespace detail {
+
+constinit ProcessState process_state{.video_read = no_video_read,
+                                     .video_write = no_video_write,
+                                     .video_block_write = video_write_bytes,
+                                     .services = kNoServices};
+
+uint8_t open_bus_read(uint16_t) {
+  return 0xFF;
+}
+void open_bus_write(uint16_t, uint8_t) {}
+void no_service(Registers&) {}
+uint8_t no_video_read(uint32_t) {
+  return 0xFF;
+}
+void no_video_write(uint32_t, uint8_t) {}
+
+IoBusTables& fill_io_bus(ProcessState& p) {
+  if (p.bus == nullptr) p.bus = new IoBusTables;
+  p.bus->port_readers.fill(open_bus_read);
+  p.bus->port_writers.fill(open_bus_write);
+  p.bus->service_vectors.fill(no_service);
+  p.bus->vectors.fill(no_service);
+  return *p.bus;
+}
+
+void video_write_bytes(uint32_t linear, const uint8_t* bytes, uint32_t count) {
+  const MemoryWriter write = process_state.video_write;
+  for (uint32_t i = 0; i < count; ++i) write(linear + i, bytes[i]);
+}
+
+}  // namespace detail
+
+void reset_process_state() {
+  ProcessState& p = process();
+  detail::fill_io_bus(p);
+  p.interrupt_flag = true;
+  p.video_read = detail::no_video_read;
+  p.video_write = detail::no_video_write;
+  p.video_block_write = detail::video_write_bytes;
+  p.window_first = p.window_end = 0;
+  p.services = kNoServices;
+  p.next_check = 0;
+  p.seen_input = 0;
+  p.in_safe_point = false;
+  p.program_ending = false;
+}
+
+}  // namespace pc
