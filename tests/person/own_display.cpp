@@ -6,15 +6,13 @@
 namespace person_test {
 
 std::string on_own_display(const bh_test::ScratchDir& dir, const std::string& screen) {
-  const std::string number = dir.file("x.display");
+  // Xvfb writes its display number to the pipe once it takes connections: reading it waits for
+  // exactly that (and ends at once should Xvfb fail, when the pipe closes).
+  const std::string pipe = dir.file("x.display");
   dir.write("x.sh",
-            "rm -f " + number + "\nXvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp 3>" + number +
-                " 2>/dev/null &\nx=$!\n"
-                "for i in $(seq 400); do [ -s " +
-                number +
-                " ] && break; sleep 0.05; done\n"
-                "DISPLAY=:$(cat " +
-                number + ")\nexport DISPLAY\n\"$@\"\ncode=$?\nkill $x\nwait $x 2>/dev/null\nexit $code\n");
+            "rm -f " + pipe + "\nmkfifo " + pipe + "\nXvfb -displayfd 3 -screen 0 " + screen +
+                " -nolisten tcp 3>" + pipe + " 2>/dev/null &\nx=$!\nread n < " + pipe +
+                "\nDISPLAY=:$n\nexport DISPLAY\n\"$@\"\ncode=$?\nkill $x\nwait $x 2>/dev/null\nexit $code\n");
   return "sh " + dir.file("x.sh") + " ";
 }
 

@@ -16,22 +16,13 @@
 
 #include "tests/person/own_display.h"
 #include "tests/support/run_pc.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
 using bh_test::ScratchDir;
-using Clock = std::chrono::steady_clock;
 
-// Polls `ready` (host time) until it holds or `seconds` have passed.
-template <typename Ready>
-bool wait_for(Ready ready, int seconds = 60) {
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  while (Clock::now() < deadline) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return ready();
-}
+using bh_test::wait_for;
 
 bool have(const char* command) {
   return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;

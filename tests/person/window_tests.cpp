@@ -13,6 +13,7 @@
 #include "tests/gifview/picture_check.h"
 #include "tests/person/own_display.h"
 #include "tests/support/run_pc.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -114,11 +115,11 @@ TEST(Window, ConsoleOutputStaysOutOfTheTerminalBehindTheWindow) {
       std::system((tmux + " new-session -d -x 80 -y 25 'sh " + dir.file("run.sh") + "; sleep 600'").c_str()),
       0);
   std::string screen;
-  for (int i = 0; i < 600 && screen.find("[exit") == std::string::npos; ++i) {
+  bh_test::wait_for([&] {
     std::system((tmux + " capture-pane -p -t 0 > " + dir.file("pane.txt")).c_str());
     screen = dir.read("pane.txt");
-    if (screen.find("[exit") == std::string::npos) usleep(100000);
-  }
+    return screen.find("[exit") != std::string::npos;
+  });
   std::system((tmux + " kill-server 2>/dev/null").c_str());
   EXPECT_NE(screen.find("[exit 0]"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Loading Picture"), std::string::npos) << screen;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "tests/support/run_pc.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -171,16 +172,6 @@ bool has_ended(pid_t pid) {
   return close == std::string::npos || line.compare(close, 3, ") Z") == 0;
 }
 
-template <typename Done>
-bool within_a_minute(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 TEST(Launcher, NoProgramOutlivesTheLauncher) {
   for (const int signal : {SIGTERM, SIGKILL}) {
     ScratchDir dir("launcher-death");
@@ -210,7 +201,7 @@ TEST(Launcher, NoProgramOutlivesTheLauncher) {
     };
     // The child's start is logged just before its process is made.
     const bool child_started =
-        within_a_minute([&] { return started() && descendants(launcher).size() == 2; });
+        bh_test::wait_for([&] { return started() && descendants(launcher).size() == 2; });
     const std::vector<pid_t> programs = descendants(launcher);
     kill(launcher, signal);
     int status = 0;
@@ -218,7 +209,7 @@ TEST(Launcher, NoProgramOutlivesTheLauncher) {
     ASSERT_TRUE(child_started) << dir.read("log");
     ASSERT_EQ(programs.size(), 2u) << "the demo and its child";
     for (pid_t program : programs) {
-      const bool ended = within_a_minute([&] { return has_ended(program); });
+      const bool ended = bh_test::wait_for([&] { return has_ended(program); });
       if (!ended) kill(program, SIGKILL);
       EXPECT_TRUE(ended) << "a program went on after signal " << signal << " to the launcher";
     }

@@ -13,6 +13,7 @@
 
 #include "tests/record/gif_reading.h"
 #include "tests/support/run_pc.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -139,15 +140,11 @@ TEST(Recording, AKilledRunLeavesAReadableFile) {
   const std::string command = "cd " + dir.path() + " && setsid " + bh_test::bin_dir() +
                               "/pc --display=none --keys=tape --record=run.gif boot > out.txt 2>&1 & echo $!";
   const pid_t pid = static_cast<pid_t>(std::stol(output_of(command)));
-  size_t frames_seen = 0;
-  for (int i = 0; i < 1200 && frames_seen < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    frames_seen = read_gif_file(dir.file("run.gif")).size();  // whole at every moment
-  }
+  // The file is read while it is written: it is whole at every moment.
+  const bool two_frames = bh_test::wait_for([&] { return read_gif_file(dir.file("run.gif")).size() >= 2; });
   kill(-pid, SIGKILL);
-  ASSERT_GE(frames_seen, 2u) << dir.read("out.txt");
-  for (int i = 0; i < 200 && kill(pid, 0) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(two_frames) << dir.read("out.txt");
+  EXPECT_TRUE(bh_test::wait_for([&] { return kill(pid, 0) != 0; }));
   EXPECT_GE(read_gif_file(dir.file("run.gif")).size(), 2u);
 }
 
@@ -171,31 +168,34 @@ TEST(Recording, TheWindowsHotkeyStartsAndStops) {
   }
   ScratchDir dir("record-window");
   dir.link_program("boot", "boot");
-  dir.write(
-      "run.sh",
-      "cd " + dir.path() + "\nenv XDG_DATA_HOME=" + dir.file("data") +
-          " SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
-          "ASAN_OPTIONS=detect_leaks=0 timeout 60 " +
-          bh_test::bin_dir() +
-          "/pc --display=sdl boot > out.txt 2>&1 &\n"
-          "pc=$!\n"
-          "win=$(timeout 20 xdotool search --sync --name 'Byte Herald 05' | head -1)\n"
-          "xdotool windowfocus --sync $win; sleep 0.5\n"
-          "xdotool key ctrl+shift+alt+F5\n"
-          "for i in $(seq 100); do xdotool getwindowname $win | grep -q recording && break; sleep 0.1; done\n"
-          "xdotool getwindowname $win > title1.txt\n"
-          "xdotool key space; sleep 0.5; xdotool key ctrl+shift+alt+F5\n"
-          "for i in $(seq 100); do xdotool getwindowname $win | grep -q recording || break; sleep 0.1; done\n"
-          "xdotool getwindowname $win > title2.txt\n"
-          "xdotool key ctrl+F9; wait $pc; true\n");
+  const std::string gif = dir.file("data/byte-herald/captures/bh05_0001.gif");
+  dir.write("run.sh", std::string(bh_test::kShellWaitFor) + "cd " + dir.path() +
+                          "\nenv XDG_DATA_HOME=" + dir.file("data") +
+                          " SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
+                          "ASAN_OPTIONS=detect_leaks=0 timeout 60 " +
+                          bh_test::bin_dir() +
+                          "/pc --display=sdl boot > out.txt 2>&1 &\n"
+                          "pc=$!\n"
+                          "win=$(timeout 20 xdotool search --sync --name 'Byte Herald 05' | head -1)\n"
+                          "xdotool windowfocus --sync $win\n"
+                          "xdotool key ctrl+shift+alt+F5\n"
+                          "wait_for 60 sh -c \"xdotool getwindowname $win | grep -q recording\"\n"
+                          "xdotool getwindowname $win > title1.txt\n"
+                          // The credits are the first frame; Space brings the card screen, a frame more.
+                          "wait_for 60 test -s " +
+                          gif + "\nsize=$(stat -c %s " + gif +
+                          ")\nxdotool key space\nwait_for 60 sh -c \"[ \\$(stat -c %s " + gif +
+                          ") -gt $size ]\"\n"
+                          "xdotool key ctrl+shift+alt+F5\n"
+                          "wait_for 60 sh -c \"! xdotool getwindowname $win | grep -q recording\"\n"
+                          "xdotool getwindowname $win > title2.txt\n"
+                          "xdotool key ctrl+F9; wait $pc; true\n");
   ASSERT_EQ(std::system(("xvfb-run -a -s '-screen 0 1280x1024x24' sh " + dir.file("run.sh")).c_str()), 0);
   EXPECT_NE(dir.read("title1.txt").find("recording"), std::string::npos) << dir.read("title1.txt");
   EXPECT_EQ(dir.read("title2.txt"), "Byte Herald 05\n");
-  EXPECT_NE(dir.read("out.txt").find("recording the screen into " +
-                                     dir.file("data/byte-herald/captures/bh05_0001.gif")),
-            std::string::npos)
+  EXPECT_NE(dir.read("out.txt").find("recording the screen into " + gif), std::string::npos)
       << dir.read("out.txt");
-  const std::vector<RgbFrame> frames = read_gif_file(dir.file("data/byte-herald/captures/bh05_0001.gif"));
+  const std::vector<RgbFrame> frames = read_gif_file(gif);
   ASSERT_GE(frames.size(), 2u) << "the credits, then the card screen";
   EXPECT_EQ(frames.front().width, 720);
 }

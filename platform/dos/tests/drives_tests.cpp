@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -103,14 +104,14 @@ TEST_F(DriveFixture, AFolderChangedAfterALookupIsSeenAtTheNextOne) {
   // Waits until the folder's last change is long enough ago that its short names are kept
   // between lookups.
   const auto settle = [&] {
-    for (;;) {
-      struct stat st;
-      ASSERT_EQ(stat(folder.c_str(), &st), 0);
-      timespec now{};
-      clock_gettime(CLOCK_REALTIME, &now);
-      if ((now.tv_sec - st.st_ctim.tv_sec) * 1000 + (now.tv_nsec - st.st_ctim.tv_nsec) / 1000000 > 100)
-        return;
-      usleep(20000);
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    // Sleeps until that moment (the change's own time stamp and 101 ms), not for a guessed time.
+    timespec until = st.st_ctim;
+    until.tv_nsec += 101'000'000;
+    until.tv_sec += until.tv_nsec / 1'000'000'000;
+    until.tv_nsec %= 1'000'000'000;
+    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
   };
   HostPath found;

@@ -15,6 +15,7 @@
 #include "platform/frontend/sdl_keys.h"
 #include "platform/frontend/sdl_scale.h"
 #include "platform/frontend/sdl_view.h"
+#include "tests/support/wait_for.h"
 
 namespace pc {
 namespace {
@@ -350,17 +351,18 @@ TEST(SdlWindow, KeysReachTheProgramAndCtrlF5TakesAScreenshot) {
   std::filesystem::create_directories(dir);
   const std::string d = dir.string();
   std::ofstream(dir / "run.sh")
-      << "cd " << d << "\n"
+      << bh_test::kShellWaitFor << "cd " << d << "\n"
       << "env " << kQuietEnvironment << " XDG_DATA_HOME=" << d << "/data BH_SDL_CAPTURE=" << d
       << "/window.png timeout 60 " << bin << "/pc --display=sdl --text-on-exit=" << d << "/text.txt " << bin
       << "/demo &\n"
       << "pc=$!\n"
       << "win=$(timeout 20 xdotool search --sync --name 'Byte Herald 05' | head -1)\n"
-      << "xdotool windowfocus --sync $win; xdotool windowsize $win 1200 700; sleep 0.5\n"
-      << "for k in Up a ctrl+F5; do xdotool key $k; sleep 0.3; done\n"
-      << "for i in $(seq 200); do xdotool getwindowname $win > title.txt; grep -q saved title.txt && break; "
-         "sleep 0.1; done\n"
-      << "for k in alt+F10 Escape; do xdotool key $k; sleep 0.3; done\n"
+      << "xdotool windowfocus --sync $win; xdotool windowsize --sync $win 1200 700\n"
+      // Keys reach the window in the order typed; the title says where the screenshot went, for
+      // a few seconds, once the window has taken it.
+      << "xdotool key Up a ctrl+F5\n"
+      << "wait_for 60 sh -c \"xdotool getwindowname $win > title.txt; grep -q saved title.txt\"\n"
+      << "xdotool key alt+F10 Escape\n"
       << "wait $pc; echo $? > exit_code\n";
   const std::string command =
       xvfb_run() + "-s '-screen 0 1280x1024x24' sh " + d + "/run.sh > " + d + "/out.txt 2>&1";
@@ -422,9 +424,10 @@ TEST(SdlWindow, MouseClicksAfterTheCapturingOne) {
       << "/frontend_picture mouse &\n"
       << "pc=$!\n"
       << "win=$(timeout 20 xdotool search --sync --name 'Byte Herald 05' | head -1)\n"
-      << "xdotool windowfocus --sync $win; sleep 0.5\n"
-      << "xdotool mousemove --window $win 100 100 click 1; sleep 0.3\n"
-      << "for b in 1 3 1; do xdotool click $b; sleep 0.3; done\n"
+      << "xdotool windowfocus --sync $win\n"
+      // The clicks reach the window in order: the first captures, the others are the program's.
+      << "xdotool mousemove --sync --window $win 100 100 click 1\n"
+      << "xdotool click 1 click 3 click 1\n"
       << "xdotool key ctrl+F10 Escape\n"
       << "wait $pc; echo $? > exit_code\n";
   const std::string command =

@@ -23,6 +23,7 @@
 #include "platform/machine/machine.h"
 #include "platform/video/renderer.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wait_for.h"
 
 namespace pc {
 namespace {
@@ -432,29 +433,17 @@ class TtyInTmux : public ::testing::Test {
     return s.str();
   }
 
-  // Waits up to thirty seconds (a busy machine is slow) for the screen to show `text`.
+  // Waits (a busy machine is slow) for the screen to show `text`.
   bool wait_for(const std::string& text) {
-    for (int i = 0; i < 600; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return bh_test::wait_for([&] { return screen().find(text) != std::string::npos; });
   }
   // Waits as long for the screen with its escapes (colours) to show `text`.
   bool wait_for_coloured(const std::string& text) {
-    for (int i = 0; i < 600; ++i) {
-      if (screen(true).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return bh_test::wait_for([&] { return screen(true).find(text) != std::string::npos; });
   }
   // Waits as long for a file to be written.
   bool wait_for_file(const std::string& name) {
-    for (int i = 0; i < 600; ++i) {
-      if (!file(name).empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return bh_test::wait_for([&] { return !file(name).empty(); });
   }
 
   // Starts the demo in the launcher from a shell that records the terminal's modes before and
@@ -513,12 +502,9 @@ TEST_F(TtyInTmux, ScreenColoursKeysChildResizeAndTheEnd) {
 
   // A larger terminal: drawn again, centred anew.
   ASSERT_EQ(tmux("resize-window -t bh -x 120 -y 40"), 0);
-  bool centred = false;
-  for (int i = 0; i < 600 && !centred; ++i) {
-    centred = screen().find("\n\n\n\n\n\n\n                    \u2554\u2550\u2550 Byte Herald") == 0;
-    if (!centred) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(centred) << screen();
+  EXPECT_TRUE(bh_test::wait_for([&] {
+    return screen().find("\n\n\n\n\n\n\n                    \u2554\u2550\u2550 Byte Herald") == 0;
+  })) << screen();
 
   key("Escape");
   ASSERT_TRUE(wait_for_file("exit_code")) << screen();
@@ -549,10 +535,7 @@ TEST_F(TtyInTmux, CtrlZAndFgThenTerminate) {
   ASSERT_TRUE(wait_for("Stopped")) << screen();
   ASSERT_EQ(tmux("send-keys -t bh -l fg"), 0);
   key("Enter");
-  for (int i = 0; i < 600 && screen().find("Stopped") != std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_EQ(screen().find("Stopped"), std::string::npos) << screen();
+  EXPECT_TRUE(bh_test::wait_for([&] { return screen().find("Stopped") == std::string::npos; })) << screen();
   EXPECT_TRUE(wait_for("platform demo")) << screen();
   key("Up");
   EXPECT_TRUE(wait_for("key word 4800")) << screen();
@@ -583,23 +566,23 @@ TEST_F(TtyInTmux, CrashSignalGivesTheTerminalBack) {
 TEST_F(TtyInTmux, GraphicsInHalfBlocksAndTheBeepAsTheBell) {
   if (!std::filesystem::exists(bin_ + "/frontend_picture")) GTEST_SKIP() << "frontend_picture is not built";
   const std::string bell = (dir_ / "bell").string();
-  const std::string command = "sleep 1; COLORTERM=truecolor " + bin_ + "/pc --display=tty " + bin_ +
+  const std::string hooked = (dir_ / "hooked").string();
+  const std::string command = std::string(bh_test::kShellWaitFor) + "wait_for 60 test -e " + hooked +
+                              "\nCOLORTERM=truecolor " + bin_ + "/pc --display=tty " + bin_ +
                               "/frontend_picture beep; echo $? > " + (dir_ / "exit_code").string() +
                               "; sleep 60";
   std::ofstream(dir_ / "run.sh") << command << "\n";
   ASSERT_EQ(tmux("new-session -d -s bh -x 100 -y 30 'bash " + dir_.string() + "/run.sh'"), 0);
   tmux("set -g bell-action any \\; set -g monitor-bell on \\; set-hook -g alert-bell 'run-shell \"touch " +
        bell + "\"'");
+  std::ofstream(hooked) << "1";  // the hook is set: the program may beep
   // 60 rows of pixels at 4:3: 80 columns of half blocks, the sixteen bars five columns each.
   ASSERT_TRUE(wait_for("\u2580\u2580\u2580\u2580\u2580\u2580\u2580\u2580")) << screen();
   EXPECT_TRUE(wait_for_coloured("38;2;0;0;170m\x1b[48;2;0;0;170m\u2580\u2580\u2580\u2580\u2580\x1b["))
       << screen(true);
   const std::string plain = screen();
   EXPECT_EQ(plain.substr(0, 10), std::string(10, ' '));
-  for (int i = 0; i < 600 && !std::filesystem::exists(bell); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(std::filesystem::exists(bell));
+  EXPECT_TRUE(bh_test::wait_for([&] { return std::filesystem::exists(bell); }));
   key("Enter");
   ASSERT_TRUE(wait_for_file("exit_code")) << screen();
   EXPECT_EQ(file("exit_code"), "0\n");
