@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/dos/dos_api.h"
 #include "platform/pc.h"
 
 namespace {
@@ -68,6 +69,9 @@ int dos_main(int argc, char** argv) {
   if (mouse) {
     r = {};
     pc::int86(0x33, r);  // reset the driver: counts start at zero
+    // A file READY in the current folder says the counts have started, for a test that clicks.
+    uint16_t handle = 0;
+    if (pc::dos_create("READY", 0, handle) == pc::kDosOk) pc::dos_close(handle);
   }
   r = {};
   pc::int86(0x16, r);  // wait for a key

@@ -419,13 +419,15 @@ TEST(SdlWindow, MouseClicksAfterTheCapturingOne) {
   std::filesystem::create_directories(dir);
   const std::string d = dir.string();
   std::ofstream(dir / "run.sh")
-      << "cd " << d << "\n"
+      << bh_test::kShellWaitFor << "cd " << d << "\n"
       << "env " << kQuietEnvironment << " timeout 60 " << bin << "/pc --display=sdl " << bin
       << "/frontend_picture mouse &\n"
       << "pc=$!\n"
       << "win=$(timeout 20 xdotool search --sync --name 'Byte Herald 05' | head -1)\n"
       << "xdotool windowfocus --sync $win\n"
-      // The clicks reach the window in order: the first captures, the others are the program's.
+      // The program has reset its mouse driver once READY is there; the clicks reach the window in
+      // order: the first captures, the others are the program's.
+      << "wait_for 60 sh -c 'ls | grep -qix ready'\n"
       << "xdotool mousemove --sync --window $win 100 100 click 1\n"
       << "xdotool click 1 click 3 click 1\n"
       << "xdotool key ctrl+F10 Escape\n"
