@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <ctime>
 
 #include "platform/devices/audio_state.h"
 #include "platform/devices/bios_data.h"
@@ -95,6 +97,48 @@ int next_blink_ms(Blink blink) {
 
 bool frame_is_text() {
   return machine().video.kind == VideoKind::text;
+}
+
+uint32_t frame_wake_count() {
+  return machine().flags.frame_wake.load(std::memory_order_acquire);
+}
+
+bool wait_for_change(uint64_t seen_changes, uint32_t seen_beeps, uint32_t wake_count, int timeout_ms) {
+  MachineState& m = machine();
+  SharedFlags& f = m.flags;
+  const auto seen_generation = static_cast<uint32_t>(seen_changes >> 32);
+  const auto moved = [&] {
+    return f.frame_wake.load(std::memory_order_acquire) != wake_count ||
+           m.video.generation.load(std::memory_order_relaxed) != seen_generation ||
+           f.beep_count.load(std::memory_order_relaxed) != seen_beeps;
+  };
+  f.frame_seen_generation.store(seen_generation, std::memory_order_relaxed);
+  f.frame_seen_beeps.store(seen_beeps, std::memory_order_relaxed);
+  f.frame_waiting.store(1, std::memory_order_relaxed);
+  // Pairs with the program's fence before it looks at frame_waiting (machine/idle.cpp).
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!moved()) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::nanoseconds(0)) {
+      f.frame_waiting.store(0, std::memory_order_relaxed);
+      return false;
+    }
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    // Shared futex (no private flag): the program may be in another process.
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&f.frame_wake), FUTEX_WAIT, wake_count, &timeout, nullptr,
+            0);
+  }
+  f.frame_waiting.store(0, std::memory_order_relaxed);
+  return true;
+}
+
+void wake_frame_waiters() {
+  MachineState& m = machine();
+  m.flags.frame_wake.fetch_add(1, std::memory_order_release);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.frame_wake), FUTEX_WAKE, INT_MAX, nullptr, nullptr,
+          0);
 }
 
 void render_frame(Picture& out) {

@@ -13,12 +13,24 @@
 
 namespace pc {
 
+// Rows [first, end) of a picture.
+struct RowBand {
+  int first = 0, end = 0;
+  bool operator==(const RowBand&) const = default;
+};
+
 // The display as an RGB picture at the mode's native resolution.
 struct Picture {
   int width = 0, height = 0;     // the active display area at the mode's native resolution
   std::vector<uint32_t> pixels;  // 0xAARRGGBB, row by row
   uint32_t border = 0xFF000000;  // the overscan colour
   bool text_mode = false;
+  // The rows the last render into this picture may have changed, in bands from the top: a text
+  // screen redraws only the cells that changed since then (a blink, a typed character), any other
+  // picture is drawn whole.
+  std::vector<RowBand> changed;
+  // The renderer's memory of the text cells it drew here, and of what they were drawn with.
+  std::vector<uint32_t> drawn_setup, drawn_cells;
 };
 
 // A text mode's screen, for a front end that shows characters rather than pixels.
@@ -47,6 +59,16 @@ int next_blink_ms(Blink blink);
 bool frame_is_text();
 void render_frame(Picture& out);
 void read_text_screen(TextScreen& out);
+
+// Sleeping until the program changes something, rather than looking now and then. A front end
+// reads `frame_wake_count` before its last look at its own state (the program's end included),
+// then `wait_for_change` returns true once the picture has moved past `seen_changes` (a count of
+// frame_changes; its blink half is the caller's to time), a beep was asked for since `seen_beeps`,
+// or `wake_frame_waiters` was called, since that count; false after `timeout_ms` without one.
+// The program passes the word on at its next safe point or wait: a timer tick late at worst.
+uint32_t frame_wake_count();
+bool wait_for_change(uint64_t seen_changes, uint32_t seen_beeps, uint32_t wake_count, int timeout_ms);
+void wake_frame_waiters();
 
 // The input sink. push_key returns false when the BIOS buffer is full (the PC would beep).
 bool push_key(uint16_t key_word);

@@ -5,6 +5,7 @@
 
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/quit_signals.h"
+#include "platform/host.h"
 
 namespace pc {
 namespace {
@@ -42,6 +43,7 @@ int run_with_frontend(DisplayKind display, const ProgramRun& program) {
     code = program();
     finished.store(true);
     finished.notify_all();
+    host::wake_frame_waiters();  // a front end asleep until the picture moves sees the end now
   });
   switch (display) {
     case DisplayKind::sdl:

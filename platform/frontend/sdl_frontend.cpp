@@ -17,6 +17,7 @@
 
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/sdl_audio.h"
+#include "platform/frontend/sdl_change_watch.h"
 #include "platform/frontend/sdl_keys.h"
 #include "platform/frontend/sdl_scale.h"
 #include "platform/frontend/sdl_view.h"
@@ -44,7 +45,7 @@ bool renderer_is_software(SDL_Renderer* renderer) {
 }
 
 constexpr const char* kWindowTitle = "Byte Herald 05";
-constexpr int kStillWaitMs = 50;       // a look at the change counter while nothing changes
+constexpr int kStillWaitMs = 1000;     // the longest sleep while still: the program wakes the window
 constexpr int kStillAfterFrames = 30;  // frames without a change before the picture is still
 constexpr int kTitleMessageMs = 4000;  // how long the title says where a screenshot went
 // Set to a file name, the window's last frame is written there as a PNG (for tests).
@@ -204,9 +205,11 @@ void SdlWindow::present() {
 // sent to the X server alone; everything after a resize, an expose or a new mode or border.
 void SdlWindow::present_surface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;
-  const SdlRect r = display_rect(surface->w, surface->h);
-  if (!have_picture_ || picture_.width <= 0 || picture_.height <= 0 || r.w <= 0 || r.h <= 0) return;
+  const SdlRect r = surface != nullptr ? display_rect(surface->w, surface->h) : SdlRect{};
+  if (!have_picture_ || picture_.width <= 0 || picture_.height <= 0 || r.w <= 0 || r.h <= 0) {
+    redraw_all_ = true;  // the changes of this render are not on the surface
+    return;
+  }
   if (!scaler_.prepared_for(picture_.width, picture_.height, r.w, r.h) || picture_.border != shown_.border) {
     redraw_all_ = true;
   }
@@ -220,7 +223,12 @@ void SdlWindow::present_surface() {
     scaler_.draw_rows(picture_, 0, r.h, area, pitch);
     shown_ = picture_;
   } else {
-    for (const RowBand& band : changed_bands(shown_, picture_)) {
+    // A text screen's renderer knows the rows it drew; other pictures are compared row by row.
+    const bool known = picture_.text_mode && shown_.text_mode && shown_.width == picture_.width &&
+                       shown_.height == picture_.height && shown_.pixels.size() == picture_.pixels.size();
+    std::vector<RowBand> bands = known ? std::move(picture_.changed) : changed_bands(shown_, picture_);
+    picture_.changed.clear();  // drawn; the same render presented again sends nothing
+    for (const RowBand& band : bands) {
       int first = 0, end = 0;
       scaler_.output_rows(band.first, band.end, first, end);
       if (!sent.empty()) first = std::max(first, sent.back().y - r.y + sent.back().h);
@@ -501,7 +509,15 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
   uint32_t beeps_heard = host::beeps();
   int still_frames = 0;
   const int frame_ms = frame_interval_ms();
+  // While the picture is still, the window sleeps until the watch says the program moved it.
+  const uint32_t woken = SDL_RegisterEvents(1);
+  ChangeWatch watch([woken] {
+    SDL_Event wake{};
+    wake.type = woken;
+    SDL_PushEvent(&wake);
+  });
   for (;;) {
+    const uint32_t wake_count = host::frame_wake_count();  // before the look at `finished`
     const bool done = finished.load();
     const uint64_t seen = changes_;
     if (picture_changed()) {
@@ -524,7 +540,11 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
     const auto now = static_cast<int64_t>(SDL_GetTicks64());
     restore_title_when_due(now);
 
-    int timeout = still_frames >= kStillAfterFrames ? kStillWaitMs : frame_ms;
+    int timeout = frame_ms;
+    if (still_frames >= kStillAfterFrames && woken != static_cast<uint32_t>(-1)) {
+      watch.arm(changes_, beeps_heard, wake_count);
+      timeout = kStillWaitMs;
+    }
     const int blink = host::next_blink_ms(host::Blink::cells_and_cursor);
     if (blink >= 0) timeout = std::min(timeout, blink);
     if (title_reset_at_ != 0) {
@@ -532,9 +552,13 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
     }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, std::max(timeout, 1)) != 0) {
-      handle(event);
-      while (SDL_PollEvent(&event) != 0) handle(event);
-      still_frames = 0;  // input is likely to change the picture soon
+      bool input = false;
+      do {
+        if (event.type == woken) continue;  // the picture moved: rendered at the top
+        handle(event);
+        input = true;
+      } while (SDL_PollEvent(&event) != 0);
+      if (input) still_frames = 0;  // input is likely to change the picture soon
     }
   }
   if (const char* capture = std::getenv(kCaptureVariable); capture != nullptr && *capture != '\0') {

@@ -46,12 +46,6 @@ class SharpScaler {
 // sampled at the centres of the target's lines.
 std::vector<ScaleTap> scale_taps(int source, int factor, int target);
 
-// Rows [first, end).
-struct RowBand {
-  int first = 0, end = 0;
-  bool operator==(const RowBand&) const = default;
-};
-
 // The rows of `now` that differ from `before`, in bands from the top, bands only a few rows apart
 // joined; none when the pictures are the same. Pictures of another size differ everywhere.
 std::vector<RowBand> changed_bands(const Picture& before, const Picture& now);

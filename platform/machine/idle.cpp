@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -82,8 +83,31 @@ void serve_machine(uint64_t now) {
   }
 }
 
+// Wakes a front end that sleeps until the picture or the beeps move, once they have. Writes to
+// the screen only count up the generation; this runs at safe points and before the program waits,
+// so the front end hears of a change a timer tick late at worst, and the writes stay cheap.
+void announce_picture_change() {
+  MachineState& m = machine();
+  // Pairs with the front end's fence between raising frame_waiting and its last look at the
+  // counters: either it sees the change, or this sees it waiting.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (m.flags.frame_waiting.load(std::memory_order_relaxed) == 0) return;
+  if (m.video.generation.load(std::memory_order_relaxed) ==
+          m.flags.frame_seen_generation.load(std::memory_order_relaxed) &&
+      m.flags.beep_count.load(std::memory_order_relaxed) ==
+          m.flags.frame_seen_beeps.load(std::memory_order_relaxed)) {
+    return;
+  }
+  m.flags.frame_waiting.store(0, std::memory_order_relaxed);
+  m.flags.frame_wake.fetch_add(1, std::memory_order_release);
+  // Shared futex (no private flag): the front end may be in another process.
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.frame_wake), FUTEX_WAKE, INT_MAX, nullptr, nullptr,
+          0);
+}
+
 // Interrupt delivery may nest: a handler that enables interrupts can be interrupted in turn.
 void full_safe_point(uint64_t now) {
+  announce_picture_change();
   if (!process().in_safe_point) serve_machine(now);
   deliver_interrupts(now);
   process().next_check = std::min(next_scheduled_event(), process().services.tape_next_deadline(now));
@@ -136,6 +160,7 @@ void wait_for_event(uint64_t deadline, bool skip_ticks) {
   uint64_t target = std::min({deadline, next_scheduled_event(), process().services.tape_next_deadline(now)});
   const uint32_t seen = m.flags.input_seq.load(std::memory_order_acquire);
   if (target > now) {
+    announce_picture_change();
     if (m.clock.mode == ClockMode::virtual_time) {
       // Ticks that only move the BIOS's count are no event: time jumps to the next one that is.
       const uint64_t beyond = std::min(deadline, process().services.tape_next_deadline(now));

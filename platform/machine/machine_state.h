@@ -33,7 +33,13 @@ struct SharedFlags {
   std::atomic<int32_t> quit_code{0};
   std::atomic<uint32_t> beep_count{0};     // beeps so far, for the front ends to sound
   std::atomic<uint32_t> program_depth{0};  // programs running (nested by exec)
-  uint8_t frontend_is_tty = 0;             // standard output is a terminal the front end shows on
+  // A front end asleep until the picture or the beeps move past what it has seen (see host.h):
+  // the program wakes it through the futex word frame_wake when it passes a safe point or waits.
+  std::atomic<uint32_t> frame_wake{0};
+  std::atomic<uint32_t> frame_waiting{0};
+  std::atomic<uint32_t> frame_seen_generation{0};
+  std::atomic<uint32_t> frame_seen_beeps{0};
+  uint8_t frontend_is_tty = 0;  // standard output is a terminal the front end shows on
 };
 
 struct HostLinks {

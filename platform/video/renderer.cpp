@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "platform/video/adapter.h"
 #include "platform/video/video_internal.h"
@@ -64,6 +65,42 @@ uint32_t start_address(const VideoState& v) {
   return (uint32_t{v.crtc[0x0C]} << 8 | v.crtc[0x0D]) | (static_cast<uint32_t>(v.crtc[0x33] & 0x03) << 16);
 }
 
+// Everything besides the cells themselves that a text screen's pixels depend on: while it stays,
+// a cell drawn as before is still right in the picture.
+std::vector<uint32_t> text_setup(const MachineState& m, const Picture& out, const uint32_t colours[16]) {
+  const VideoState& v = m.video;
+  std::vector<uint32_t> setup = {v.mode,
+                                 v.char_width,
+                                 v.char_height,
+                                 v.columns,
+                                 v.rows,
+                                 v.text_base,
+                                 v.crtc[0x13],
+                                 static_cast<uint32_t>(v.crtc[0x0A]) << 8 | v.crtc[0x0B],
+                                 static_cast<uint32_t>(v.attr[0x10]),
+                                 static_cast<uint32_t>(out.width),
+                                 static_cast<uint32_t>(out.height)};
+  setup.insert(setup.end(), colours, colours + 16);
+  return setup;
+}
+
+// Picture rows of the text rows marked in `drawn`, neighbours joined into one band.
+std::vector<RowBand> bands_of_rows(const std::vector<bool>& drawn, unsigned cell_height) {
+  std::vector<RowBand> bands;
+  for (unsigned row = 0; row < drawn.size(); ++row) {
+    if (!drawn[row]) continue;
+    const int first = static_cast<int>(row * cell_height), end = first + static_cast<int>(cell_height);
+    if (!bands.empty() && bands.back().end == first) {
+      bands.back().end = end;
+    } else {
+      bands.push_back({first, end});
+    }
+  }
+  return bands;
+}
+
+// Draws the cells that differ from what this picture last showed of them (all of them after a
+// change of mode, palette, font or cursor shape) and notes their rows in `out.changed`.
 void render_text(const MachineState& m, Picture& out, bool blink_on) {
   const VideoState& v = m.video;
   const bool mono = v.mode == 7;
@@ -76,21 +113,36 @@ void render_text(const MachineState& m, Picture& out, bool blink_on) {
   const bool blink_enabled = v.attr[0x10] & 0x08;
   uint32_t colours[16];
   palette16(m, colours);
+  std::vector<uint32_t> setup = text_setup(m, out, colours);
+  const size_t cells = static_cast<size_t>(v.rows) * v.columns;
+  if (setup != out.drawn_setup || out.drawn_cells.size() != cells) {
+    out.drawn_setup = std::move(setup);
+    out.drawn_cells.assign(cells, ~0u);  // no cell key has the top bits set
+  }
   const uint32_t start = start_address(v);
   const unsigned pitch = v.crtc[0x13] != 0 ? v.crtc[0x13] * 2u : v.columns;
   const uint32_t cursor = uint32_t{v.crtc[0x0E]} << 8 | v.crtc[0x0F];
   const bool cursor_shown =
       blink_on && !(v.crtc[0x0A] & 0x20) && (v.crtc[0x0A] & 0x1F) <= (v.crtc[0x0B] & 0x1F);
   const unsigned cursor_top = v.crtc[0x0A] & 0x1F, cursor_bottom = v.crtc[0x0B] & 0x1F;
+  std::vector<bool> row_drawn(v.rows, false);
   for (unsigned row = 0; row < v.rows; ++row) {
     for (unsigned col = 0; col < v.columns; ++col) {
       const uint32_t cell = (start + row * pitch + col) & 0x3FFF;
       const uint8_t code = mem8(m, v.text_base + cell * 2);
       const uint8_t attr = mem8(m, v.text_base + cell * 2 + 1);
+      const bool blinking = blink_enabled && (attr & 0x80);
+      const bool cursor_here = cursor_shown && cell == cursor;
+      // Start address and cursor position are not in the setup: a cell's key holds its share.
+      const uint32_t key = uint32_t{code} | uint32_t{attr} << 8 | uint32_t{blinking && !blink_on} << 16 |
+                           uint32_t{cursor_here} << 17;
+      uint32_t& drawn = out.drawn_cells[row * v.columns + col];
+      if (drawn == key) continue;
+      drawn = key;
+      row_drawn[row] = true;
       uint32_t fg, bg;
       bool underline = false;
       uint8_t fg_index = attr & 0x0F, bg_index = attr >> 4;
-      const bool blinking = blink_enabled && (attr & 0x80);
       if (blink_enabled) bg_index &= 7;
       if (mono) {
         // Monochrome attributes: 70h reverse, x1h underline, bit 3 bright, 00h/08h/80h/88h blank.
@@ -117,12 +169,13 @@ void render_text(const MachineState& m, Picture& out, bool blink_on) {
           bits = static_cast<uint16_t>(font8[code * ch + y] << 8);
         }
         if (underline && y == ch - 1u) bits = 0xFF80;
-        if (cursor_shown && cell == cursor && y >= cursor_top && y <= cursor_bottom) bits = 0xFF80;
+        if (cursor_here && y >= cursor_top && y <= cursor_bottom) bits = 0xFF80;
         uint32_t* p = &out.pixels[(row * ch + y) * out.width + col * cw];
         for (unsigned x = 0; x < cw; ++x) p[x] = (bits & (0x8000 >> x)) ? fg : bg;
       }
     }
   }
+  out.changed = bands_of_rows(row_drawn, ch);
 }
 
 // Byte i of kSpread[b] is bit 7 - i of b: four planes combine into eight 4-bit pixels at once.
@@ -207,6 +260,10 @@ void render_display(const MachineState& m, Picture& out, bool blink_on) {
   const bool blanked = adapter_is_vga_class(m.adapter) || adapter_is_ega(m.adapter)
                            ? (!(v.attr_index & 0x20) || (v.seq[1] & 0x20))
                            : false;
+  if (blanked || v.kind != VideoKind::text) {
+    out.drawn_cells.clear();
+    out.changed.assign(1, RowBand{0, out.height});
+  }
   if (blanked) {
     std::fill(out.pixels.begin(), out.pixels.end(), out.border);
     return;
