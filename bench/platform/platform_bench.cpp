@@ -133,7 +133,14 @@ void BM_WaitingForAKeyCpu(benchmark::State& state, const char* display, const ch
     return;
   }
   const std::string pc = std::string(BH_BIN_DIR) + "/pc";
-  std::vector<std::string> args = {"--display=" + kind, "--clock=real", "--timeout=15", "frontend_picture"};
+  std::vector<std::string> args = {"--display=" + kind, "--clock=real", "--timeout=15"};
+  if (kind == "none") {
+    // Headless with nothing to come would be ended as stuck; a key tape still waiting keeps it.
+    const std::string tape = std::filesystem::temp_directory_path() / "bh_bench_wait.keys";
+    std::ofstream(tape) << "wait:60s\n";
+    args.push_back("--keys=" + tape);
+  }
+  args.emplace_back("frontend_picture");
   if (*picture != '\0') args.emplace_back(picture);
   for (auto _ : state) {
     int master = -1;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/frontend/change_watch.h"
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/tty_compose.h"
 #include "platform/frontend/tty_keys.h"
@@ -22,9 +23,25 @@ namespace pc {
 namespace {
 
 constexpr int kBusyFrameMs = 16;       // while the picture changes
-constexpr int kStillFrameMs = 50;      // a look at the change counter while it stands still
+constexpr int kStillFrameMs = 1000;    // the longest sleep while still: the program wakes us
 constexpr int kStillAfterFrames = 30;  // frames without a change before it counts as still
-constexpr int kQuitGraceMs = 1500;     // a terminating signal waits this long for the program
+
+// The change watch's way into poll: a byte a wake, read and dropped by the loop.
+struct WakePipe {
+  int fds[2] = {-1, -1};
+  WakePipe() {
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) fds[0] = fds[1] = -1;
+  }
+  WakePipe(const WakePipe&) = delete;
+  WakePipe& operator=(const WakePipe&) = delete;
+  ~WakePipe() {
+    for (int fd : fds) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  int operator[](int end) const { return fds[end]; }
+};
+constexpr int kQuitGraceMs = 1500;  // a terminating signal waits this long for the program
 
 int64_t now_ms() {
   using namespace std::chrono;
@@ -164,14 +181,28 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
 
   uint32_t beeps_heard = host::beeps();
   int still_frames = 0;
+  // While the picture is still, the loop sleeps in poll until the watch says the program moved it.
+  const WakePipe woken;
+  ChangeWatch watch([out = woken[1]] {
+    const char byte = 1;
+    if (out >= 0 && write(out, &byte, 1) < 0) {
+      // Full: a wake is waiting to be read already.
+    }
+  });
   bool key_pending = false;
+  uint64_t drawn_changes = ~uint64_t{0};
   bool input_open = true;
   int64_t quit_deadline = 0;
   int quit_signal = 0;
   for (;;) {
+    const uint32_t wake_count = host::frame_wake_count();  // before the look at `finished`
     const bool done = finished.load();
     const int64_t now = now_ms();
-    still_frames = view.draw() ? 0 : std::min(still_frames + 1, kStillAfterFrames);
+    const uint64_t seen = host::frame_changes(host::Blink::cells);  // at most what is drawn now
+    // The blink alone (the low half of the count) is no sign that the picture is moving.
+    const bool moving = view.draw() && (seen >> 32) != (drawn_changes >> 32);
+    drawn_changes = seen;
+    still_frames = moving ? 0 : std::min(still_frames + 1, kStillAfterFrames);
     const uint32_t beeps = host::beeps();
     if (beeps != beeps_heard) {
       terminal.write("\a");
@@ -183,12 +214,22 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
       terminal.die_by(quit_signal);
     }
 
-    int timeout = still_frames >= kStillAfterFrames ? kStillFrameMs : kBusyFrameMs;
+    int timeout = kBusyFrameMs;
+    if (still_frames >= kStillAfterFrames && woken[0] >= 0) {
+      watch.arm(seen, beeps_heard, wake_count);
+      timeout = kStillFrameMs;
+    }
     if (const int blink = host::next_blink_ms(host::Blink::cells); blink >= 0)
       timeout = std::min(timeout, blink);
     if (key_pending) timeout = std::min(timeout, termkey_get_waittime(tk));
-    pollfd fds[2] = {{input_open ? in_fd : -1, POLLIN, 0}, {terminal.wake_fd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, std::max(timeout, 1));
+    pollfd fds[3] = {
+        {input_open ? in_fd : -1, POLLIN, 0}, {terminal.wake_fd(), POLLIN, 0}, {woken[0], POLLIN, 0}};
+    const int ready = poll(fds, 3, std::max(timeout, 1));
+    if (ready > 0 && (fds[2].revents & POLLIN) != 0) {
+      char drained[64];
+      while (read(woken[0], drained, sizeof drained) > 0) {
+      }
+    }
 
     if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
       const unsigned events = terminal.take_events();

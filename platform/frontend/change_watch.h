@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The window's wait for the program while its picture is still: a thread asleep on the machine's
-// word until the picture or the beeps move (or the program ends), which then wakes the window's
-// event loop. The window sleeps in SDL's own wait meanwhile and costs nothing.
+// A front end's wait for the program while its picture is still: a thread asleep on the machine's
+// word until the picture or the beeps move (or the program ends), which then wakes the front end's
+// event loop (an SDL event, a byte down a pipe). The loop sleeps in its own wait meanwhile.
 #pragma once
 
 #include <atomic>

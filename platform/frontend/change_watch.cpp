@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frontend/sdl_change_watch.h"
+#include "platform/frontend/change_watch.h"
 
 #include <utility>
 
