@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/frontend/change_watch.h"
 #include "platform/frontend/frontend.h"
 #include "platform/frontend/sdl_audio.h"
-#include "platform/frontend/change_watch.h"
 #include "platform/frontend/sdl_keys.h"
 #include "platform/frontend/sdl_scale.h"
 #include "platform/frontend/sdl_view.h"
