@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/menus/menu_run.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -44,12 +45,7 @@ class Tmux {
   }
   // Waits (host time) until the screen shows `text`.
   bool shows(const std::string& text, int seconds = 20) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    return bh_test::wait_for([&] { return screen().find(text) != std::string::npos; }, seconds);
   }
 
  private:

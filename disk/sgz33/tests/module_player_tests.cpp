@@ -12,6 +12,7 @@
 #include "platform/devices/audio_state.h"
 #include "platform/machine/machine.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ int loudest(const std::vector<int16_t>& frames) {
 
 // Waits (a guard against a hang, not a timing) until the ring holds `frames`.
 bool ring_reaches(const AudioState& audio, uint32_t frames) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (pc::audio_ring_used(audio) < frames) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return bh_test::wait_for([&] { return pc::audio_ring_used(audio) >= frames; });
 }
 
 class ModulePlayerTest : public bh_test::InProcessMachine {
