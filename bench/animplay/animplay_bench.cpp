@@ -2,9 +2,6 @@
 // Applying delta frames of the intro against memcpy of the frames they make, side by side; and the
 // host CPU of the window while the intro plays at 70 frames a second, against a still picture.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,9 +10,8 @@
 #include <vector>
 
 #include "animplay/frame_record.h"
+#include "bench/support/host_run.h"
 #include "disk/intro/intro_animation.h"
-
-extern char** environ;
 
 namespace {
 
@@ -110,38 +106,18 @@ void BM_DeltaAgainstMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_DeltaAgainstMemcpy)->Unit(benchmark::kMillisecond);
 
-struct Run {
-  double cpu_seconds = 0, wall_seconds = 0;
-  bool started = false;
-};
-
-Run run_in_window(const std::vector<std::string>& program, int seconds) {
-  const std::string pc_path = std::string(BH_BIN_DIR) + "/pc";
-  std::vector<std::string> words = {pc_path, "--display=sdl", "--adapter=vga",
+bh_bench::HostRun run_in_window(const std::vector<std::string>& program, int seconds) {
+  std::vector<std::string> words = {std::string(BH_BIN_DIR) + "/pc", "--display=sdl", "--adapter=vga",
                                     "--timeout=" + std::to_string(seconds),
                                     "--drive=C:" + std::string(BH_DISK_DIR)};
   words.insert(words.end(), program.begin(), program.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  Run run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, pc_path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return run;
-  int status = 0;
-  rusage ru{};
-  wait4(pid, &status, 0, &ru);
-  run.started = true;
-  run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.cpu_seconds =
-      ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  return run;
+  return bh_bench::run_measured(words);
 }
 
 // Share of a core from the difference of a 9-second and a 3-second run, so start-up drops out.
 double steady_cpu_percent(const std::vector<std::string>& program, bool& ok) {
-  const Run short_run = run_in_window(program, 3);
-  const Run long_run = run_in_window(program, 9);
+  const bh_bench::HostRun short_run = run_in_window(program, 3);
+  const bh_bench::HostRun long_run = run_in_window(program, 9);
   ok = short_run.started && long_run.started;
   const double wall = long_run.wall_seconds - short_run.wall_seconds;
   return wall > 0 ? 100.0 * (long_run.cpu_seconds - short_run.cpu_seconds) / wall : 0;

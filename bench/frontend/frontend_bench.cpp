@@ -3,23 +3,16 @@
 // graphics picture in half blocks, and the host CPU of the window showing a still picture (run it
 // under xvfb-run; skipped without a display).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/support/host_run.h"
 #include "platform/frontend/tty_compose.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
-
-extern char** environ;
 
 namespace {
 
@@ -107,32 +100,12 @@ void BM_TtyGraphicsPictureInHalfBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_TtyGraphicsPictureInHalfBlocks);
 
-struct Run {
-  double cpu_seconds = 0, wall_seconds = 0;
-  bool started = false;
-};
-
 // The launcher showing the still picture for `seconds` of real time (a machine-time limit ends it):
 // host CPU of the launcher with its front end and of the program.
-Run run_still_picture(const char* display, int seconds) {
-  const std::string pc_path = std::string(BH_BIN_DIR) + "/pc";
-  const std::string picture = std::string(BH_BIN_DIR) + "/frontend_picture";
-  const std::string display_option = std::string("--display=") + display;
-  const std::string timeout = "--timeout=" + std::to_string(seconds);
-  std::vector<char*> argv{const_cast<char*>(pc_path.c_str()), const_cast<char*>(display_option.c_str()),
-                          const_cast<char*>(timeout.c_str()), const_cast<char*>(picture.c_str()), nullptr};
-  Run run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, pc_path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return run;
-  int status = 0;
-  rusage ru{};
-  wait4(pid, &status, 0, &ru);
-  run.started = true;
-  run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.cpu_seconds =
-      ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  return run;
+bh_bench::HostRun run_still_picture(const char* display, int seconds) {
+  return bh_bench::run_measured({std::string(BH_BIN_DIR) + "/pc", std::string("--display=") + display,
+                                 "--timeout=" + std::to_string(seconds),
+                                 std::string(BH_BIN_DIR) + "/frontend_picture"});
 }
 
 // The window while its picture stands still: the CPU of a 7-second run less that of a 2-second
@@ -143,7 +116,7 @@ void BM_SdlStillPictureHostCpu(benchmark::State& state) {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
-  Run short_run, long_run;
+  bh_bench::HostRun short_run, long_run;
   for (auto _ : state) {
     short_run = run_still_picture("sdl", 2);
     long_run = run_still_picture("sdl", 7);

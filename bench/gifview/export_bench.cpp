@@ -6,7 +6,7 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
-#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,30 +21,22 @@
 #include "gifview/view_picture.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+#include "tests/support/gif_pictures.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A plasma of `colours` colours: long runs and gradients, as photographs reduced to a palette.
-Bytes plasma(int w, int h, int colours) {
-  Bytes pixels(static_cast<std::size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const double v = std::sin(x / 37.0) + std::sin(y / 23.0) + std::sin((x + y) / 51.0) +
-                       std::sin(std::hypot(x - w / 2.0, y - h / 2.0) / 29.0);
-      pixels[static_cast<std::size_t>(y) * w + x] = static_cast<uint8_t>((v + 4) / 8 * (colours - 1) + 0.5);
-    }
-  }
-  return pixels;
-}
-
+// A plasma of `colours` colours and its table.
 struct Picture {
   int w, h, colours;
   Bytes pixels, table;
-  Picture(int width, int height, int n) : w(width), h(height), colours(n), pixels(plasma(width, height, n)) {
-    for (int i = 0; i < n; ++i) table.insert(table.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
-  }
+  Picture(int width, int height, int n)
+      : w(width),
+        h(height),
+        colours(n),
+        pixels(bh_test::plasma_pixels(width, height, n)),
+        table(bh_test::test_colour_table(n)) {}
 };
 
 const Picture& sixteen() {
@@ -124,7 +116,7 @@ void giflib_gif(benchmark::State& state, const Picture& p) {
 
 // The plane bytes of a 640x480 16-colour screen of the plasma, line by line in plane order.
 Bytes plane_stream() {
-  const Bytes pixels = plasma(640, 480, 16);
+  const Bytes pixels = bh_test::plasma_pixels(640, 480, 16);
   Bytes stream;
   for (int y = 0; y < 480; ++y) {
     for (int plane = 0; plane < 4; ++plane) {
@@ -192,23 +184,10 @@ void BM_PixoSaveFromScreen_1024x768x16(benchmark::State& state) {
   fs::create_directories(folder);
   const Picture& p = sixteen();
   {
-    Bytes file;
-    auto tables = std::make_unique<gifview::LzwTables>();
-    Bytes buffer(60000 + 300);
-    gifview::LzwEncoder e;
-    e.tables = tables.get();
-    e.buffer = buffer.data();
-    e.buffer_size = 60000;
-    e.output = append;
-    e.output_context = &file;
-    Bytes table;
-    for (int i = 0; i < 16; ++i)
-      table.insert(table.end(), {uint8_t(85 * (i & 3)), uint8_t(85 * (i >> 2)), 0});
-    gifview::GifPicture picture{1024, 768, 4, table.data(), false};
-    PixelRows rows{&p};
-    gifview::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows});
+    const auto file = bh_test::encode_gif(p.w, p.h, p.table, p.pixels, 60000);
+    if (!file) std::abort();
     std::ofstream(folder / "P.IMG", std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), file.size());
+        .write(reinterpret_cast<const char*>(file->data()), file->size());
   }
   pc::MachineOptions options;
   options.display = pc::DisplayKind::none;

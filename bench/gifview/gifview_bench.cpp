@@ -10,22 +10,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "gifview/export/gif_writer_core.h"
-#include "gifview/export/lzw_encode.h"
 #include "gifview/lzw_decode.h"
 #include "gifview/modes.h"
 #include "gifview/picture_state.h"
 #include "gifview/view_picture.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+#include "tests/support/gif_pictures.h"
 
 extern char** environ;
 
@@ -34,45 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-bool append(void* context, const uint8_t* bytes, uint32_t count) {
-  static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + count);
-  return true;
-}
-
 // A plasma of `colours` colours, through the GIF writer's entry point.
 Bytes make_picture(int w, int h, int colours) {
-  Bytes table;
-  for (int i = 0; i < colours; ++i)
-    table.insert(table.end(), {uint8_t(i * 255 / (colours - 1)), uint8_t(255 - i), uint8_t(i * 7)});
-  Bytes out;
-  auto tables = std::make_unique<gifview::LzwTables>();
-  Bytes buffer(65536 + 300);
-  gifview::LzwEncoder e;
-  e.tables = tables.get();
-  e.buffer = buffer.data();
-  e.buffer_size = 65536;
-  e.output = append;
-  e.output_context = &out;
-  gifview::GifPicture picture;
-  picture.width = static_cast<uint16_t>(w);
-  picture.height = static_cast<uint16_t>(h);
-  picture.bits = gifview::colour_bits(static_cast<uint16_t>(colours));
-  picture.colour_table = table.data();
-  struct Plasma {
-    Bytes row;
-    int w, h, colours;
-    static const uint8_t* next(void* context, uint16_t y) {
-      auto& p = *static_cast<Plasma*>(context);
-      for (int x = 0; x < p.w; ++x) {
-        const double v = std::sin(x / 37.0) + std::sin(y / 23.0) + std::sin((x + y) / 51.0) +
-                         std::sin(std::hypot(x - p.w / 2.0, y - p.h / 2.0) / 29.0);
-        p.row[x] = static_cast<uint8_t>((v + 4) / 8 * (p.colours - 1) + 0.5);
-      }
-      return p.row.data();
-    }
-  } plasma{Bytes(w), w, h, colours};
-  gifview::write_gif_file(e, picture, {Plasma::next, nullptr, &plasma});
-  return out;
+  auto file = bh_test::encode_gif(w, h, bh_test::test_colour_table(colours),
+                                  bh_test::plasma_pixels(w, h, colours), 65536);
+  if (!file) std::abort();
+  return *file;
 }
 
 struct Pictures {

@@ -3,8 +3,7 @@
 // screen and for pictures of the viewer's modes.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "bench/support/bench_machine.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/record/gif_frames.h"
@@ -13,20 +12,6 @@
 namespace {
 
 using namespace pc;
-
-struct Machine {
-  explicit Machine(uint8_t mode) {
-    MachineOptions options;
-    options.display = DisplayKind::none;
-    options.clock = ClockMode::virtual_time;
-    if (create_machine(options)) std::abort();
-    connect_machine();
-    Registers r;
-    r.ax = mode;
-    int86(0x10, r);
-  }
-  ~Machine() { release_machine(); }
-};
 
 // A screen full of text in all sixteen colours, or a picture of diagonal bands through the BIOS.
 void fill_screen(uint8_t mode, int width, int height) {
@@ -51,7 +36,7 @@ void fill_screen(uint8_t mode, int width, int height) {
 
 void BM_RecordOneFrame(benchmark::State& state) {
   const auto mode = static_cast<uint8_t>(state.range(0));
-  Machine m(mode);
+  bh_bench::MachineInMode m(mode);
   fill_screen(mode, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
   size_t bytes = 0;
   for (auto _ : state) {

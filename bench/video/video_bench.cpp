@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/bench_machine.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/video/renderer.h"
@@ -20,22 +21,8 @@ namespace {
 
 using namespace pc;
 
-struct Machine {
-  explicit Machine(uint8_t mode) {
-    MachineOptions options;
-    options.display = DisplayKind::none;
-    options.clock = ClockMode::virtual_time;
-    if (create_machine(options)) std::abort();
-    connect_machine();
-    Registers r;
-    r.ax = mode;
-    int86(0x10, r);
-  }
-  ~Machine() { release_machine(); }
-};
-
 void BM_PlanarLineWriter(benchmark::State& state) {
-  Machine m(0x12);
+  bh_bench::MachineInMode m(0x12);
   outport(0x3CE, 0x0205);  // write mode 2
   int64_t pixels = 0;
   for (auto _ : state) {
@@ -63,7 +50,7 @@ BENCHMARK(BM_PlanarLineWriter)->Unit(benchmark::kMillisecond);
 // The same pixels with the adapter's handlers called directly: the adapter's share of the cost,
 // without the io bus and its safe points.
 void BM_PlanarLineWriterAdapterOnly(benchmark::State& state) {
-  Machine m(0x12);
+  bh_bench::MachineInMode m(0x12);
   MachineState& ms = machine();
   vga_port_write(ms, 0x3CE, 0x05);
   vga_port_write(ms, 0x3CF, 0x02);
@@ -91,7 +78,7 @@ void BM_PlanarLineWriterAdapterOnly(benchmark::State& state) {
 BENCHMARK(BM_PlanarLineWriterAdapterOnly)->Unit(benchmark::kMillisecond);
 
 void BM_BankedWindowCopy(benchmark::State& state) {
-  Machine m(0x2E);  // 640 x 480 x 256
+  bh_bench::MachineInMode m(0x2E);  // 640 x 480 x 256
   std::vector<uint8_t> line(640);
   for (unsigned i = 0; i < line.size(); ++i) line[i] = static_cast<uint8_t>(i);
   int64_t bytes = 0;
@@ -114,7 +101,7 @@ void BM_BankedWindowCopy(benchmark::State& state) {
 BENCHMARK(BM_BankedWindowCopy)->Unit(benchmark::kMillisecond);
 
 void BM_Render(benchmark::State& state) {
-  Machine m(static_cast<uint8_t>(state.range(0)));
+  bh_bench::MachineInMode m(static_cast<uint8_t>(state.range(0)));
   Picture picture;
   for (auto _ : state) {
     render_display(machine(), picture, true);

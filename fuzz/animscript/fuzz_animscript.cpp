@@ -13,6 +13,7 @@
 #include "animplay/entry.h"
 #include "animplay/play_list.h"
 #include "animplay/script.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 fs::path make_machine() {
   const fs::path root = fs::temp_directory_path() / ("bh_fuzz_script_" + std::to_string(getpid()));
   fs::create_directories(root / "sub");
-  pc::MachineOptions options;
-  options.display = pc::DisplayKind::none;
-  options.clock = pc::ClockMode::virtual_time;
-  options.drives = {{'C', root.string()}};
-  if (pc::create_machine(options)) std::abort();
-  pc::connect_machine();
+  fuzz_support::make_machine_on(root.string());
   return root;
 }
 

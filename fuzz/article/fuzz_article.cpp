@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/console_internal.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "platform/dos/dos_api.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
@@ -53,12 +54,7 @@ struct FuzzMachine {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     close(null);
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
-    options.drives = {{'C', root.string()}};
-    if (pc::create_machine(options)) std::abort();
-    pc::connect_machine();
+    fuzz_support::make_machine_on(root.string());
     char name[] = "C:\\SGZ34.EXE";
     char* argv[] = {name, nullptr};
     pc::dos_enter_program(1, argv);

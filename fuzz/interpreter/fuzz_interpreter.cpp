@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/support/fuzz_machine.h"
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/dos_api.h"
 #include "platform/machine/connect.h"
@@ -49,12 +50,7 @@ struct FuzzMachine {
     start();
   }
   void start() {
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
-    options.drives = {{'C', root.string()}};
-    if (pc::create_machine(options)) std::abort();
-    pc::connect_machine();
+    fuzz_support::make_machine_on(root.string());
     char name[] = "C:\\FUZZ.EXE";
     char* argv[] = {name, nullptr};
     pc::dos_enter_program(1, argv);

@@ -14,6 +14,7 @@
 #include "animplay/play_list.h"
 #include "animplay/play_timer.h"
 #include "animplay/playback.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
@@ -25,12 +26,7 @@ namespace fs = std::filesystem;
 fs::path make_machine() {
   const fs::path root = fs::temp_directory_path() / ("bh_fuzz_lpf_" + std::to_string(getpid()));
   fs::create_directories(root);
-  pc::MachineOptions options;
-  options.display = pc::DisplayKind::none;
-  options.clock = pc::ClockMode::virtual_time;
-  options.drives = {{'C', root.string()}};
-  if (pc::create_machine(options)) std::abort();
-  pc::connect_machine();
+  fuzz_support::make_machine_on(root.string());
   return root;
 }
 

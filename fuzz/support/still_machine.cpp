@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/support/fuzz_machine.h"
 #include "platform/dos/dos_api.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
@@ -25,12 +26,7 @@ animplay::ScreenBitmap& still_machine() {
   if (!folder.empty()) return bitmap;
   folder = (std::filesystem::temp_directory_path() / ("bh-fuzz-still-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(folder);
-  pc::MachineOptions options;
-  options.display = pc::DisplayKind::none;
-  options.clock = pc::ClockMode::virtual_time;
-  options.drives = {{'C', folder}};
-  if (pc::create_machine(options).has_value()) std::abort();
-  pc::connect_machine();
+  fuzz_support::make_machine_on(folder);
   static char name[] = "C:\\ANIMPLAY.EXE";
   static char* argv[] = {name, nullptr};
   pc::dos_enter_program(1, argv);

@@ -4,53 +4,25 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <random>
 
 #include "gifview/export/gif_writer_core.h"
-#include "gifview/export/lzw_encode.h"
 #include "gifview/tests/gif_fixture.h"
+#include "tests/support/gif_pictures.h"
 
 namespace {
 
 using namespace gifview_test;
 
-bool to_bytes(void* context, const uint8_t* bytes, uint32_t count) {
-  auto* out = static_cast<Bytes*>(context);
-  out->insert(out->end(), bytes, bytes + count);
-  return true;
-}
-
-// A whole file through the writer's one entry point: header, table, descriptor, data, trailer.
+// A whole file through the writer's one entry point: header, table, descriptor, data, trailer;
+// `colours` grey levels.
 Bytes write_file(int w, int h, int colours, const Bytes& pixels, bool interlaced,
                  uint32_t buffer_size = 4000) {
-  Bytes out;
   Bytes table;
   for (int i = 0; i < colours; ++i) table.insert(table.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
-  auto tables = std::make_unique<gifview::LzwTables>();
-  std::vector<uint8_t> buffer(buffer_size + 300);
-  gifview::LzwEncoder e;
-  e.tables = tables.get();
-  e.buffer = buffer.data();
-  e.buffer_size = buffer_size;
-  e.output = to_bytes;
-  e.output_context = &out;
-  gifview::GifPicture picture;
-  picture.width = static_cast<uint16_t>(w);
-  picture.height = static_cast<uint16_t>(h);
-  picture.bits = gifview::colour_bits(static_cast<uint16_t>(colours));
-  picture.colour_table = table.data();
-  picture.interlaced = interlaced;
-  struct Rows {
-    const Bytes* pixels;
-    int w;
-    static const uint8_t* row(void* context, uint16_t r) {
-      const auto* rows = static_cast<Rows*>(context);
-      return rows->pixels->data() + static_cast<std::size_t>(r) * rows->w;
-    }
-  } rows{&pixels, w};
-  EXPECT_EQ(gifview::write_gif_file(e, picture, {Rows::row, nullptr, &rows}), 0);
-  return out;
+  auto file = bh_test::encode_gif(w, h, table, pixels, buffer_size, interlaced);
+  EXPECT_TRUE(file.has_value());
+  return file.value_or(Bytes{});
 }
 
 Bytes giflib_pixels(const Bytes& file, int& error) {

@@ -10,12 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <random>
 
-#include "gifview/export/gif_writer_core.h"
 #include "gifview/export/halo_writer.h"
-#include "gifview/export/lzw_encode.h"
 #include "gifview/export/pcx_writer.h"
 #include "gifview/export/pictor_writer.h"
 #include "gifview/export/save_commands.h"
@@ -29,6 +26,7 @@
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/video/renderer.h"
+#include "tests/support/gif_pictures.h"
 
 namespace {
 
@@ -286,49 +284,13 @@ TEST(BaseName, PathWithoutDriveFoldersAndExtension) {
 
 namespace {
 
-// Colour i of the test pictures: the EGA levels for 16 colours, a ramp for 256.
-uint8_t component(int colours, int i, int c) {
-  if (colours <= 16) return static_cast<uint8_t>(85 * ((i >> (2 * c)) & 3));
-  return static_cast<uint8_t>(c == 0 ? i : c == 1 ? 255 - i : (i * 3) & 255);
-}
-
-// Runs, edges and a little noise, so every packer has long runs and short ones.
-uint8_t pixel_of(int x, int y, int colours) {
-  const uint32_t noise = (static_cast<uint32_t>(x) * 2654435761u) ^ (static_cast<uint32_t>(y) * 40503u);
-  if (noise % 29 == 0) return static_cast<uint8_t>(noise % colours);
-  return static_cast<uint8_t>((x / 9 + y / 5) % colours);
-}
+// Bands with a little noise, so every packer has long runs and short ones.
+constexpr bh_test::Bands kBands{9, 5, 29};
 
 Bytes make_picture(int w, int h, int colours) {
-  Bytes table;
-  for (int i = 0; i < colours; ++i) {
-    for (int c = 0; c < 3; ++c) table.push_back(component(colours, i, c));
-  }
-  Bytes out;
-  auto tables = std::make_unique<gifview::LzwTables>();
-  Bytes buffer(8192 + 300);
-  gifview::LzwEncoder e;
-  e.tables = tables.get();
-  e.buffer = buffer.data();
-  e.buffer_size = 8192;
-  e.output = to_bytes;
-  e.output_context = &out;
-  gifview::GifPicture picture;
-  picture.width = static_cast<uint16_t>(w);
-  picture.height = static_cast<uint16_t>(h);
-  picture.bits = gifview::colour_bits(static_cast<uint16_t>(colours));
-  picture.colour_table = table.data();
-  struct Rows {
-    Bytes row;
-    int colours;
-    static const uint8_t* next(void* context, uint16_t y) {
-      auto& r = *static_cast<Rows*>(context);
-      for (std::size_t x = 0; x < r.row.size(); ++x) r.row[x] = pixel_of(static_cast<int>(x), y, r.colours);
-      return r.row.data();
-    }
-  } rows{Bytes(w), colours};
-  EXPECT_EQ(gifview::write_gif_file(e, picture, {Rows::next, nullptr, &rows}), 0);
-  return out;
+  auto file = bh_test::band_picture(w, h, colours, kBands, 8192);
+  EXPECT_TRUE(file.has_value());
+  return file.value_or(Bytes{});
 }
 
 struct GifRead {
@@ -448,7 +410,7 @@ class SaveOnMachine : public ::testing::Test {
   static Bytes expected(int w, int h, int colours) {
     Bytes out;
     for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) out.push_back(pixel_of(x, y, colours));
+      for (int x = 0; x < w; ++x) out.push_back(kBands(x, y, colours));
     }
     return out;
   }
@@ -724,7 +686,7 @@ TEST_F(SaveOnMachine, PictorOfAByteModeAndTheModeLetters) {
   EXPECT_EQ(f.mode, 'L');
   EXPECT_EQ(f.palette_type, 4);
   ASSERT_EQ(f.palette.size(), 768u);
-  for (int i = 0; i < 256; ++i) EXPECT_EQ(f.palette[3 * i + 1], component(256, i, 1) >> 2);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(f.palette[3 * i + 1], bh_test::test_colour(256, i, 1) >> 2);
   const Bytes want = expected(640, 400, 256);
   Bytes bottom_up;
   for (int y = 399; y >= 0; --y)

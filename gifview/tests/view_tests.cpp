@@ -6,11 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <set>
 
-#include "gifview/export/gif_writer_core.h"
-#include "gifview/export/lzw_encode.h"
 #include "gifview/modes.h"
 #include "gifview/picture_state.h"
 #include "gifview/screen_services.h"
@@ -20,6 +17,7 @@
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/video/renderer.h"
+#include "tests/support/gif_pictures.h"
 
 namespace {
 
@@ -27,54 +25,13 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using gifview::pic;
 
-bool append(void* context, const uint8_t* bytes, uint32_t count) {
-  static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + count);
-  return true;
-}
-
-// Colour i of the test pictures: EGA levels for 16 colours, a ramp for 256.
-uint8_t component(int colours, int i, int c) {
-  if (colours == 16) return static_cast<uint8_t>(85 * ((i >> (2 * c)) & 3));
-  return static_cast<uint8_t>(c == 0 ? i : c == 1 ? 255 - i : (i * 3) & 255);
-}
-
-uint8_t pixel_of(int x, int y, int colours) {
-  return static_cast<uint8_t>((x / 5 + y / 3) % colours);
-}
-
-struct PictureRows {
-  Bytes row;
-  int colours;
-  static const uint8_t* next(void* context, uint16_t r) {
-    auto& rows = *static_cast<PictureRows*>(context);
-    for (std::size_t x = 0; x < rows.row.size(); ++x)
-      rows.row[x] = pixel_of(static_cast<int>(x), r, rows.colours);
-    return rows.row.data();
-  }
-};
+// Steps of 5 pixels and 3 lines, no noise: the doubled screen is compared pixel by pixel.
+constexpr bh_test::Bands kBands{5, 3};
 
 Bytes make_picture(int w, int h, int colours) {
-  Bytes table;
-  for (int i = 0; i < colours; ++i) {
-    for (int c = 0; c < 3; ++c) table.push_back(component(colours, i, c));
-  }
-  Bytes out;
-  auto tables = std::make_unique<gifview::LzwTables>();
-  Bytes buffer(4096 + 300);
-  gifview::LzwEncoder e;
-  e.tables = tables.get();
-  e.buffer = buffer.data();
-  e.buffer_size = 4096;
-  e.output = append;
-  e.output_context = &out;
-  gifview::GifPicture picture;
-  picture.width = static_cast<uint16_t>(w);
-  picture.height = static_cast<uint16_t>(h);
-  picture.bits = gifview::colour_bits(static_cast<uint16_t>(colours));
-  picture.colour_table = table.data();
-  PictureRows rows{Bytes(w), colours};
-  gifview::write_gif_file(e, picture, {PictureRows::next, nullptr, &rows});
-  return out;
+  auto file = bh_test::band_picture(w, h, colours, kBands, 4096);
+  EXPECT_TRUE(file.has_value());
+  return file.value_or(Bytes{});
 }
 
 class ViewProcedure : public ::testing::Test {
@@ -122,10 +79,10 @@ class ViewProcedure : public ::testing::Test {
     int differ = 0;
     for (int y = 0; y < h * sy && y < p.height; ++y) {
       for (int x = 0; x < w * sx && x < p.width; ++x) {
-        const uint8_t i = pixel_of(x / sx, y / sy, colours);
+        const uint8_t i = kBands(x / sx, y / sy, colours);
         uint32_t want = 0xFF000000;
         for (int c = 0; c < 3; ++c) {
-          const uint8_t v = static_cast<uint8_t>(component(colours, i, c) / 4);
+          const uint8_t v = static_cast<uint8_t>(bh_test::test_colour(colours, i, c) / 4);
           want |= static_cast<uint32_t>((v << 2) | (v >> 4)) << (16 - 8 * c);
         }
         if (p.pixels[static_cast<std::size_t>(y) * p.width + x] != want) ++differ;
@@ -173,8 +130,8 @@ TEST_F(ViewProcedure, InformationCountsEgaColoursOnlyWithoutVga) {
   std::set<int> levels;
   const auto level = [](int c) { return c < 64 ? 0 : c < 128 ? 1 : c < 192 ? 2 : 3; };
   for (int i = 0; i < 256; ++i) {
-    levels.insert(level(component(256, i, 0)) * 16 + level(component(256, i, 1)) * 4 +
-                  level(component(256, i, 2)));
+    levels.insert(level(bh_test::test_colour(256, i, 0)) * 16 + level(bh_test::test_colour(256, i, 1)) * 4 +
+                  level(bh_test::test_colour(256, i, 2)));
   }
   EXPECT_EQ(gifview::view_picture("MANY.GIF", gifview::kInformation), static_cast<int>(levels.size()));
   EXPECT_EQ(pic.color_count, 256);

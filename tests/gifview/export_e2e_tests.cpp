@@ -7,11 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
-#include "gifview/export/gif_writer_core.h"
-#include "gifview/export/lzw_encode.h"
 #include "tests/gifview/picture_check.h"
+#include "tests/support/gif_pictures.h"
 #include "tests/support/run_pc.h"
 
 namespace {
@@ -24,50 +22,12 @@ namespace fs = std::filesystem;
 
 // ---- Test pictures, written with the viewer's own GIF writer.
 
-uint8_t component(int colours, int i, int c) {
-  if (colours <= 16) return static_cast<uint8_t>(85 * ((i >> (2 * c)) & 3));
-  return static_cast<uint8_t>(c == 0 ? i : c == 1 ? 255 - i : (i * 5) & 255);
-}
-
-uint8_t pixel_of(int x, int y, int colours) {
-  const uint32_t noise = (static_cast<uint32_t>(x) * 2654435761u) ^ (static_cast<uint32_t>(y) * 40503u);
-  if (noise % 23 == 0) return static_cast<uint8_t>(noise % colours);
-  return static_cast<uint8_t>((x / 11 + y / 7) % colours);
-}
-
-bool to_bytes(void* context, const uint8_t* bytes, uint32_t count) {
-  static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + count);
-  return true;
-}
+constexpr bh_test::Bands kBands{11, 7, 23};
 
 void write_picture(const std::string& path, int w, int h, int colours) {
-  Bytes table, out, buffer(16384 + 300);
-  for (int i = 0; i < colours; ++i) {
-    for (int c = 0; c < 3; ++c) table.push_back(component(colours, i, c));
-  }
-  auto tables = std::make_unique<gifview::LzwTables>();
-  gifview::LzwEncoder e;
-  e.tables = tables.get();
-  e.buffer = buffer.data();
-  e.buffer_size = 16384;
-  e.output = to_bytes;
-  e.output_context = &out;
-  gifview::GifPicture picture;
-  picture.width = static_cast<uint16_t>(w);
-  picture.height = static_cast<uint16_t>(h);
-  picture.bits = gifview::colour_bits(static_cast<uint16_t>(colours));
-  picture.colour_table = table.data();
-  struct Rows {
-    Bytes row;
-    int colours;
-    static const uint8_t* next(void* context, uint16_t y) {
-      auto& r = *static_cast<Rows*>(context);
-      for (std::size_t x = 0; x < r.row.size(); ++x) r.row[x] = pixel_of(static_cast<int>(x), y, r.colours);
-      return r.row.data();
-    }
-  } rows{Bytes(w), colours};
-  ASSERT_EQ(gifview::write_gif_file(e, picture, {Rows::next, nullptr, &rows}), 0);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), out.size());
+  const auto file = bh_test::band_picture(w, h, colours, kBands, 16384);
+  ASSERT_TRUE(file.has_value());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file->data()), file->size());
 }
 
 // ---- The independent readers.

@@ -7,11 +7,15 @@
 
 #include "animplay/stills/ilbm.h"
 #include "animplay/stills/pcx_reader.h"
+#include "disk/stills/still_writers.h"
 #include "platform/dos/dos_api.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 
 namespace stills_test {
+
+// The disk's own packer: the crafted bodies owe nothing to the readers under test.
+using stills_disk::pack_byte_runs;
 
 Indexed pattern_picture(int width, int height, int colours) {
   Indexed p;
@@ -72,32 +76,6 @@ Bytes cmap(const std::vector<Rgb>& colours) {
 
 Bytes crng(uint16_t rate, uint16_t flags, uint8_t low, uint8_t high) {
   return chunk("CRNG", cat({be16(0), be16(rate), be16(flags), Bytes{low, high}}));
-}
-
-Bytes pack_byte_runs(const uint8_t* row, int n) {
-  Bytes out;
-  int i = 0;
-  while (i < n) {
-    int run = 1;
-    while (i + run < n && run < 128 && row[i + run] == row[i]) ++run;
-    if (run >= 3) {
-      out.push_back(static_cast<uint8_t>(257 - run));
-      out.push_back(row[i]);
-      i += run;
-      continue;
-    }
-    int literal = 0;
-    while (i + literal < n && literal < 128) {
-      if (i + literal + 2 < n && row[i + literal] == row[i + literal + 1] &&
-          row[i + literal] == row[i + literal + 2])
-        break;
-      ++literal;
-    }
-    out.push_back(static_cast<uint8_t>(literal - 1));
-    out.insert(out.end(), row + i, row + i + literal);
-    i += literal;
-  }
-  return out;
 }
 
 Bytes planar_body(const Indexed& p, int planes, bool compress, bool mask) {

@@ -45,8 +45,6 @@ Bytes form(const char* type, std::initializer_list<Bytes> chunks);
 Bytes bmhd(int width, int height, int planes, int masking, int compression, int transparent = 0);
 Bytes cmap(const std::vector<Rgb>& colours);
 Bytes crng(uint16_t rate, uint16_t flags, uint8_t low, uint8_t high);
-// Our own byte-run packer for crafted fixtures: repeats of 3 or more become runs.
-Bytes pack_byte_runs(const uint8_t* row, int n);
 // An ILBM body (planes, optionally a mask plane of ones after them) or a PBM body.
 Bytes planar_body(const Indexed& p, int planes, bool compress, bool mask);
 Bytes chunky_body(const Indexed& p, bool compress);

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// Runs a program to its end as a process of its own and measures it: the wall time and the host
+// CPU it used, for the benchmarks of the launcher's front ends.
+#pragma once
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace bh_bench {
+
+struct HostRun {
+  double cpu_seconds = 0, wall_seconds = 0;
+  bool started = false;
+};
+
+// words[0] is the program's path, the rest its arguments.
+inline HostRun run_measured(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  HostRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  run.started = true;
+  run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpu_seconds =
+      ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  return run;
+}
+
+}  // namespace bh_bench
