@@ -7,19 +7,11 @@
 
 namespace gifview {
 
-namespace {
-
-// The DAC table for the BIOS call lives in DOS memory, taken once: the read buffer may hold all
-// of the program's own heap while a picture is shown.
-uint16_t dac_table_segment = 0;
-
-}  // namespace
-
 void load_palette() {
   if (pic.vga_mode_selected || pic.ega_hi_mode) {
-    if (!dac_table_segment) dac_table_segment = dos_alloc(768 / 16);
-    if (!dac_table_segment) return;
-    uint8_t* table = pc::MK_FP(dac_table_segment, 0).host(768);
+    if (!pic.dac_table_segment) pic.dac_table_segment = dos_alloc(768 / 16);
+    if (!pic.dac_table_segment) return;
+    uint8_t* table = pc::MK_FP(pic.dac_table_segment, 0).host(768);
     for (int i = 0; i < 256; ++i) {
       for (int c = 0; c < 3; ++c) table[3 * i + c] = pic.palette[i][c] / 4;
     }
@@ -27,7 +19,7 @@ void load_palette() {
     r.ax = 0x1012;
     r.bx = 0;
     r.cx = 256;
-    r.es = dac_table_segment;
+    r.es = pic.dac_table_segment;
     r.dx = 0;
     pc::int86(0x10, r);
     return;

@@ -64,6 +64,12 @@ struct PictureState {
   uint16_t first_image = 1;
   int16_t scroll_max = 0;
   uint16_t buffer_segment = 0xA000;
+  // DOS memory the run holds: the DAC table for the BIOS call, taken once (the read buffer may
+  // hold all of the program's own heap while a picture is shown), and a slide show's off-screen
+  // buffer while it exists (buffer_segment names it then).
+  uint16_t dac_table_segment = 0;
+  uint16_t offscreen_segment = 0;
+  uint32_t offscreen_bytes = 0;
 
   char picture_path[128] = {};
   uint16_t slide_show = 0;

@@ -19,10 +19,6 @@ namespace gifview {
 
 namespace {
 
-// The off-screen buffer: the segment is pic.buffer_segment while it exists.
-uint16_t buffer_segment = 0;
-uint32_t buffer_bytes = 0;
-
 bool sixteen_colours() {
   return !pic.vga_mode_selected;
 }
@@ -39,9 +35,9 @@ uint32_t banked_window_bytes() {
 }
 
 void free_buffer() {
-  if (buffer_segment) dos_free(buffer_segment);
-  buffer_segment = 0;
-  buffer_bytes = 0;
+  if (pic.offscreen_segment) dos_free(pic.offscreen_segment);
+  pic.offscreen_segment = 0;
+  pic.offscreen_bytes = 0;
   pic.buffer_segment = 0xA000;
 }
 
@@ -60,18 +56,18 @@ bool allocate_buffer() {
   const uint32_t bytes = buffer_columns() * buffer_rows();
   const uint32_t paragraphs = bytes / 16 + 1;
   if (paragraphs > 0xFFFF) return false;
-  buffer_segment = dos_alloc(static_cast<uint16_t>(paragraphs));
-  if (!buffer_segment) return false;
-  buffer_bytes = bytes;
-  pic.buffer_segment = buffer_segment;
+  pic.offscreen_segment = dos_alloc(static_cast<uint16_t>(paragraphs));
+  if (!pic.offscreen_segment) return false;
+  pic.offscreen_bytes = bytes;
+  pic.buffer_segment = pic.offscreen_segment;
   return true;
 }
 
 void clear_buffer() {
   static const uint8_t zeros[4096] = {};
-  for (uint32_t done = 0; done < buffer_bytes;) {
-    const uint32_t n = std::min<uint32_t>(sizeof zeros, buffer_bytes - done);
-    pc::copy_to_far(pc::MK_FP(buffer_segment, 0) + done, zeros, n);
+  for (uint32_t done = 0; done < pic.offscreen_bytes;) {
+    const uint32_t n = std::min<uint32_t>(sizeof zeros, pic.offscreen_bytes - done);
+    pc::copy_to_far(pc::MK_FP(pic.offscreen_segment, 0) + done, zeros, n);
     done += n;
   }
 }
@@ -139,8 +135,8 @@ int image_loop(bool to_buffer, LzwWork& work) {
       const uint32_t room = pitch > left ? (pitch - left) / scale : 0;
       im.visible = static_cast<uint16_t>(std::min<uint32_t>(visible, room));
       im.start = top_offset + left;
-      im.limit = buffer_bytes;
-      im.buffer_linear = pc::MK_FP(buffer_segment, 0).linear;
+      im.limit = pic.offscreen_bytes;
+      im.buffer_linear = pc::MK_FP(pic.offscreen_segment, 0).linear;
     } else {
       im.rows = pic.screen_height;
       if (planar) {
@@ -186,7 +182,7 @@ void copy_buffer_to_screen() {
   const ModeRow& row = mode_table[pic.mode_index];
   const uint32_t columns = buffer_columns();
   const uint32_t rows = std::min<uint32_t>(buffer_rows(), row.height);
-  const uint32_t source = pc::MK_FP(buffer_segment, 0).linear;
+  const uint32_t source = pc::MK_FP(pic.offscreen_segment, 0).linear;
   const bool planar = row.colours == 16;
   if (planar) {
     select_bank(0, BankUse::write);
@@ -213,7 +209,7 @@ void show_buffered_picture() {
   load_palette();
   unblank_display();
   std::memcpy(pic.saved_palette, pic.palette, sizeof pic.palette);
-  if (buffer_segment) copy_buffer_to_screen();
+  if (pic.offscreen_segment) copy_buffer_to_screen();
   free_buffer();
 }
 
@@ -227,7 +223,7 @@ void take_path(const char* path) {
 
 uint32_t video_capacity_rows(uint32_t pitch) {
   if (pitch == 0) return 0;
-  if (pic.buffer_segment != 0xA000 && buffer_bytes) return buffer_bytes / pitch;
+  if (pic.buffer_segment != 0xA000 && pic.offscreen_bytes) return pic.offscreen_bytes / pitch;
   return (sixteen_colours() ? planar_window_bytes() : banked_window_bytes()) / pitch;
 }
 
