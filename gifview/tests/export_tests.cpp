@@ -20,6 +20,7 @@
 #include "gifview/modes.h"
 #include "gifview/picture_state.h"
 #include "gifview/screen_services.h"
+#include "gifview/tests/viewer_machine.h"
 #include "gifview/view_picture.h"
 #include "platform/devices/keys.h"
 #include "platform/machine/connect.h"
@@ -316,36 +317,10 @@ GifRead giflib_read(const std::string& path) {
   return g;
 }
 
-class SaveOnMachine : public ::testing::Test {
+class SaveOnMachine : public gifview_test::ViewerOnMachine {
  protected:
-  fs::path folder;
-
   void start(pc::AdapterKind adapter, unsigned memory_kb = 560, const std::string& fail_disk = "") {
-    folder = fs::temp_directory_path() / ("gifview_save_" + std::to_string(getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
-    options.adapter = adapter;
-    options.memory_kb = memory_kb;
-    options.fail_disk = fail_disk;
-    options.drives = {{'C', folder.string()}};
-    ASSERT_FALSE(pc::create_machine(options).has_value());
-    pc::connect_machine();
-    char name[] = "C:\\PIXO.EXE";
-    char* argv[] = {name, nullptr};
-    pc::dos_enter_program(1, argv);
-    pic = gifview::PictureState{};
-    gifview::detect_adapter();
-    gifview::startup_check();
-  }
-
-  void TearDown() override {
-    pc::dos_leave_program(0);
-    pc::release_machine();
-    fs::remove_all(folder);
+    ViewerOnMachine::start(adapter, memory_kb, fail_disk);
   }
 
   // Shows a picture of the given size in the mode row (locked), as the viewer does.

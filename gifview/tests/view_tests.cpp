@@ -11,6 +11,7 @@
 #include "gifview/modes.h"
 #include "gifview/picture_state.h"
 #include "gifview/screen_services.h"
+#include "gifview/tests/viewer_machine.h"
 #include "gifview/view_picture.h"
 #include "platform/devices/keys.h"
 #include "platform/machine/connect.h"
@@ -34,40 +35,8 @@ Bytes make_picture(int w, int h, int colours) {
   return file.value_or(Bytes{});
 }
 
-class ViewProcedure : public ::testing::Test {
+class ViewProcedure : public gifview_test::ViewerOnMachine {
  protected:
-  fs::path folder;
-
-  void start(pc::AdapterKind adapter) {
-    folder = fs::temp_directory_path() / ("gifview_view_" + std::to_string(getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder);
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
-    options.adapter = adapter;
-    options.drives = {{'C', folder.string()}};
-    ASSERT_FALSE(pc::create_machine(options).has_value());
-    pc::connect_machine();
-    char name[] = "C:\\PIXO.EXE";
-    char* argv[] = {name, nullptr};
-    pc::dos_enter_program(1, argv);
-    pic = gifview::PictureState{};
-    gifview::detect_adapter();
-    gifview::startup_check();
-  }
-
-  void write(const std::string& name, const Bytes& bytes) {
-    std::ofstream(folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
-
-  void TearDown() override {
-    pc::dos_leave_program(0);
-    pc::release_machine();
-    fs::remove_all(folder);
-  }
-
   static pc::Picture screen() {
     pc::Picture p;
     pc::render_display(pc::machine(), p, true);
