@@ -45,7 +45,10 @@ bool renderer_is_software(SDL_Renderer* renderer) {
 }
 
 constexpr const char* kWindowTitle = "Byte Herald 05";
-constexpr int kStillWaitMs = 1000;     // the longest sleep while still: the program wakes the window
+// The longest sleep while still: the program wakes the front end when it passes a safe point,
+// but in virtual time a long computation passes none until it waits, and its drawing should
+// still be seen as it goes.
+constexpr int kStillWaitMs = 250;
 constexpr int kStillAfterFrames = 30;  // frames without a change before the picture is still
 constexpr int kTitleMessageMs = 4000;  // how long the title says where a screenshot went
 // Set to a file name, the window's last frame is written there as a PNG (for tests).

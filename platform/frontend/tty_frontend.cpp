@@ -22,8 +22,11 @@
 namespace pc {
 namespace {
 
-constexpr int kBusyFrameMs = 16;       // while the picture changes
-constexpr int kStillFrameMs = 1000;    // the longest sleep while still: the program wakes us
+constexpr int kBusyFrameMs = 16;  // while the picture changes
+// The longest sleep while still: the program wakes the front end when it passes a safe point,
+// but in virtual time a long computation passes none until it waits, and its drawing should
+// still be seen as it goes.
+constexpr int kStillFrameMs = 250;
 constexpr int kStillAfterFrames = 30;  // frames without a change before it counts as still
 
 // The change watch's way into poll: a byte a wake, read and dropped by the loop.
