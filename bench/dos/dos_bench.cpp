@@ -13,6 +13,7 @@
 #include "platform/dos/dos_api.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -66,9 +67,7 @@ void BM_OpenInALargeFolder(benchmark::State& state) {
   if (!c.ok) return state.SkipWithError("no machine");
   // The folder's names settle (a listing made right after a change is not trusted), then the
   // first open lists it.
-  while (std::chrono::file_clock::now() - fs::last_write_time(c.folder) < std::chrono::milliseconds(100)) {
-    usleep(10000);
-  }
+  if (!bh_test::sleep_until_changed_ago(c.folder.string(), 101)) return state.SkipWithError("no folder");
   const auto start = std::chrono::steady_clock::now();
   if (!c.open_last()) return state.SkipWithError("the file was not found");
   state.counters["first_open_ms"] =

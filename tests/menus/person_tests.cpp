@@ -33,7 +33,10 @@ std::string shell_output(const std::string& command) {
 
 class Tmux {
  public:
-  explicit Tmux(const std::string& command) : name_("bh-menus-" + std::to_string(getpid())) {
+  // Keeps the pane for the test to read after the program: a wait on a channel nobody signals,
+  // ended by the destructor's kill-server (at most ten minutes, should it be left behind).
+  static std::string hold_pane() { return "timeout 600 tmux -L " + server() + " wait-for bh-end"; }
+  explicit Tmux(const std::string& command) : name_(server()) {
     std::system(("tmux -L " + name_ + " new-session -d -s main -x 80 -y 25 '" + command + "'").c_str());
   }
   ~Tmux() { std::system(("tmux -L " + name_ + " kill-server 2>/dev/null").c_str()); }
@@ -49,6 +52,7 @@ class Tmux {
   }
 
  private:
+  static std::string server() { return "bh-menus-" + std::to_string(getpid()); }
   std::string name_;
 };
 
@@ -59,8 +63,8 @@ TEST(PersonsRun, FromTheCreditsToTheFarewellInATerminal) {
   dir.link_program("boot", "boot");
   dir.link_program("sgz33.com", "sgz33");
   dir.link_program("sgz35.exe", "sgz35");
-  const Tmux tmux("cd " + dir.path() + " && " + bh_test::bin_dir() +
-                  "/pc --display=tty --log=" + dir.file("log") + " boot; echo \"[exit $?]\"; sleep 60");
+  const Tmux tmux("cd " + dir.path() + " && " + bh_test::bin_dir() + "/pc --display=tty --log=" +
+                  dir.file("log") + " boot; echo \"[exit $?]\"; " + Tmux::hold_pane());
   ASSERT_TRUE(tmux.shows("BYTE HERALD #05")) << tmux.screen();
   EXPECT_TRUE(tmux.shows("Stargazers módra!")) << tmux.screen();  // drawn a moment after the heading
   tmux.keys("x Space");
@@ -88,7 +92,7 @@ TEST(PersonsRun, TheIssuesDiskStartsTheReader) {
   const bool reader = std::filesystem::exists(disk + "/sgz34.exe");
   ScratchDir logs("person-disk");
   const Tmux tmux("cd " + disk + " && " + bh_test::bin_dir() + "/pc --display=tty --log=" + logs.file("log") +
-                  " boot; echo \"[exit $?]\"; sleep 60");
+                  " boot; echo \"[exit $?]\"; " + Tmux::hold_pane());
   ASSERT_TRUE(tmux.shows("SPACE Stargazers módra!")) << tmux.screen();
   tmux.keys("Space");
   ASSERT_TRUE(tmux.shows("Select your gfx card")) << tmux.screen();

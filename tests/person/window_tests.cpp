@@ -110,10 +110,11 @@ TEST(Window, ConsoleOutputStaysOutOfTheTerminalBehindTheWindow) {
   EXPECT_NE(dir.read("piped.txt").find("Loading Picture"), std::string::npos) << dir.read("piped.txt");
   // Standard output a terminal: nothing of the programs' shows there.
   const std::string tmux = "tmux -L bh-console-" + std::to_string(getpid());
-  dir.write("run.sh", "cd " + dir.path() + "\n" + x + pc + "\necho \"[exit $?]\"\n");
-  ASSERT_EQ(
-      std::system((tmux + " new-session -d -x 80 -y 25 'sh " + dir.file("run.sh") + "; sleep 600'").c_str()),
-      0);
+  // The pane stays for the test to read: a wait on a channel nobody signals, ended by the test's
+  // kill-server (at most ten minutes, should it be left behind).
+  dir.write("run.sh", "cd " + dir.path() + "\n" + x + pc + "\necho \"[exit $?]\"\ntimeout 600 " + tmux +
+                          " wait-for bh-end\n");
+  ASSERT_EQ(std::system((tmux + " new-session -d -x 80 -y 25 'sh " + dir.file("run.sh") + "'").c_str()), 0);
   std::string screen;
   bh_test::wait_for([&] {
     std::system((tmux + " capture-pane -p -t 0 > " + dir.file("pane.txt")).c_str());

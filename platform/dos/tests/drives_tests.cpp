@@ -13,6 +13,7 @@
 
 #include "platform/dos/dos_api.h"
 #include "platform/dos/drives.h"
+#include "tests/support/wait_for.h"
 
 namespace pc {
 namespace {
@@ -103,17 +104,7 @@ TEST_F(DriveFixture, AFolderChangedAfterALookupIsSeenAtTheNextOne) {
   const fs::path folder = root / "Pics" / "Deep";
   // Waits until the folder's last change is long enough ago that its short names are kept
   // between lookups.
-  const auto settle = [&] {
-    struct stat st;
-    ASSERT_EQ(stat(folder.c_str(), &st), 0);
-    // Sleeps until that moment (the change's own time stamp and 101 ms), not for a guessed time.
-    timespec until = st.st_ctim;
-    until.tv_nsec += 101'000'000;
-    until.tv_sec += until.tv_nsec / 1'000'000'000;
-    until.tv_nsec %= 1'000'000'000;
-    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
-  };
+  const auto settle = [&] { ASSERT_TRUE(bh_test::sleep_until_changed_ago(folder.string(), 101)); };
   HostPath found;
   for (int i = 0; i < 20; ++i) {
     const std::string name = "f" + std::to_string(i) + ".txt";

@@ -455,7 +455,7 @@ class TtyInTmux : public ::testing::Test {
                                 " && (echo $BASHPID > pid; exec " + bin_ + "/pc --display=tty " + bin_ +
                                 "/demo); echo $? > exit_code; stty -g > after)";
     std::string script =
-        interactive ? "export PS1='$ '; exec bash --norc --noprofile -i" : command + "; sleep 60";
+        interactive ? "export PS1='$ '; exec bash --norc --noprofile -i" : command + "; " + hold_pane();
     std::ofstream(dir_ / "run.sh") << script << "\n";
     ASSERT_EQ(tmux("new-session -d -s bh -x 100 -y 30 'bash " + d + "/run.sh'"), 0);
     if (interactive) {
@@ -467,6 +467,10 @@ class TtyInTmux : public ::testing::Test {
   }
 
   void key(const std::string& name) { ASSERT_EQ(tmux("send-keys -t bh " + name), 0); }
+
+  // Keeps the pane for the test to read after the program: a wait on a channel nobody signals,
+  // ended by the test's kill-server (at most ten minutes, should a test leave it behind).
+  std::string hold_pane() const { return "timeout 600 tmux -L " + socket_ + " wait-for bh-end"; }
 
   std::string bin_;
   std::filesystem::path dir_;
@@ -569,8 +573,8 @@ TEST_F(TtyInTmux, GraphicsInHalfBlocksAndTheBeepAsTheBell) {
   const std::string hooked = (dir_ / "hooked").string();
   const std::string command = std::string(bh_test::kShellWaitFor) + "wait_for 60 test -e " + hooked +
                               "\nCOLORTERM=truecolor " + bin_ + "/pc --display=tty " + bin_ +
-                              "/frontend_picture beep; echo $? > " + (dir_ / "exit_code").string() +
-                              "; sleep 60";
+                              "/frontend_picture beep; echo $? > " + (dir_ / "exit_code").string() + "; " +
+                              hold_pane();
   std::ofstream(dir_ / "run.sh") << command << "\n";
   ASSERT_EQ(tmux("new-session -d -s bh -x 100 -y 30 'bash " + dir_.string() + "/run.sh'"), 0);
   tmux("set -g bell-action any \\; set -g monitor-bell on \\; set-hook -g alert-bell 'run-shell \"touch " +
