@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "animplay/frame_record.h"
 #include "bench/support/host_run.h"
 #include "disk/intro/intro_animation.h"
+#include "programs/animplay/frame_record.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <filesystem>
 
-#include "animplay/stills/ilbm.h"
-#include "animplay/stills/pcx_reader.h"
 #include "disk/stills/still_writers.h"
 #include "platform/dos/dos_api.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+#include "programs/animplay/stills/ilbm.h"
+#include "programs/animplay/stills/pcx_reader.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/support/host_run.h"
-#include "platform/frontend/tty_compose.h"
+#include "host/frontend/tty_compose.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"

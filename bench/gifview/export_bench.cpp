@@ -12,15 +12,15 @@
 #include <memory>
 #include <vector>
 
-#include "gifview/export/gif_writer_core.h"
-#include "gifview/export/lzw_encode.h"
-#include "gifview/export/pcx_writer.h"
-#include "gifview/export/save_commands.h"
-#include "gifview/modes.h"
-#include "gifview/picture_state.h"
-#include "gifview/view_picture.h"
+#include "formats/gif_writer_core.h"
+#include "formats/lzw_encode.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+#include "programs/gifview/export/pcx_writer.h"
+#include "programs/gifview/export/save_commands.h"
+#include "programs/gifview/modes.h"
+#include "programs/gifview/picture_state.h"
+#include "programs/gifview/view_picture.h"
 #include "tests/support/gif_pictures.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "gifview/lzw_decode.h"
-#include "gifview/modes.h"
-#include "gifview/picture_state.h"
-#include "gifview/view_picture.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+#include "programs/gifview/lzw_decode.h"
+#include "programs/gifview/modes.h"
+#include "programs/gifview/picture_state.h"
+#include "programs/gifview/view_picture.h"
 #include "tests/support/gif_pictures.h"
 
 extern char** environ;

@@ -10,8 +10,8 @@
 
 #include "disk/pictures/scenes.h"
 #include "disk/pictures/tiny_font.h"
-#include "gifview/export/gif_writer_core.h"
-#include "gifview/export/lzw_encode.h"
+#include "formats/gif_writer_core.h"
+#include "formats/lzw_encode.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <fstream>
 #include <string>
 
-#include "animplay/entry.h"
-#include "animplay/play_list.h"
-#include "animplay/script.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
+#include "programs/animplay/entry.h"
+#include "programs/animplay/play_list.h"
+#include "programs/animplay/script.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <fstream>
 #include <string>
 
-#include "console/console_internal.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/dos/dos_api.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
-#include "reader/article_loading.h"
-#include "reader/line_table.h"
+#include "programs/console/console_internal.h"
+#include "programs/reader/article_loading.h"
+#include "programs/reader/line_table.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "gifview/colour_mapping.h"
-#include "gifview/gif_reader.h"
-#include "gifview/lzw_decode.h"
-#include "gifview/picture_state.h"
+#include "programs/gifview/colour_mapping.h"
+#include "programs/gifview/gif_reader.h"
+#include "programs/gifview/lzw_decode.h"
+#include "programs/gifview/picture_state.h"
 
 namespace {
 

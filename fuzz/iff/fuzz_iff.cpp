@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "animplay/stills/ilbm.h"
 #include "fuzz/support/still_machine.h"
+#include "programs/animplay/stills/ilbm.h"
 
 namespace {
 

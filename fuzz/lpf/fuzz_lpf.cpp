@@ -10,14 +10,14 @@
 #include <fstream>
 #include <string>
 
-#include "animplay/anim_file.h"
-#include "animplay/play_list.h"
-#include "animplay/play_timer.h"
-#include "animplay/playback.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
+#include "programs/animplay/anim_file.h"
+#include "programs/animplay/play_list.h"
+#include "programs/animplay/play_timer.h"
+#include "programs/animplay/playback.h"
 
 namespace {
 

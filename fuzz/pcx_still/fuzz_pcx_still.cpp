@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "animplay/stills/pcx_reader.h"
 #include "fuzz/support/still_machine.h"
 #include "platform/dos/dos_api.h"
+#include "programs/animplay/stills/pcx_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   animplay::ScreenBitmap& bitmap = fuzz_support::still_machine();

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gifview/slide_show.h"
+#include "programs/gifview/slide_show.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace gifview;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "animplay/records.h"
+#include "programs/animplay/records.h"
 
 namespace fuzz_support {
 

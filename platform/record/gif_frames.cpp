@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "gifview/export/gif_writer_core.h"
+#include "formats/gif_writer_core.h"
 
 namespace pc {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "gifview/export/gif_writer_core.h"
-#include "gifview/export/lzw_encode.h"
+#include "formats/gif_writer_core.h"
+#include "formats/lzw_encode.h"
 
 namespace bh_test {
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "host/launcher/options.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
@@ -10,7 +11,6 @@
 #include "platform/machine/program.h"
 #include "platform/machine/words.h"
 #include "platform/tape/tape.h"
-#include "platform/tools/options.h"
 #include "tests/support/machine_fixture.h"
 
 namespace pc {

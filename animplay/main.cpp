@@ -1,7 +1,0 @@
-// SPDX-License-Identifier: MIT
-// animplay: LPF animations and still pictures for VGA and MCGA, from a play list.
-#include "animplay/entry.h"
-
-int dos_main(int argc, char** argv) {
-  animplay::program_entry(argc, argv);
-}

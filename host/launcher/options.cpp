@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+#include "host/launcher/options.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "platform/dos/disk_faults.h"
+#include "platform/dos/dos_state.h"
+#include "platform/machine/clock.h"
+
+namespace pc {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, AdapterKind>, 9> kAdapters = {{
+    {"svga", AdapterKind::svga},
+    {"svga-paradise", AdapterKind::svga_paradise},
+    {"vga", AdapterKind::vga},
+    {"mcga", AdapterKind::mcga},
+    {"ega", AdapterKind::ega},
+    {"ega128", AdapterKind::ega128},
+    {"ega64", AdapterKind::ega64},
+    {"cga", AdapterKind::cga},
+    {"hercules", AdapterKind::hercules},
+}};
+
+constexpr std::array<std::string_view, 15> kOptionNames = {
+    "display",      "clock",        "adapter",      "memory", "drive",  "printer", "keys",      "log",
+    "text-on-exit", "attr-on-exit", "shot-on-exit", "record", "frames", "timeout", "fail-disk",
+};
+
+bool known_option(const std::string& name) {
+  return std::find(kOptionNames.begin(), kOptionNames.end(), name) != kOptionNames.end();
+}
+
+bool parse_number(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return *end == '\0' && std::isfinite(out) && out >= 0;
+}
+
+}  // namespace
+
+std::optional<AdapterKind> adapter_from_name(std::string_view name) {
+  for (const auto& [n, kind] : kAdapters) {
+    if (n == name) return kind;
+  }
+  return std::nullopt;
+}
+
+std::string_view adapter_name(AdapterKind kind) {
+  for (const auto& [n, k] : kAdapters) {
+    if (k == kind) return n;
+  }
+  return "svga";
+}
+
+std::string_view options_usage() {
+  return "usage: pc [OPTIONS] [PROGRAM [ARGS...]]   (pc --help, pc --version)\n"
+         "  PROGRAM: a host path, a name of a built program, or a DOS command of the current drive;\n"
+         "           none gives the DOS prompt\n"
+         "  --display=auto|sdl|tty|none   front end (auto: sdl with a display, else tty, else none)\n"
+         "  --clock=real|virtual          machine clock (virtual: time passes only as the machine says)\n"
+         "  --adapter=KIND                svga svga-paradise vga mcga ega ega128 ega64 cga hercules\n"
+         "  --memory=KB                   free conventional memory for the first program (default 560)\n"
+         "  --drive=L:DIR                 map drive L to a host folder (C: is the current folder)\n"
+         "  --printer=FILE|none           LPT1 output (default none: dropped)\n"
+         "  --keys=FILE                   key tape\n"
+         "  --log=FILE                    event log\n"
+         "  --text-on-exit=FILE --attr-on-exit=FILE --shot-on-exit=FILE   snapshots at the end\n"
+         "  --record=FILE.gif             record the screen as an animated GIF (in the window also\n"
+         "                                Ctrl+Alt+F5, into captures/)\n"
+         "  --timeout=SECONDS             machine-time limit (exit code 124)\n"
+         "  --fail-disk=RULE[,RULE...]    injected disk errors: read:N, write:N (the N-th of the session),\n"
+         "                                read:NAME, write:NAME (every one of that file), full:N (the disk\n"
+         "                                fills after N bytes)\n"
+         "  --frames=log|DIR              a frame event at every retrace that shows a new picture (and\n"
+         "                                DIR/frame_NNNNN.png of it)\n";
+}
+
+std::optional<std::string> parse_options(const std::vector<std::string>& words, MachineOptions& options,
+                                         std::size_t& first_operand) {
+  std::size_t i = 0;
+  for (; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w == "--") {
+      ++i;
+      break;
+    }
+    // A single dash is no program name either: no DOS or built program starts with one.
+    if (w.size() > 1 && w[0] == '-' && w[1] != '-') return "unknown option " + w;
+    if (!w.starts_with("--")) break;
+    const std::size_t eq = w.find('=');
+    const std::string name = w.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    if (!known_option(name)) return "unknown option --" + name;
+    if (eq == std::string::npos) return "option --" + name + " needs a value (--" + name + "=...)";
+    const std::string value = w.substr(eq + 1);
+    double number = 0;
+    if (name == "display") {
+      if (value == "auto") {
+        options.display = DisplayKind::automatic;
+      } else if (value == "sdl") {
+        options.display = DisplayKind::sdl;
+      } else if (value == "tty") {
+        options.display = DisplayKind::tty;
+      } else if (value == "none") {
+        options.display = DisplayKind::none;
+      } else {
+        return "unknown display '" + value + "' (auto, sdl, tty or none)";
+      }
+    } else if (name == "clock") {
+      if (value == "real") {
+        options.clock = ClockMode::real;
+      } else if (value == "virtual") {
+        options.clock = ClockMode::virtual_time;
+      } else {
+        return "unknown clock '" + value + "' (real or virtual)";
+      }
+    } else if (name == "adapter") {
+      const auto kind = adapter_from_name(value);
+      if (!kind) return "unknown adapter '" + value + "'";
+      options.adapter = *kind;
+    } else if (name == "memory") {
+      if (!parse_number(value, number) || number < 64 || number > 620 || number != std::floor(number)) {
+        return "--memory takes whole kilobytes from 64 to 620, not '" + value + "'";
+      }
+      options.memory_kb = static_cast<unsigned>(number);
+    } else if (name == "drive") {
+      if (value.size() < 3 || value[1] != ':' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+        return "--drive takes L:DIR, not '" + value + "'";
+      }
+      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+      const std::string dir = value.substr(2);
+      std::error_code ec;
+      if (!std::filesystem::is_directory(dir, ec))
+        return "the folder for drive " + std::string(1, letter) + ": does not exist: " + dir;
+      for (auto& d : options.drives) {
+        if (d.letter == letter) return "drive " + std::string(1, letter) + ": is mapped twice";
+      }
+      options.drives.push_back({letter, std::filesystem::absolute(dir, ec).lexically_normal().string()});
+    } else if (name == "printer") {
+      options.printer = value;
+    } else if (name == "keys") {
+      options.keys_file = value;
+    } else if (name == "log") {
+      options.log_file = value;
+    } else if (name == "text-on-exit") {
+      options.text_on_exit = value;
+    } else if (name == "attr-on-exit") {
+      options.attr_on_exit = value;
+    } else if (name == "shot-on-exit") {
+      options.shot_on_exit = value;
+    } else if (name == "record") {
+      options.record_file = value;
+    } else if (name == "timeout") {
+      if (!parse_number(value, number) || number <= 0 || !clocks_from_seconds(number)) {
+        return "--timeout takes seconds (more than 0, less than the clock's range), not '" + value + "'";
+      }
+      options.timeout_seconds = number;
+    } else if (name == "frames") {
+      if (value.empty() || value.size() >= 200) return "--frames needs log or a folder";
+      options.frames = value;
+    } else if (name == "fail-disk") {
+      const auto scratch = std::make_unique<DosState>();
+      if (auto error = parse_fail_disk_rule(value, *scratch)) return "--fail-disk: " + *error;
+      options.fail_disk = value;
+    } else {
+      return "unknown option --" + name;
+    }
+  }
+  first_operand = i;
+  return std::nullopt;
+}
+
+}  // namespace pc

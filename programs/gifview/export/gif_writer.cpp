@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: MIT
+#include "programs/gifview/export/gif_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "formats/gif_writer_core.h"
+#include "formats/lzw_encode.h"
+#include "platform/dos/dos_api.h"
+#include "programs/gifview/export/save_block.h"
+#include "programs/gifview/export/save_commands.h"
+#include "programs/gifview/export/screen_gathering.h"
+#include "programs/gifview/picture_state.h"
+#include "programs/gifview/screen_services.h"
+
+namespace gifview {
+
+namespace {
+
+constexpr uint16_t kSubBlockRoom = 300;
+
+uint8_t colour() {
+  return static_cast<uint8_t>(pic.text_color);
+}
+
+struct ChunkedRows {
+  uint8_t mask = 0xFF;  // pixel values beyond the colour table would be codes of their own
+  uint8_t* line = nullptr;
+};
+
+void next_chunk() {
+  save_block_first = static_cast<int16_t>(save_block_first + save_block_lines);
+  save_block_last =
+      static_cast<int16_t>(std::min<int>(save_block_last + save_block_lines, pic.screen_height - 1));
+  draw_text(4, 0, colour(), "Getting more screen data");
+  gather_lines(save_block_first, save_block_last);
+  set_cursor(4, 0);
+  put_char_repeat(' ', colour(), 30);
+}
+
+const uint8_t* chunk_row(void* context, uint16_t r) {
+  auto& rows = *static_cast<ChunkedRows*>(context);
+  while (r > save_block_last) next_chunk();
+  if (r < save_block_first) return nullptr;
+  const uint8_t* pixels =
+      save_block_bytes_at(uint32_t(r - save_block_first) * pic.screen_width, pic.screen_width);
+  if (rows.mask == 0xFF) return pixels;
+  for (uint32_t x = 0; x < pic.screen_width; ++x) rows.line[x] = pixels[x] & rows.mask;
+  return rows.line;
+}
+
+void show_rows_done(void*, uint16_t done) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%3d", done);
+  draw_text(3, 15, colour(), text);
+}
+
+bool write_to_file(void* context, const uint8_t* bytes, uint32_t count) {
+  return write_output(*static_cast<uint16_t*>(context), bytes, count);
+}
+
+// Colour depth and table of the shown picture.
+uint16_t colour_table(uint8_t table[768]) {
+  uint16_t colours = 16, bits = 4;
+  if (pic.vga_mode_selected || pic.color_count < 16) {
+    colours = std::clamp<uint16_t>(pic.color_count, 2, 256);
+    bits = colour_bits(colours);
+    colours = static_cast<uint16_t>(1u << bits);
+  }
+  if (pic.vga_mode_selected) {
+    for (int i = 0; i < colours; ++i) std::copy(pic.palette[i], pic.palette[i] + 3, table + 3 * i);
+  } else {
+    uint8_t rgb[48];
+    ega_palette_to_rgb(rgb);
+    std::copy(rgb, rgb + 3 * colours, table);
+  }
+  return bits;
+}
+
+}  // namespace
+
+int write_gif(char* name, bool interlaced) {
+  auto* tables = static_cast<LzwTables*>(pc::near_malloc(sizeof(LzwTables)));
+  if (!tables) return kNoMemory;
+  int code = prepare_save(name, {".GIF", false, false, true, 0});
+  if (code == 0) {
+    const uint16_t buffer_size = static_cast<uint16_t>(file_buffer_size - kSubBlockRoom);
+    bool go_on = true;
+    if (interlaced && save_block_lines < static_cast<int16_t>(pic.screen_height)) {
+      if (ask_yes_no(0, 0, "Not enough memory for interlaced. Continue anyway (Y/N)?  ") == 'N') {
+        draw_text(1, 0, colour(), "Press Enter to continue");
+        go_on = false;
+      } else {
+        set_cursor(0, 0);
+        put_char_repeat(' ', colour(), 60);
+        interlaced = false;
+      }
+    }
+    uint16_t handle = 0;
+    if (go_on && !create_output(name, handle)) {
+      code = kCannotCreate;
+    } else if (go_on) {
+      draw_text(2, 0, colour(), "Packing data into GIF format.");
+      draw_text(3, 0, colour(), "Lines GIF'ed = ");
+      uint8_t table[768];
+      GifPicture picture;
+      picture.width = pic.screen_width;
+      picture.height = pic.screen_height;
+      picture.bits = colour_table(table);
+      picture.colour_table = table;
+      picture.interlaced = interlaced;
+      static uint8_t masked_line[65536];
+      ChunkedRows rows;
+      rows.mask = static_cast<uint8_t>((1u << picture.bits) - 1);
+      rows.line = masked_line;
+      LzwEncoder e;
+      e.tables = tables;
+      e.buffer = file_buffer;
+      e.buffer_size = buffer_size;
+      e.output = write_to_file;
+      e.output_context = &handle;
+      code = write_gif_file(e, picture, {chunk_row, show_rows_done, &rows});
+      close_output(handle);
+    }
+    release_save_block();
+    free_working_buffer();
+    if (!go_on) {
+      pc::near_free(tables);
+      return 0;
+    }
+  }
+  pc::near_free(tables);
+  return finish_save(code, name);
+}
+
+}  // namespace gifview

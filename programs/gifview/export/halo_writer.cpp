@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: MIT
+#include "programs/gifview/export/halo_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "programs/gifview/export/save_commands.h"
+#include "programs/gifview/export/screen_gathering.h"
+#include "programs/gifview/picture_state.h"
+#include "programs/gifview/screen_services.h"
+
+namespace gifview {
+
+namespace {
+
+constexpr uint32_t kRecord = 512;
+constexpr uint8_t kFiller = 0x80;
+constexpr int kLongestRun = 127;
+
+void put_word(uint8_t* at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint8_t colour() {
+  return static_cast<uint8_t>(pic.text_color);
+}
+
+void emit(HaloPlanePacker& p, uint8_t byte) {
+  p.buffer[p.fill++] = byte;
+  ++p.record_used;
+}
+
+void close_literal(HaloPlanePacker& p) {
+  if (p.literal_at < 0) return;
+  p.buffer[p.literal_at] = p.literal_count;
+  ++p.record_used;  // its count byte now counts
+  p.literal_at = -1;
+  p.literal_count = 0;
+}
+
+void add_literal(HaloPlanePacker& p, uint8_t v) {
+  if (p.literal_at < 0) {
+    p.literal_at = static_cast<int32_t>(p.fill++);
+    p.literal_count = 0;
+  }
+  emit(p, v);
+  if (++p.literal_count == kLongestRun) close_literal(p);
+}
+
+// Literal runs of the cut: the count byte's place is reserved when the run opens.
+struct CutRuns {
+  uint8_t* out;
+  uint32_t n = 0;
+  int64_t literal_at = -1;
+  void close() {
+    if (literal_at < 0) return;
+    out[literal_at] = static_cast<uint8_t>(n - literal_at - 1);
+    literal_at = -1;
+  }
+  void literal(uint8_t v) {
+    if (literal_at < 0) literal_at = n++;
+    out[n++] = v;
+    if (n - literal_at - 1 == kLongestRun) close();
+  }
+};
+
+int write_pic_planes(uint16_t handle, int full_size) {
+  const uint32_t lines = full_size && pic.screen_height > 350 ? 480 : 350;
+  uint8_t header[12] = {'A', 'H', 0xE2, 0x00, 0, 0, 0x02, static_cast<uint8_t>(lines == 480 ? 0x2E : 0x15),
+                        0,   0,   0x80, 0x02};
+  if (!write_output(handle, header, sizeof header)) return kWriteFailed;
+  HaloPlanePacker p;
+  p.buffer = file_buffer;
+  p.size = file_buffer_size;
+  p.sink = file_sink(handle);
+  // The left 640 pixels of each line: on the wider planar screens a line is longer than 80 bytes.
+  const uint32_t count = lines * 80;
+  static uint8_t plane_bytes[480 * 80];
+  begin_plane_reads();
+  for (int plane = 0; plane < 4; ++plane) {
+    select_read_plane(plane);
+    for (uint32_t y = 0; y < lines; ++y) read_plane_bytes(y * pic.bytes_per_line, plane_bytes + y * 80, 80);
+    uint8_t after = 0;
+    read_plane_bytes(lines * pic.bytes_per_line, &after, 1);
+    if (halo_pack_plane(p, plane_bytes, count, after) != 0) return kWriteFailed;
+  }
+  return 0;
+}
+
+int write_cut_rows(uint16_t handle, uint16_t width, uint16_t height) {
+  uint8_t header[6];
+  put_word(header, width);
+  put_word(header + 2, height);
+  put_word(header + 4, 0);
+  if (!write_output(handle, header, sizeof header)) return kWriteFailed;
+  const uint32_t room = halo_cut_row_room(width);
+  uint32_t fill = 0;
+  for (uint32_t y = 0; y < height; ++y) {
+    // A row must fit whole: a row of literals is longer than the usual 500 bytes of room.
+    if (fill + std::max<uint32_t>(room, 500) > file_buffer_size) {
+      if (!write_output(handle, file_buffer, fill)) return kWriteFailed;
+      fill = 0;
+    }
+    fill += halo_pack_cut_row(save_block_bytes_at(y * width, width), width, file_buffer + fill);
+    char text[8];
+    std::snprintf(text, sizeof text, "%3d", static_cast<int>(height - 1 - y));
+    draw_text(1, 13, colour(), text);
+  }
+  return write_output(handle, file_buffer, fill) ? 0 : kWriteFailed;
+}
+
+void narrow_to_halo(int full_size) {
+  save_width = std::min<uint16_t>(pic.screen_width, 640);
+  save_height = full_size ? pic.screen_height : std::min<uint16_t>(pic.screen_height, 350);
+}
+
+}  // namespace
+
+int halo_end_record(HaloPlanePacker& p, uint32_t room, bool force) {
+  bool closed = false;
+  const uint32_t left = kRecord - p.record_used;
+  if (left <= room && p.record_used > 0) {
+    close_literal(p);
+    while (p.record_used < kRecord) emit(p, kFiller);
+    p.record_used = 0;
+    closed = true;
+  }
+  // A record must still fit behind what stays buffered.
+  if (force || (closed && p.fill + kRecord > p.size)) {
+    if (!p.sink.put(p.buffer, p.fill)) return kWriteFailed;
+    p.fill = 0;
+  }
+  return 0;
+}
+
+int halo_pack_plane(HaloPlanePacker& p, const uint8_t* plane, uint32_t count, uint8_t after) {
+  for (uint32_t i = 0; i < count;) {
+    const uint8_t v = plane[i++];
+    int run = 1;
+    bool repeat = false;
+    while (i < count && plane[i] == v && run < kLongestRun) {
+      close_literal(p);
+      ++i;
+      ++run;
+      repeat = true;
+    }
+    if (!repeat && i == count && after == v) repeat = true;
+    if (repeat) {
+      close_literal(p);
+      emit(p, static_cast<uint8_t>(0x80 + run));
+      emit(p, v);
+    } else {
+      add_literal(p, v);
+    }
+    if (halo_end_record(p, 5, false) != 0) return kWriteFailed;
+  }
+  return halo_end_record(p, kRecord - 1, true);
+}
+
+uint32_t halo_cut_row_room(uint32_t count) {
+  // The length word and the closing 00h; at worst two bytes a pixel (a literal run of one).
+  return 2 + 2 * count + 1;
+}
+
+uint32_t halo_pack_cut_row(const uint8_t* pixels, uint32_t count, uint8_t* out) {
+  CutRuns runs{out};
+  runs.n = 2;
+  for (uint32_t i = 0; i < count;) {
+    const uint8_t v = pixels[i];
+    uint32_t run = 1;
+    while (i + run < count && pixels[i + run] == v && run < kLongestRun) ++run;
+    if (run >= 2) {
+      runs.close();
+      out[runs.n++] = static_cast<uint8_t>(0x80 + run);
+      out[runs.n++] = v;
+    } else {
+      runs.literal(v);
+    }
+    i += run;
+  }
+  runs.close();
+  out[runs.n++] = 0;
+  put_word(out, static_cast<uint16_t>(runs.n - 2));
+  return runs.n;
+}
+
+void halo_palette_header(uint8_t out[136]) {
+  std::memset(out, 0, 136);
+  out[0] = 'A';
+  out[1] = 'H';
+  put_word(out + 2, 0x00E2);
+  out[6] = 0x0A;
+  put_word(out + 8, 0x0015);
+  put_word(out + 10, 0xFFC8);
+  put_word(out + 12, 15);
+  // The largest red, green and blue value: the entries run to 255, and readers scale by these.
+  put_word(out + 14, 255);
+  put_word(out + 16, 255);
+  put_word(out + 18, 255);
+  std::memcpy(out + 20, "Dr. Halo", 8);
+  uint8_t rgb[48];
+  ega_palette_to_rgb(rgb);
+  for (int i = 0; i < 48; ++i) put_word(out + 40 + 2 * i, rgb[i]);
+}
+
+int write_halo_palette(const char* name) {
+  char palette_name[kBaseNameSize] = {};
+  append_bounded(palette_name, sizeof palette_name, name);
+  int code = prepare_save(palette_name, {".PAL", false, true, false, 100});
+  if (code == 0) {
+    restore_band(0, 80);
+    release_save_block();
+    free_working_buffer();
+    uint16_t handle = 0;
+    if (!create_output(palette_name, handle)) {
+      code = kCannotCreate;
+    } else {
+      uint8_t header[136];
+      halo_palette_header(header);
+      bool ok = write_output(handle, header, sizeof header);
+      static const uint8_t zeros[8] = {};
+      for (int i = 0; i < 47 && ok; ++i) ok = write_output(handle, zeros, sizeof zeros);
+      close_output(handle);
+      if (!ok) code = kWriteFailed;
+    }
+  }
+  if (code != 0) finish_save(code, palette_name);
+  return code;
+}
+
+int write_halo_pic(char* name, int full_size) {
+  if (pic.vga_mode_selected) {
+    beep();
+    return 0;
+  }
+  narrow_to_halo(full_size);
+  if (write_halo_palette(name) != 0) return 0;
+  int code = prepare_save(name, {".PIC", false, true, false, 0});
+  if (code == 0) {
+    draw_text(2, 0, colour(), "Packing data into Dr. Halo PIC format");
+    wait_a_moment();
+    restore_band(0, 80);
+    release_save_block();
+    uint16_t handle = 0;
+    if (!create_output(name, handle)) {
+      code = kCannotCreate;
+    } else {
+      code = write_pic_planes(handle, full_size);
+      close_output(handle);
+    }
+    free_working_buffer();
+  }
+  return finish_save(code, name);
+}
+
+int write_halo_cut(char* name, int full_size) {
+  if (pic.vga_mode_selected) {
+    beep();
+    return 0;
+  }
+  narrow_to_halo(full_size);
+  if (write_halo_palette(name) != 0) return 0;
+  int code = prepare_save(name, {".CUT", true, false, true, 0});
+  if (code == 0) {
+    uint16_t handle = 0;
+    if (halo_cut_row_room(save_width) > file_buffer_size) {
+      code = kNoMemory;
+    } else if (!create_output(name, handle)) {
+      code = kCannotCreate;
+    } else {
+      draw_text(0, 0, colour(), "Packing data into Dr. Halo CUT format.");
+      draw_text(1, 0, colour(), "Rows to do = ");
+      code = write_cut_rows(handle, save_width, save_height);
+    }
+    free_working_buffer();
+    release_save_block();
+    if (handle) close_output(handle);
+  }
+  return finish_save(code, name);
+}
+
+}  // namespace gifview

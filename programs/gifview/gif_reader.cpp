@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "programs/gifview/gif_reader.h"
+
+#include <cstring>
+
+#include "platform/dos/dos_api.h"
+#include "programs/gifview/colour_mapping.h"
+#include "programs/gifview/modes.h"
+#include "programs/gifview/picture_state.h"
+#include "programs/gifview/screen_services.h"
+
+namespace gifview {
+
+GifReader reader;
+
+void read_from_memory(const uint8_t* data, std::size_t size, uint8_t* buffer, uint16_t buffer_size) {
+  reader = GifReader{};
+  reader.memory = data;
+  reader.memory_left = size;
+  reader.file_buffer = buffer;
+  reader.file_buffer_size = buffer_size;
+}
+
+bool refill_buffer() {
+  if (reader.at_end || reader.failed) return false;
+  uint16_t done = 0;
+  if (reader.memory) {
+    done = static_cast<uint16_t>(std::min<std::size_t>(reader.memory_left, reader.file_buffer_size));
+    std::memcpy(reader.file_buffer, reader.memory, done);
+    reader.memory += done;
+    reader.memory_left -= done;
+  } else if (pc::dos_read(reader.file_handle, reader.file_buffer, reader.file_buffer_size, done) != 0) {
+    reader.failed = true;
+    return false;
+  }
+  if (done == 0) {
+    reader.at_end = true;
+    return false;
+  }
+  reader.buffer_pos = 0;
+  reader.buffer_left = done;
+  return true;
+}
+
+static void read_colour_table(Rgb* table, int entries) {
+  for (int i = 0; i < entries; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      uint8_t byte = 0;
+      read_byte(byte);
+      table[i][c] = byte;
+    }
+  }
+}
+
+static uint16_t read_word() {
+  uint8_t low = 0, high = 0;
+  read_byte(low);
+  read_byte(high);
+  return static_cast<uint16_t>(low | (high << 8));
+}
+
+int open_picture(const char* path, bool count_ega_colours) {
+  reader = GifReader{};
+  if (pc::dos_open(path, pc::kOpenRead, reader.file_handle) != 0) return -1;
+  reader.file_open = true;
+  const uint16_t size = heap_largest_block();
+  reader.file_buffer = size ? static_cast<uint8_t*>(pc::near_malloc(size)) : nullptr;
+  if (!reader.file_buffer) {
+    close_picture();
+    return -3;
+  }
+  reader.file_buffer_size = size;
+  return read_header(count_ega_colours);
+}
+
+void close_picture() {
+  if (reader.file_open) pc::dos_close(reader.file_handle);
+  reader.file_open = false;
+  if (reader.file_buffer && !reader.memory) pc::near_free(reader.file_buffer);
+  reader.file_buffer = nullptr;
+}
+
+int read_header(bool count_ega_colours) {
+  uint8_t header[13] = {};
+  for (uint8_t& byte : header) {
+    if (!read_byte(byte)) return -2;
+  }
+  if (std::memcmp(header, "GIF87a", 6) != 0) return -2;
+  pic.screen_width = static_cast<uint16_t>(header[6] | (header[7] << 8));
+  pic.screen_height = static_cast<uint16_t>(header[8] | (header[9] << 8));
+  pic.vga256 = 0;
+  pic.vga_mode_selected = 0;
+  pic.palette_source = 0;
+  decide_colour_depth();
+  const uint8_t flags = header[10];
+  pic.bits_per_pixel = (flags & 7) + 1;
+  if (flags & 0x80) {
+    const int entries = 1 << pic.bits_per_pixel;
+    read_colour_table(pic.palette, entries);
+    pic.color_count = static_cast<uint16_t>(entries);
+    pic.active_palette = pic.palette;
+    pic.palette_source = 1;
+  }
+  if (!count_ega_colours) return 0;
+  pic.color_count = static_cast<uint16_t>(1 << pic.bits_per_pixel);
+  if (pic.vga256) return 0;
+  return map_colours(pic.color_count);
+}
+
+int next_block() {
+  uint8_t byte = 0;
+  while (read_byte(byte)) {
+    if (byte == 0x2C) return 1;
+    if (byte == 0x3B) return 0;
+    if (byte != 0x21) continue;
+    uint8_t label = 0, count = 0;
+    if (!read_byte(label)) return 0;
+    while (read_byte(count) && count != 0) {
+      for (int i = 0; i < count; ++i) {
+        if (!read_byte(byte)) return 0;
+      }
+    }
+  }
+  return 0;
+}
+
+void read_image_descriptor() {
+  pic.image_left = read_word();
+  pic.image_top = read_word();
+  pic.image_width = read_word();
+  pic.image_height = read_word();
+  uint8_t flags = 0;
+  read_byte(flags);
+  pic.line_width = pic.image_width;
+  pic.image_rows = pic.image_height;
+  pic.interlaced = flags & 0x40;
+  if (flags & 0x80) {
+    pic.bits_per_pixel = (flags & 7) + 1;
+    const int entries = 1 << pic.bits_per_pixel;
+    read_colour_table(pic.local_palette, entries);
+    pic.active_palette = pic.local_palette;
+    if (pic.color_count == 0) pic.color_count = static_cast<uint16_t>(entries);
+    if (pic.palette_source == 0) pic.palette_source = 2;
+  } else {
+    pic.active_palette = pic.palette;
+  }
+}
+
+}  // namespace gifview

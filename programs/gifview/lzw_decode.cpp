@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+#include "programs/gifview/lzw_decode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "programs/gifview/gif_reader.h"
+#include "programs/gifview/picture_state.h"
+
+namespace gifview {
+
+DecoderState decoder;
+
+namespace {
+
+constexpr uint16_t kMasks[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
+constexpr uint16_t kTableSize = 4096;
+
+// How the image's data came to an end while codes were still being read.
+enum class Fetch { ok, end, failed };
+
+inline void reset_table(DecoderState& d) {
+  d.code_size = d.min_code_size + 1;
+  d.clear_code = static_cast<uint16_t>(1u << d.min_code_size);
+  d.code_limit = static_cast<uint16_t>(2 * d.clear_code);
+  d.end_code = d.clear_code + 1;
+  d.next_free = d.clear_code + 2;
+  d.code_mask = kMasks[d.code_size];
+}
+
+// One byte of the data sub-blocks. A zero-length sub-block ends the image, like the end of the
+// file's data; a failed read is an error.
+inline Fetch fetch_data_byte(DecoderState& d, uint8_t& byte) {
+  if (d.block_left == 0) {
+    uint8_t count = 0;
+    if (!read_byte(count)) return reader.failed ? Fetch::failed : Fetch::end;
+    if (count == 0) return Fetch::end;
+    d.block_left = count;
+  }
+  --d.block_left;
+  if (!read_byte(byte)) return reader.failed ? Fetch::failed : Fetch::end;
+  return Fetch::ok;
+}
+
+// Each code's string, its pixels already mapped, in pieces of eight: the last piece holds the
+// string's last ((length - 1) % 8) + 1 pixels, and `before` is the code of the rest (whole pieces).
+// A string is written from its last piece back, one table step for every eight pixels.
+struct Strings {
+  uint64_t piece[kTableSize];
+  uint16_t before[kTableSize];
+  uint16_t length_less_one[kTableSize];
+};
+Strings strings;
+
+inline void set_pixel(uint64_t& piece, unsigned at, uint8_t pixel) {
+  reinterpret_cast<uint8_t*>(&piece)[at] = pixel;
+}
+
+// Strings are written where the line goes on, past its end if they are longer: room for the widest
+// line and the longest string after it. Each complete line is then copied to the caller's line,
+// which so keeps the last line handed over (the tail of a partial last line shows it).
+uint8_t scratch[65535 + kTableSize + 8];
+
+// The code bits not yet used, lowest first, and the bytes of the current sub-block that stand in
+// the read buffer, taken from there eight at a time. Bits above `count` may already hold the next
+// byte of the run: it is the same byte when it is taken in.
+struct Bits {
+  uint64_t acc = 0;
+  unsigned count = 0;
+  const uint8_t* next = nullptr;
+  const uint8_t* end = nullptr;
+};
+
+inline Bits open_run(Bits b, const DecoderState& d) {
+  b.next = reader.file_buffer + reader.buffer_pos;
+  b.end = b.next + std::min(d.block_left, reader.buffer_left);
+  return b;
+}
+
+// Counts the bytes taken from the run off the reader and the sub-block.
+inline void close_run(const Bits& b, DecoderState& d) {
+  const auto taken = static_cast<uint16_t>(b.next - (reader.file_buffer + reader.buffer_pos));
+  reader.buffer_pos = static_cast<uint16_t>(reader.buffer_pos + taken);
+  reader.buffer_left = static_cast<uint16_t>(reader.buffer_left - taken);
+  d.block_left = static_cast<uint16_t>(d.block_left - taken);
+}
+
+// After the last code, whole bytes are only ever left over from the run in hand: they go back to
+// the reader, so that what follows the image is read from just after the byte that held the last
+// code's bits.
+inline void give_back(const Bits& b, DecoderState& d) {
+  close_run(b, d);
+  const auto whole = static_cast<uint16_t>(b.count / 8);
+  reader.buffer_pos = static_cast<uint16_t>(reader.buffer_pos - whole);
+  reader.buffer_left = static_cast<uint16_t>(reader.buffer_left + whole);
+  d.block_left = static_cast<uint16_t>(d.block_left + whole);
+  d.bits_left = static_cast<uint16_t>(b.count % 8);
+  d.bit_byte = static_cast<uint32_t>(b.acc & ((1u << d.bits_left) - 1));
+}
+
+struct Filled {
+  Bits bits;
+  Fetch fetch;
+};
+
+// Byte by byte up to `width` bits, across sub-blocks and buffer refills.
+[[gnu::noinline]] Filled fill_slowly(Bits b, DecoderState& d, unsigned width) {
+  while (b.count < width) {
+    uint8_t byte = 0;
+    if (b.next < b.end) {
+      byte = *b.next++;
+    } else {
+      close_run(b, d);
+      const Fetch f = fetch_data_byte(d, byte);
+      b = open_run(b, d);
+      if (f != Fetch::ok) return {b, f};
+    }
+    b.acc |= static_cast<uint64_t>(byte) << b.count;
+    b.count += 8;
+  }
+  return {b, Fetch::ok};
+}
+
+// The next `width` bits: eight bytes at once while the run has them, then byte by byte.
+inline Fetch take_code(Bits& b, DecoderState& d, unsigned width, unsigned& code) {
+  if (b.count < width) [[unlikely]] {
+    if (b.end - b.next >= 8) [[likely]] {
+      uint64_t eight;
+      std::memcpy(&eight, b.next, 8);
+      b.acc |= eight << b.count;
+      const unsigned taken = (63 - b.count) >> 3;
+      b.next += taken;
+      b.count += 8 * taken;
+    } else {
+      while (b.count < width && b.next < b.end) {
+        b.acc |= static_cast<uint64_t>(*b.next++) << b.count;
+        b.count += 8;
+      }
+      if (b.count < width) {
+        const Filled filled = fill_slowly(b, d, width);
+        b = filled.bits;
+        if (filled.fetch != Fetch::ok) return filled.fetch;
+      }
+    }
+  }
+  code = static_cast<unsigned>(b.acc) & ((1u << width) - 1);
+  b.acc >>= width;
+  b.count -= width;
+  return Fetch::ok;
+}
+
+// Where the decoder stopped, for `decoder`.
+struct Stop {
+  Bits bits;
+  unsigned code_size, code_limit, next_free;
+  uint16_t pixels_left;
+};
+
+int stop(DecoderState& d, int result, const Stop s) {
+  give_back(s.bits, d);
+  d.code_size = static_cast<uint16_t>(s.code_size);
+  d.code_mask = kMasks[s.code_size];
+  d.code_limit = static_cast<uint16_t>(s.code_limit);
+  d.next_free = static_cast<uint16_t>(s.next_free);
+  d.pixels_left = s.pixels_left;
+  return result;
+}
+
+// Hands over every complete line at the start of the scratch area and moves what is left of the
+// last string to its start. Returns the new write position.
+uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineWriter& writer) {
+  if (line_width == 0) return scratch;  // an image without pixels: nothing is kept
+  const uint8_t* from = scratch;
+  while (out - from >= line_width) {
+    std::memcpy(line, from, line_width);
+    writer.put_line(writer.context, line);
+    from += line_width;
+  }
+  const auto left = static_cast<std::size_t>(out - from);
+  std::memmove(scratch, from, left);
+  return scratch + left;
+}
+
+// The decoder proper. The table's state lives in locals the compiler can keep in registers (the
+// pixel stores could alias any memory), and goes back to `d` at the end. The entry that the next
+// code defines is filled ahead, so a code for the string being defined is unwound like any other.
+int decode(DecoderState& d, uint8_t* line, LineWriter& writer) {
+  const uint16_t line_width = pic.line_width;
+  uint64_t* const piece = strings.piece;
+  uint16_t* const before = strings.before;
+  uint16_t* const length_less_one = strings.length_less_one;
+  uint8_t* const line_end = scratch + line_width;
+  uint8_t* out = scratch;
+
+  const unsigned clear_code = d.clear_code, end_code = d.end_code;
+  unsigned code_size = d.code_size, code_limit = d.code_limit, next_free = d.next_free;
+  unsigned c = 0;
+  for (unsigned r = 0; r < clear_code; ++r) {
+    piece[r] = 0;
+    set_pixel(piece[r], 0, pic.pixel_map[r & 0xFF]);
+    length_less_one[r] = 0;
+  }
+  Bits b = open_run(Bits{}, d);
+
+  // Every way out; inlined, so that none of the state needs an address.
+  const auto finish = [&](int result) __attribute__((always_inline)) {
+    return stop(d, result, Stop{b, code_size, code_limit, next_free, static_cast<uint16_t>(line_end - out)});
+  };
+  // The data ended while bits were still wanted: every byte before that end was needed.
+  const auto fetch_result = [&](Fetch f) __attribute__((always_inline)) {
+    b.count = 0;
+    return finish(f == Fetch::failed ? kReadFailure : writer.visible_width);
+  };
+  // The entry the next code defines, filled ahead from the string of `from` (of `length` pixels,
+  // the first `first`): its last pixel stays `first` until the next string's first pixel is known
+  // (it is the same when the next code is this entry's own).
+  const auto fill_ahead = [&](unsigned from, unsigned length, uint8_t first) __attribute__((always_inline)) {
+    const unsigned at = length & 7;
+    piece[next_free] = piece[from];
+    before[next_free] = static_cast<uint16_t>(at ? before[from] : from);
+    length_less_one[next_free] = static_cast<uint16_t>(length);
+    set_pixel(piece[next_free], at, first);
+  };
+
+  if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
+  if (c == end_code) return finish(writer.visible_width);
+  for (;;) {
+    if (c == clear_code) {
+      code_size = d.min_code_size + 1u;
+      code_limit = 2u * clear_code;
+      next_free = clear_code + 2u;
+      do {
+        if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
+      } while (c == clear_code);
+    }
+    // After a clear (or at the very start) comes a root: its pixel starts the next string.
+    if (c > clear_code) return finish(static_cast<int16_t>(c | 0x8000));
+    const uint8_t root = pic.pixel_map[c & 0xFF];
+    *out++ = root;
+    if (out >= line_end) out = hand_over_lines(out, line, line_width, writer);
+    fill_ahead(c, 1, root);
+
+    for (;;) {
+      if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
+      if (c > next_free || c - clear_code <= 1) [[unlikely]]
+        break;
+      // A root or a string of the table, piece by piece from its end.
+      const unsigned less_one = length_less_one[c];
+      uint8_t* p = out + (less_one & ~7u);
+      unsigned code = c;
+      for (;;) {
+        std::memcpy(p, &piece[code], 8);
+        if (p == out) break;
+        p -= 8;
+        code = before[code];
+      }
+      const uint8_t first = *out;
+      out += less_one + 1;
+      if (next_free < kTableSize) {
+        set_pixel(piece[next_free], length_less_one[next_free] & 7, first);
+        if (++next_free == code_limit && code_size < 12) {
+          code_limit *= 2;
+          ++code_size;
+        }
+        if (next_free < kTableSize) fill_ahead(c, less_one + 1, first);
+      }
+      if (out >= line_end) [[unlikely]]
+        out = hand_over_lines(out, line, line_width, writer);
+    }
+    if (c == end_code) {
+      if (out != scratch) {
+        std::memcpy(line, scratch, static_cast<std::size_t>(out - scratch));
+        writer.put_line(writer.context, line);
+      }
+      return finish(writer.visible_width);
+    }
+    if (c != clear_code) return finish(static_cast<int16_t>(c | 0x8000));  // beyond the table
+  }
+}
+
+}  // namespace
+
+int decode_image([[maybe_unused]] LzwWork& work, uint8_t* line, LineWriter& writer) {
+  uint8_t m = 0;
+  if (!read_byte(m)) return reader.failed ? kReadFailure : writer.visible_width;
+  if (m < 2 || m > 9) return kBadCodeSize;
+  DecoderState d;
+  d.min_code_size = m;
+  reset_table(d);
+  d.pixels_left = pic.line_width;
+  if (writer.begin) writer.begin(writer.context);
+  const int result = decode(d, line, writer);
+  decoder = d;
+  return result;
+}
+
+}  // namespace gifview

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// The issue's entry point: five screens in order, then the farewell.
+#include "programs/startup/boot.h"
+
+int dos_main(int, char**) {
+  boot::Choices choices;
+  boot::show_credits();
+  boot::ask_card(choices);
+  boot::ask_speed(choices);
+  if (boot::ask_sound(choices)) {
+    boot::start_issue(choices);
+  } else {
+    boot::start_reader_without_music();
+  }
+  boot::say_farewell();
+}

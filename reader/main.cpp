@@ -1,8 +1,0 @@
-// SPDX-License-Identifier: MIT
-// sgz34, the magazine reader of Byte Herald.
-#include "platform/pc.h"
-#include "reader/reader_states.h"
-
-int dos_main(int, char**) {
-  reader::run_reader();
-}
