@@ -126,9 +126,8 @@ bool wait_for_change(uint64_t seen_changes, uint32_t seen_beeps, uint32_t wake_c
     }
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    // Shared futex (no private flag): the program may be in another process.
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&f.frame_wake), FUTEX_WAIT, wake_count, &timeout, nullptr,
-            0);
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&f.frame_wake), FUTEX_WAIT_PRIVATE, wake_count, &timeout,
+            nullptr, 0);
   }
   f.frame_waiting.store(0, std::memory_order_relaxed);
   return true;
@@ -137,8 +136,8 @@ bool wait_for_change(uint64_t seen_changes, uint32_t seen_beeps, uint32_t wake_c
 void wake_frame_waiters() {
   MachineState& m = machine();
   m.flags.frame_wake.fetch_add(1, std::memory_order_release);
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.frame_wake), FUTEX_WAKE, INT_MAX, nullptr, nullptr,
-          0);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.frame_wake), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+          nullptr, 0);
 }
 
 void render_frame(Picture& out) {
@@ -209,8 +208,8 @@ void request_quit(int exit_code) {
   uint32_t expected = 0;
   if (m.flags.quit_requested.compare_exchange_strong(expected, 1)) m.flags.quit_code.store(exit_code);
   m.flags.input_seq.fetch_add(1);  // wakes a program that sleeps waiting for a key
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE, INT_MAX, nullptr, nullptr,
-          0);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+          nullptr, 0);
 }
 
 uint32_t beeps() {

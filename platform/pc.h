@@ -111,6 +111,6 @@ uint32_t sound_write(const int16_t* frames, uint32_t count);
 
 }  // namespace pc
 
-// Every program defines this; the platform's main() sets up or joins the machine and calls it with
-// the DOS command line split into words (argv[0] is the program's DOS path).
-int dos_main(int argc, char** argv);
+// Every program has an entry `int NAME_main(int argc, char** argv)`, registered in the executable's
+// table of programs; DOS calls it with the DOS command line split into words (argv[0] is the
+// program's DOS path) when a program file naming it is started.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The whole machine, wired together: the layers' power-on in the first process of a session, and
-// their connection in every process. The one place that knows every layer, so each layer's
-// library links only the layers below it.
+// The whole machine, wired together: the layers' power-on and their connection. The one place
+// that knows every layer, so each layer's library links only the layers below it.
 #include <algorithm>
 
 #include "platform/machine/clock.h"
@@ -46,7 +45,8 @@ void connect_machine() {
   connect_dos();
   connect_recorder();
   set_safe_point_services({pit_next_irq_clock, pit_update, pic_take_irq, take_break_request,
-                           play_tape_and_record, next_tape_or_frame, tape_finished, skip_quiet_timer_ticks});
+                           play_tape_and_record, next_tape_or_frame, tape_finished, skip_quiet_timer_ticks,
+                           flush_devices});
 }
 
 }  // namespace pc

@@ -22,7 +22,7 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/drives.h"
-#include "platform/machine/process.h"
+#include "platform/machine/program_folder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/frontend/frontend.h"
-#include "platform/machine/process.h"
+#include "platform/machine/program_folder.h"
 
 namespace pc {
 namespace {

@@ -61,8 +61,8 @@ inline void set_dword(MachineState& m, uint16_t offset, uint32_t v) {
   std::memcpy(&m.memory[kBase + offset], &v, 4);
 }
 
-// The keyboard buffer's head and tail are shared with the front-end thread (and the front end of
-// another process): always through these.
+// The keyboard buffer's head and tail are shared with the front-end thread: always through
+// these.
 inline std::atomic_ref<uint16_t> shared_word(MachineState& m, uint16_t offset) {
   return std::atomic_ref<uint16_t>(*reinterpret_cast<uint16_t*>(&m.memory[kBase + offset]));
 }

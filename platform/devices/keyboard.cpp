@@ -87,9 +87,8 @@ void keyboard_port_write(uint16_t, uint8_t) {}
 
 void signal_input(MachineState& m) {
   m.flags.input_seq.fetch_add(1, std::memory_order_release);
-  // Shared futex (no private flag): the waiting program may be in another process.
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE, INT_MAX, nullptr, nullptr,
-          0);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+          nullptr, 0);
 }
 
 void reset_keyboard_buffer(MachineState& m) {

@@ -12,6 +12,7 @@
 #include "platform/dos/dos_process.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
+#include "platform/dos/exec.h"
 #include "platform/machine/events.h"
 #include "platform/machine/machine.h"
 
@@ -289,7 +290,7 @@ bool names_interpreter(const std::string& name) {
 bool is_program_file(const std::string& dos_name) {
   HostPath found;
   if (resolve_dos_path(machine().dos, dos_name, found) != kDosOk) return false;
-  return found.is_regular && access(found.host.c_str(), X_OK) == 0;
+  return found.is_regular && program_file_module(found.host) != nullptr;
 }
 
 // The program a command names: as typed (with the extension found appended), in the current

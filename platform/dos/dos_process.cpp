@@ -5,17 +5,45 @@
 
 namespace pc {
 
-DosProcess& dos_process() {
-  static DosProcess* record = new DosProcess();
-  return *record;
+namespace {
+
+std::vector<std::unique_ptr<DosProcess>>& records() {
+  static auto* stack = new std::vector<std::unique_ptr<DosProcess>>();
+  return *stack;
 }
 
-void reset_dos_process() {
-  DosProcess& d = dos_process();
+void close_files(DosProcess& d) {
   for (OpenFile& f : d.files) {
     if (f.fd >= 0) close(f.fd);
     f = OpenFile{};
   }
+}
+
+}  // namespace
+
+DosProcess& dos_process() {
+  std::vector<std::unique_ptr<DosProcess>>& stack = records();
+  if (stack.empty()) [[unlikely]]
+    stack.push_back(std::make_unique<DosProcess>());
+  return *stack.back();
+}
+
+void push_dos_process() {
+  dos_process();  // the launcher's comes first
+  records().push_back(std::make_unique<DosProcess>());
+}
+
+void pop_dos_process() {
+  std::vector<std::unique_ptr<DosProcess>>& stack = records();
+  if (stack.size() < 2) return;
+  close_files(*stack.back());
+  stack.pop_back();
+}
+
+void reset_dos_process() {
+  while (records().size() > 1) pop_dos_process();
+  DosProcess& d = dos_process();
+  close_files(d);
   d.programs.clear();
   d.no_program = ProgramContext{};
   for (SearchSlot& slot : d.searches) slot = SearchSlot{};

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// What this process holds of DOS, beside the shared state: the programs running here, their open
-// host files, the find first/next listings, the near heap, the vector tokens and the folders'
-// short names. One record a process; connect_dos starts it afresh (closing what is open), so a
-// second machine made in the same process inherits nothing of the first.
+// What a program run holds of DOS beside the machine's plain state: the programs of the run (the
+// program and the command interpreters it nests), their open host files, the find first/next
+// listings, the near heap, the vector tokens and the folders' short names. One record a run of a
+// program module, on a stack: exec makes a fresh one for the child and takes it down, closing what
+// the child left open, when the child ends. connect_dos starts the stack afresh, so a second
+// machine made in the same process inherits nothing of the first.
 #pragma once
 
 #include <sys/types.h>
@@ -32,8 +34,7 @@ struct OpenFile {
   uint8_t access = 0;  // kOpenRead, kOpenWrite, kOpenReadWrite
   uint8_t drive = 0;
   bool written = false;
-  bool outside = false;  // a program linked from outside the drive: read only
-  std::string name;      // the DOS name, for the fault rule
+  std::string name;  // the DOS name, for the fault rule
   bool in_use() const { return fd >= 0 || device != DosDevice::none; }
 };
 
@@ -82,10 +83,16 @@ struct DosProcess {
   uint64_t folder_uses = 0;
 };
 
-// This process's record: made at the first use and never destroyed (handlers may run at exit).
+// The running program's record. The launcher's, at the bottom, is made at the first use and never
+// destroyed (handlers may run at exit).
 DosProcess& dos_process();
 
-// Closes every file still open here and forgets the programs, listings, heap and tokens.
+// A child program's run: a fresh record on top, and its end (its files closed, the record gone).
+void push_dos_process();
+void pop_dos_process();
+
+// Ends every child's record and starts the launcher's afresh: every file closed, the programs,
+// listings, heap and tokens forgotten.
 void reset_dos_process();
 
 }  // namespace pc

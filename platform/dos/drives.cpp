@@ -9,7 +9,6 @@
 
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_names.h"
-#include "platform/machine/process.h"
 
 namespace pc {
 namespace {
@@ -23,15 +22,6 @@ std::optional<std::string> real_path(const std::string& path) {
   char buffer[PATH_MAX];
   if (!realpath(path.c_str(), buffer)) return std::nullopt;
   return std::string(buffer);
-}
-
-// The built programs, where the disk links its program files to (sgz34.exe -> sgz34).
-bool is_built_program(const std::string& real) {
-  static const std::optional<std::string> folder = real_path(program_folder());
-  struct stat st;
-  return folder && real.size() > folder->size() && real.compare(0, folder->size(), *folder) == 0 &&
-         real[folder->size()] == '/' && real.find('/', folder->size() + 1) == std::string::npos &&
-         stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
 }
 
 bool inside_root(const std::string& root, const std::string& real) {
@@ -141,10 +131,10 @@ uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& o
     const bool last = i + 1 == path.parts.size();
     const std::optional<std::string> host_name = find_host_name(folder, path.parts[i]);
     const std::string entry = host_name ? join_host(folder, *host_name) : std::string();
-    // Symbolic links are followed only while they stay inside the drive's folder (or, for the
-    // last name, lead to one of the built programs); one that leads out is no entry at all.
+    // Symbolic links are followed only while they stay inside the drive's folder; one that leads
+    // out is no entry at all.
     const std::optional<std::string> real = host_name ? real_path(entry) : std::nullopt;
-    const bool shown = real && (inside_root(root, *real) || (last && is_built_program(*real)));
+    const bool shown = real && inside_root(root, *real);
     if (!host_name || (real && !shown)) {
       if (!last) return kDosPathNotFound;
       out.parent = folder;
@@ -175,7 +165,6 @@ uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& o
     out.exists = true;
     out.is_dir = S_ISDIR(st.st_mode);
     out.is_regular = S_ISREG(st.st_mode);
-    out.outside = !inside_root(root, *real);
   }
   return kDosOk;
 }
@@ -191,7 +180,7 @@ bool leaves_drive(const std::string& root, const std::string& entry_path) {
   struct stat st;
   if (lstat(entry_path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
   const std::optional<std::string> real = real_path(entry_path);
-  return real && !inside_root(root, *real) && !is_built_program(*real);
+  return real && !inside_root(root, *real);
 }
 
 uint16_t resolve_dos_directory(const DosState& dos, const DosPath& path, std::string& host_dir) {

@@ -40,14 +40,13 @@ struct HostPath {
   bool exists = false;
   bool is_dir = false;
   bool is_regular = false;  // a plain file: the only kind that is opened (no FIFO, no device node)
-  bool outside = false;     // a link out of the drive's folder (to a program): never to be changed
 };
 
 // Finds the host path of a parsed path. Every folder on the way must exist (else 3); the last
 // component may be missing (then `exists` is false and `host` is where a new file of that name
 // goes). A link whose real path is outside the drive's folder is no entry of the drive (a folder
-// on the way is not found, a last name does not exist), except for a last component that links to
-// one of the built programs. A dangling link exists but is neither file nor folder.
+// on the way is not found, a last name does not exist). A dangling link exists but is neither
+// file nor folder.
 uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& out);
 
 // parse_dos_path and resolve_host_path together.

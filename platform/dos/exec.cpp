@@ -1,24 +1,30 @@
 // SPDX-License-Identifier: MIT
-// Exec (4B00h): a program file of a drive runs as a child process on the shared machine. The
-// parent allocates the child's environment and image blocks and leaves them in the shared state
-// for the child's dos_enter_program; when the child ends, whatever it left in the arena is freed.
-// The command interpreter (COMSPEC's \COMMAND.COM, or any name ending in COMMAND.COM) is part of
-// the platform: it runs in the calling process, in a block of its own, as a nested program.
+// Exec (4B00h): a program file of a drive names a module of this executable, which runs as a call
+// on the machine's thread while its parent waits. The parent allocates the child's environment and
+// image blocks and leaves them in the machine's DOS state for the child's dos_enter_program; when
+// the child ends, however it ends, DOS gives back what it held: its files, whatever it left in the
+// arena, its hooked vectors. The command interpreter (COMSPEC's \COMMAND.COM, or any name ending
+// in COMMAND.COM) is part of the platform: it runs in a block of its own, as a nested program.
 #include "platform/dos/exec.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
+#include "formats/program_file.h"
 #include "platform/dos/arena.h"
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_process.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/events.h"
+#include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/process.h"
 #include "platform/machine/program.h"
 #include "platform/machine/words.h"
 
@@ -86,27 +92,82 @@ uint16_t run_interpreter_here(std::string_view name, std::string_view tail, int&
   return kDosOk;
 }
 
-}  // namespace
+// Runs a module as the child whose blocks hand_off left, and waits for it.
+int run_child_module(const ProgramModule& module, const std::string& dos_path, std::string_view tail) {
+  std::vector<std::string> argv = {dos_path};
+  for (std::string& word : split_words(tail)) argv.push_back(std::move(word));
+  return run_program_module(module, argv);
+}
 
-uint16_t exec_program(const std::string& host_path, const std::string& dos_path, std::string_view shown_name,
-                      std::string_view tail, int& exit_code) {
+uint16_t exec_module(const ProgramModule& module, const std::string& dos_path, std::string_view shown_name,
+                     std::string_view tail, int& exit_code) {
   ProgramBlocks blocks;
   if (allocate_program_blocks(dos_path, kImageParagraphs, blocks) != kDosOk) return kDosNoMemory;
   DosState& dos = machine().dos;
   const uint8_t level = dos.program_count;
   hand_off(blocks, tail);
-  std::vector<std::string> argv = {dos_path};
-  for (std::string& word : split_words(tail)) argv.push_back(std::move(word));
   log_event("start", start_details(shown_name, tail));
-  const int code = run_child_process(host_path, argv);
+  const int code = run_child_module(module, dos_path, tail);
   clean_up_after(level, blocks.psp);
   log_event("exit", std::to_string(code));
-  if (code < 0) return 11;  // invalid format: the host could not start it
   dos.last_exit_code = static_cast<uint8_t>(code);
   dos.last_exit_type = dos.ending_type;
   dos.ending_type = 0;
   exit_code = code;
   return kDosOk;
+}
+
+void say_on_stderr(const std::string& text) {
+  (void)!write(2, text.data(), text.size());
+}
+
+}  // namespace
+
+int run_program_module(const ProgramModule& module, const std::vector<std::string>& argv) {
+  const ProgramFrame frame;
+  push_dos_process();
+  std::vector<std::string> words = argv.empty() ? std::vector<std::string>{std::string(module.name)} : argv;
+  std::vector<char*> args;
+  for (std::string& w : words) args.push_back(w.data());
+  args.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  int code = 0;
+  try {
+    dos_enter_program(argc, args.data());
+    code = module.entry(argc, args.data()) & 0xFF;
+  } catch (const ProgramEnded& ended) {
+    code = ended.exit_code;
+  } catch (const std::exception& e) {
+    // A fault of the host under the program (memory, say) ends it as a crash ended a DOS program:
+    // its parent goes on.
+    say_on_stderr("pc: " + std::string(module.name) + " ended by an error: " + e.what() + "\n");
+    code = 255;
+  }
+  set_program_ending(true);
+  set_interrupt_flag(false);
+  try {
+    flush_program_devices();
+    dos_leave_program(code);
+  } catch (const ProgramEnded&) {
+    // Ending twice (a stray access while closing files) keeps the first exit code.
+  }
+  pop_dos_process();
+  return code;
+}
+
+const ProgramModule* program_file_module(const std::string& host_path) {
+  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  uint8_t head[formats::kProgramFileHeader];
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    const ssize_t n = read(fd, head + got, sizeof head - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  const std::optional<std::string> name = formats::program_file_module({head, got});
+  return name ? find_program_module(*name) : nullptr;
 }
 
 uint16_t exec_service(std::string_view dos_name, std::string_view tail, int& exit_code) {
@@ -115,11 +176,12 @@ uint16_t exec_service(std::string_view dos_name, std::string_view tail, int& exi
   DosPath parsed;
   if (const uint16_t error = resolve_dos_path(machine().dos, dos_name, found, &parsed)) return error;
   if (!found.exists || !found.is_regular) return kDosFileNotFound;
-  if (access(found.host.c_str(), X_OK) != 0) return 11;
-  return exec_program(found.host, dos_path_text(parsed), dos_name, tail, exit_code);
+  const ProgramModule* module = program_file_module(found.host);
+  if (module == nullptr) return 11;  // invalid format: no module of ours (a host executable is never run)
+  return exec_module(*module, dos_path_text(parsed), dos_name, tail, exit_code);
 }
 
-int start_first_program(const std::string& host_path, const std::vector<std::string>& args) {
+std::string first_program_dos_path(const std::string& host_path) {
   const DosState& dos = machine().dos;
   const std::size_t slash = host_path.rfind('/');
   const std::string base = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
@@ -136,11 +198,16 @@ int start_first_program(const std::string& host_path, const std::vector<std::str
     }
   }
   for (char& c : dos_path) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  return dos_path;
+}
+
+int start_first_program(const ProgramModule& module, const std::string& dos_path, const std::string& shown,
+                        const std::vector<std::string>& args) {
   std::string tail;
   for (const std::string& a : args) tail += " " + a;
   if (tail.size() > 126) tail.resize(126);
   int code = 0;
-  const uint16_t error = exec_program(host_path, dos_path, base, tail, code);
+  const uint16_t error = exec_module(module, dos_path, shown, tail, code);
   if (error == kDosNoMemory) {
     console_write(kStderr, "Program too big to fit in memory\r\n");
     return 255;

@@ -140,8 +140,6 @@ void open_file(Registers& r, bool create, bool only_new) {
     return open_device(r, device, parsed);
   }
   if (found.exists && !found.is_regular) return set_result(r, kDosAccessDenied);
-  // A program linked from outside the drive may be read, never changed.
-  if (found.outside && (create || (r.al() & 0x07) != kOpenRead)) return set_result(r, kDosAccessDenied);
   int fd = -1;
   uint8_t access = kOpenReadWrite;
   if (create) {
@@ -164,7 +162,6 @@ void open_file(Registers& r, bool create, bool only_new) {
   file.fd = fd;
   file.access = access;
   file.drive = parsed.drive;
-  file.outside = found.outside;
   file.name = found.name;
   uint16_t handle = 0;
   if (const uint16_t error = take_handle(std::move(file), handle)) return set_result(r, error);
@@ -348,7 +345,7 @@ void delete_file(Registers& r) {
   if (const uint16_t error = path_at(MK_FP(r.ds, r.dx), found, &parsed)) return set_result(r, error);
   if (device_named(parsed) != DosDevice::none) return set_result(r, kDosAccessDenied);
   if (!found.exists) return set_result(r, kDosFileNotFound);
-  if (found.is_dir || found.outside) return set_result(r, kDosAccessDenied);
+  if (found.is_dir) return set_result(r, kDosAccessDenied);
   struct stat st;
   if (lstat(found.entry.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) {
     return set_result(r, kDosAccessDenied);
@@ -370,7 +367,7 @@ void file_attributes(Registers& r) {
     return;
   }
   if (r.al() != 1) return set_result(r, kDosInvalidFunction);
-  if ((r.cx & (kAttrVolume | kAttrDirectory)) || found.outside) return set_result(r, kDosAccessDenied);
+  if (r.cx & (kAttrVolume | kAttrDirectory)) return set_result(r, kDosAccessDenied);
   // Only read-only has a host meaning; hidden, system and archive are accepted and forgotten.
   if (!found.is_dir) {
     const mode_t mode = (r.cx & kAttrReadOnly) ? (st.st_mode & ~0222) : (st.st_mode | S_IWUSR);
@@ -417,7 +414,7 @@ void rename_file(Registers& r) {
   if (!from.exists) return set_result(r, kDosFileNotFound);
   if (const uint16_t error = path_at(MK_FP(r.es, r.di), to, &to_parsed)) return set_result(r, error);
   if (from_parsed.drive != to_parsed.drive) return set_result(r, 17);  // not the same device
-  if (from.outside || device_named(from_parsed) != DosDevice::none) return set_result(r, kDosAccessDenied);
+  if (device_named(from_parsed) != DosDevice::none) return set_result(r, kDosAccessDenied);
   if (to.exists || to_parsed.parts.empty() || device_named(to_parsed) != DosDevice::none) {
     return set_result(r, kDosAccessDenied);
   }
@@ -439,7 +436,6 @@ void file_date(Registers& r) {
     return;
   }
   if (r.al() != 1) return set_result(r, kDosInvalidFunction);
-  if (f->outside) return set_result(r, kDosAccessDenied);
   std::tm t{};
   t.tm_year = 80 + (r.dx >> 9);
   t.tm_mon = ((r.dx >> 5) & 0x0F) - 1;

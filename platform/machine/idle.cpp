@@ -100,9 +100,8 @@ void announce_picture_change() {
   }
   m.flags.frame_waiting.store(0, std::memory_order_relaxed);
   m.flags.frame_wake.fetch_add(1, std::memory_order_release);
-  // Shared futex (no private flag): the front end may be in another process.
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.frame_wake), FUTEX_WAKE, INT_MAX, nullptr, nullptr,
-          0);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.frame_wake), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+          nullptr, 0);
 }
 
 // Interrupt delivery may nest: a handler that enables interrupts can be interrupted in turn.
@@ -123,8 +122,8 @@ void futex_wait_for_input(uint32_t seen, uint64_t clocks) {
     timeout.tv_nsec = static_cast<long>(ns % 1000000000ull);
     tp = &timeout;
   }
-  // Shared futex (no private flag): the front end may be in another process.
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAIT, seen, tp, nullptr, 0);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAIT_PRIVATE, seen, tp, nullptr,
+          0);
 }
 
 }  // namespace

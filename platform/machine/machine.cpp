@@ -24,23 +24,24 @@ int64_t host_monotonic_ns() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-std::optional<std::string> map_region(int fd) {
-  void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (p == MAP_FAILED) return std::string("cannot map the machine: ") + std::strerror(errno);
+std::optional<std::string> map_region() {
+  // Private anonymous pages: zero until written, so a fresh machine costs only what it touches.
+  void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return std::string("cannot make the machine: ") + std::strerror(errno);
   process().machine = static_cast<MachineState*>(p);
-  process().machine_fd = fd;
   return std::nullopt;
 }
 
 int open_output(const std::string& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
 }
 
 }  // namespace
 
 namespace detail {
 void no_machine() {
-  static const char kMessage[] = "pc: this program needs a machine, and none was made or inherited\n";
+  static const char kMessage[] = "pc: this program needs a machine, and none was made\n";
   (void)!write(2, kMessage, sizeof kMessage - 1);
   std::abort();
 }
@@ -49,21 +50,19 @@ void no_machine() {
 void zero_machine_memory(void* p, std::size_t length) {
   auto* first = static_cast<uint8_t*>(p);
   auto* base = reinterpret_cast<uint8_t*>(process().machine);
-  const int fd = process().machine_fd;
   constexpr std::size_t kPage = 4096;
-  const bool in_region =
-      fd >= 0 && base != nullptr && first >= base && first + length <= base + sizeof(MachineState);
+  const bool in_region = base != nullptr && first >= base && first + length <= base + sizeof(MachineState);
   if (!in_region || length < 2 * kPage) {
     std::memset(first, 0, length);
     return;
   }
+  // The whole pages go back to the system and read as zero again; the region is page aligned.
   const std::size_t offset = static_cast<std::size_t>(first - base);
   const std::size_t whole_first = (offset + kPage - 1) / kPage * kPage;
   const std::size_t whole_end = (offset + length) / kPage * kPage;
   std::memset(first, 0, whole_first - offset);
   std::memset(base + whole_end, 0, offset + length - whole_end);
-  if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(whole_first),
-                static_cast<off_t>(whole_end - whole_first)) != 0) {
+  if (madvise(base + whole_first, whole_end - whole_first, MADV_DONTNEED) != 0) {
     std::memset(base + whole_first, 0, whole_end - whole_first);
   }
 }
@@ -71,23 +70,9 @@ void zero_machine_memory(void* p, std::size_t length) {
 bool machine_attached() {
   return process().machine != nullptr;
 }
-int machine_fd() {
-  return process().machine_fd;
-}
 
 std::optional<std::string> create_machine_region(const MachineOptions& options) {
-  // No MFD_CLOEXEC: children inherit the descriptor through exec.
-  int fd = memfd_create("byte-herald-pc", 0);
-  if (fd < 0) return std::string("cannot create the machine: ") + std::strerror(errno);
-  if (ftruncate(fd, sizeof(MachineState)) != 0) {
-    close(fd);
-    return std::string("cannot size the machine: ") + std::strerror(errno);
-  }
-  if (auto error = map_region(fd)) {
-    close(fd);
-    return error;
-  }
-  process().owns_machine = true;
+  if (auto error = map_region()) return error;
   // Default-initialised, not value-initialised: the large arrays have no initialisers and stay as
   // the fresh region has them (zero), so only the pages the machine uses are ever touched.
   MachineState& m = *new (process().machine) MachineState;
@@ -118,37 +103,14 @@ std::optional<std::string> create_machine_region(const MachineOptions& options) 
   return std::nullopt;
 }
 
-bool attach_inherited_machine() {
-  const char* text = std::getenv(kMachineFdVariable);
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  long fd = std::strtol(text, &end, 10);
-  if (*end != '\0' || fd < 0) return false;
-  if (auto error = map_region(static_cast<int>(fd))) return false;
-  const MachineState* m = process().machine;
-  if (m->magic != kMachineMagic || m->version != kMachineVersion || m->size != sizeof(MachineState)) {
-    static const char kMessage[] = "pc: the inherited machine has another layout (mixed builds?)\n";
-    (void)!write(2, kMessage, sizeof kMessage - 1);
-    munmap(process().machine, sizeof(MachineState));
-    process().machine = nullptr;
-    process().machine_fd = -1;
-    return false;
-  }
-  return true;
-}
-
 void release_machine() {
   ProcessState& p = process();
   if (p.machine == nullptr) return;
-  if (p.owns_machine) {
-    if (p.machine->host.log_fd >= 0) close(p.machine->host.log_fd);
-    if (p.machine->host.printer_fd >= 0) close(p.machine->host.printer_fd);
-  }
+  if (p.machine->host.log_fd >= 0) close(p.machine->host.log_fd);
+  if (p.machine->host.printer_fd >= 0) close(p.machine->host.printer_fd);
+  p.machine->~MachineState();
   munmap(p.machine, sizeof(MachineState));
   p.machine = nullptr;
-  if (p.owns_machine && p.machine_fd >= 0) close(p.machine_fd);
-  p.machine_fd = -1;
-  p.owns_machine = false;
 }
 
 }  // namespace pc

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Creating, joining and reaching the shared machine of this process.
+// Creating and reaching the machine of this process.
 #pragma once
 
 #include <optional>
@@ -10,9 +10,6 @@
 #include "platform/machine/process_state.h"
 
 namespace pc {
-
-// The environment variable that hands the machine's memfd to child programs.
-inline constexpr const char* kMachineFdVariable = "PC_MACHINE_FD";
 
 namespace detail {
 [[noreturn]] void no_machine();
@@ -27,29 +24,24 @@ inline MachineState& machine() {
 }
 bool machine_attached();
 
-// Makes a new machine from the options (the first process of a session): the region, then the
-// power-on state of every layer (platform/power_on.cpp). Returns an error text.
+// Makes a new machine from the options: the region, then the power-on state of every layer
+// (platform/power_on.cpp). Returns an error text.
 std::optional<std::string> create_machine(const MachineOptions& options);
 
-// The machine core's part of that: the shared region with its clock and host files, every layer's
-// state still as the fresh region has it (zero).
+// The machine core's part of that: the region with its clock and host files, every layer's state
+// still as the fresh region has it (zero).
 std::optional<std::string> create_machine_region(const MachineOptions& options);
 
-// Joins the machine named by PC_MACHINE_FD; false when there is none.
-bool attach_inherited_machine();
-
-int machine_fd();
-
-// Connects every layer's ports and services in this process (each process has its own tables);
-// in platform/power_on.cpp.
+// Connects every layer's ports and services (the io bus tables of this process); in
+// platform/power_on.cpp.
 void connect_machine();
 
-// Zeroes `length` bytes of the shared machine at `p`. Its whole pages go back to the region (they
-// read as zero and cost nothing until written again), so clearing a large video memory touches no
-// page; what is not in the region is simply cleared.
+// Zeroes `length` bytes of the machine at `p`. Its whole pages go back to the system (they read as
+// zero and cost nothing until written again), so clearing a large video memory touches no page;
+// what is not in the region is simply cleared.
 void zero_machine_memory(void* p, std::size_t length);
 
-// Detaches and, in the process that created it, releases the region.
+// Closes the machine's host files and releases the region.
 void release_machine();
 
 }  // namespace pc

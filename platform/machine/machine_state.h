@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The one machine all processes of a session share: a fixed, versioned layout in a memfd region.
-// Every device keeps its state here, so a child program sees exactly what its parent left.
+// The one machine of a session: plain data in one region, shared by the machine's thread (the
+// programs) and the front end's. Every device keeps its state here, so a child program sees
+// exactly what its parent left.
 #pragma once
 
 #include <atomic>
@@ -15,8 +16,6 @@
 
 namespace pc {
 
-constexpr uint32_t kMachineMagic = 0x43504842;  // "BHPC"
-constexpr uint32_t kMachineVersion = 4;
 constexpr uint32_t kMemorySize = 0x100000;  // the first megabyte
 
 struct ClockState {
@@ -26,13 +25,12 @@ struct ClockState {
   uint64_t timeout_clock = 0;            // 0: no machine-time limit
 };
 
-// Things the front end and the running program tell each other, whatever process that is.
+// Things the front end and the running program tell each other across their threads.
 struct SharedFlags {
   std::atomic<uint32_t> input_seq{0};       // futex word: bumped on every key or mouse event
   std::atomic<uint32_t> quit_requested{0};  // set: every program ends with quit_code
   std::atomic<int32_t> quit_code{0};
-  std::atomic<uint32_t> beep_count{0};     // beeps so far, for the front ends to sound
-  std::atomic<uint32_t> program_depth{0};  // programs running (nested by exec)
+  std::atomic<uint32_t> beep_count{0};  // beeps so far, for the front ends to sound
   // A front end asleep until the picture or the beeps move past what it has seen (see host.h):
   // the program wakes it through the futex word frame_wake when it passes a safe point or waits.
   std::atomic<uint32_t> frame_wake{0};
@@ -43,7 +41,7 @@ struct SharedFlags {
 };
 
 struct HostLinks {
-  int log_fd = -1;      // event log, O_APPEND, inherited by children
+  int log_fd = -1;      // event log, O_APPEND
   int printer_fd = -1;  // LPT1 output file, or -1 to drop
 };
 
@@ -71,14 +69,10 @@ struct FrameWatchState {
   uint32_t count = 0;  // pictures logged
 };
 
-// Made in a fresh memfd, which is all zero: the large arrays (memory, video memory, the sound
-// ring, the key tape) have no initialisers, so making a machine touches only the pages it uses.
+// Made in fresh anonymous pages, which are all zero: the large arrays (memory, video memory, the
+// sound ring, the key tape) have no initialisers, so making a machine touches only the pages it
+// uses.
 struct MachineState {
-  uint32_t magic = kMachineMagic;
-  uint32_t version = kMachineVersion;
-  uint64_t size = sizeof(MachineState);
-  MachineOptions* unused_options_pointer = nullptr;  // never shared; keeps the header 8-aligned
-
   AdapterKind adapter = AdapterKind::svga;
   DisplayKind display = DisplayKind::none;
   ClockState clock;

@@ -25,10 +25,11 @@ bool tape_played_out() {
 bool no_quiet_ticks(uint64_t) {
   return false;
 }
+void nothing_held() {}
 
-constexpr SafePointServices kNoServices{nothing_scheduled, nothing_due,   no_irq,
-                                        no_break,          nothing_due,   nothing_scheduled_after,
-                                        tape_played_out,   no_quiet_ticks};
+constexpr SafePointServices kNoServices{nothing_scheduled, nothing_due,    no_irq,
+                                        no_break,          nothing_due,    nothing_scheduled_after,
+                                        tape_played_out,   no_quiet_ticks, nothing_held};
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What this process holds of the machine, beside the shared state: which machine it is attached
-// to, its io bus tables, its memory map's video window and the safe point's counters. One record,
-// one object a process; connect_machine starts it afresh (the attachment aside), so a second
-// machine made in the same process inherits nothing of the first.
+// What this process holds of the machine beside the machine's plain state: which machine it is,
+// its io bus tables (C++ function pointers), its memory map's video window and the safe point's
+// counters. One record, one object a process; connect_machine starts it afresh (the machine
+// aside), so a second machine made in the same process inherits nothing of the first.
 #pragma once
 
 #include <array>
@@ -35,6 +35,7 @@ struct SafePointServices {
   // Counts the timer's ticks up to `until` at once when only the BIOS would count them (true), so
   // virtual time may jump there; false, and nothing done, when a tick does more.
   bool (*skip_quiet_ticks)(uint64_t until);
+  void (*flush_devices)();  // at a program's end: what the devices hold back goes out
 };
 
 // The io bus: port handlers, the services' own vectors and the vectors now set (1 MiB, apart from
@@ -47,11 +48,9 @@ struct IoBusTables {
 };
 
 struct ProcessState {
-  // The attachment: made by create_machine_region or attach_inherited_machine, ended by
-  // release_machine; connecting leaves it alone.
+  // The attachment: made by create_machine_region, ended by release_machine; connecting leaves
+  // it alone.
   MachineState* machine = nullptr;
-  int machine_fd = -1;
-  bool owns_machine = false;
 
   // Made and filled when the process connects (or at its first access to the bus), never freed:
   // handlers may run at exit.

@@ -1,6 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A program's life in this process: from dos_main to its exit code.
+// Programs as modules of this executable: the table of them, and what a program's run saves and
+// gives back of this process's part of the machine.
 #pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "platform/machine/process_state.h"
 
 namespace pc {
 
@@ -9,12 +16,40 @@ struct ProgramEnded {
   int exit_code;
 };
 
-// Runs dos_main (in platform_main) as a DOS program of this process (its PSP, image and files) and returns
-// its exit code, however it ended.
-int run_program_here(int argc, char** argv);
+// A program of the disk: its name (what a program file names, and what `pc NAME` starts) and its
+// entry, called with argv[0] its DOS path and the words of its command tail.
+struct ProgramModule {
+  std::string_view name;
+  int (*entry)(int argc, char** argv);
+};
 
-// True while the program of this process is being ended: no further interrupts or tape actions.
+// The executable hands over its table once, before any program runs; the table outlives the
+// machine. A name is looked up without regard to case.
+void set_program_table(std::span<const ProgramModule> table);
+std::span<const ProgramModule> program_table();
+const ProgramModule* find_program_module(std::string_view name);
+
+// True while the running program is being ended: no further interrupts or tape actions.
 bool program_ending();
 void set_program_ending(bool ending);
+
+// What a parent's state of this process a child's run may change and DOS gives back at its end,
+// however it ends: the interrupt vectors (a handler left hooked goes), the interrupt flag, the
+// ending mark. Made at the exec point, given back when it goes out of scope.
+class ProgramFrame {
+ public:
+  ProgramFrame();
+  ~ProgramFrame();
+  ProgramFrame(const ProgramFrame&) = delete;
+  ProgramFrame& operator=(const ProgramFrame&) = delete;
+
+ private:
+  std::array<InterruptHandler, 256> vectors_;
+  bool interrupt_flag_;
+  bool program_ending_;
+};
+
+// At a program's end: what the devices hold back (the printer's unfinished line) goes out.
+void flush_program_devices();
 
 }  // namespace pc

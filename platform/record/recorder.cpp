@@ -154,8 +154,8 @@ void look_at_screen(uint64_t now) {
 void wake_program() {
   MachineState& m = machine();
   m.flags.input_seq.fetch_add(1);
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE, INT_MAX, nullptr, nullptr,
-          0);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+          nullptr, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/dos/dos_api.h"
 #include "platform/pc.h"
+#include "programs/entries.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ int child_main() {
 
 }  // namespace
 
-int dos_main(int argc, char** argv) {
+int demo_main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "child") return child_main();
   set_text_mode();
   put_at(0, 0, "╔══ Byte Herald 05 · platform demo ══╗"_cp437, 0x1E);

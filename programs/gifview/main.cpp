@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "programs/entries.h"
 #include "programs/gifview/entry.h"
 #include "programs/gifview/file_menu.h"
 #include "programs/gifview/modes.h"
@@ -13,7 +14,7 @@
 
 using namespace gifview;
 
-int dos_main(int argc, char** argv) {
+int pixo_main(int argc, char** argv) {
   install_handlers();
   std::strcpy(pic.file_pattern, "*.GIF");
   std::strcpy(picture_argument, "*.GIF");

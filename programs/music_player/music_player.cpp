@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos/dos_api.h"
+#include "programs/entries.h"
 #include "programs/music_player/module_player.h"
 
 namespace {
@@ -59,7 +60,7 @@ std::string check_module(std::string_view name, const std::vector<uint8_t>& byte
 
 }  // namespace
 
-int dos_main(int argc, char** argv) {
+int sgz33_main(int argc, char** argv) {
   if (argc != 5 || !starts_with_program_option(argv[3])) {
     pc::dos_put_string("usage: sgz33 /a|/b /0|/l1|/l2|/l3|/ls|/lm|/y1|/y2 /q=PROGRAM MODULE\r\n");
     return 1;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "programs/console/console.h"
+#include "programs/entries.h"
 
 using namespace console;
 
@@ -22,8 +23,10 @@ struct Title {
 
 #ifdef PICMENU_KEPEK
 constexpr std::string_view kTenthTitle = " Virtual Reality ";
+#define PICTURE_MENU_ENTRY kepek_main
 #else
 constexpr std::string_view kTenthTitle = "  Virtual Reality";
+#define PICTURE_MENU_ENTRY sgz39_main
 #endif
 
 constexpr std::array<Title, kTitles> kTitleTable = {{
@@ -109,7 +112,7 @@ std::string_view choose_picture() {
 
 }  // namespace
 
-int dos_main(int, char**) {
+int PICTURE_MENU_ENTRY(int, char**) {
   set_text_mode();
   set_colour(0, 0, 0);
   clear_screen();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The entry point: five screens in order, then the farewell.
+#include "programs/entries.h"
 #include "programs/startup/boot.h"
 
-int dos_main(int, char**) {
+int boot_main(int, char**) {
   boot::Choices choices;
   boot::show_credits();
   boot::ask_card(choices);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The chain program: the intro picture on a black screen, then the reader.
 #include "programs/console/console.h"
+#include "programs/entries.h"
 
 using namespace console;
 
-int dos_main(int, char**) {
+int sgz35_main(int, char**) {
   set_colour(0, 0, 0);
   clear_screen();
   run_command("sgz31 sgz36.exe");

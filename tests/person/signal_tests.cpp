@@ -68,7 +68,7 @@ TEST_P(QuitSignal, DumpsWrittenAndNoChildLeft) {
   const std::string drive = dir.file("c");
   std::filesystem::create_directories(drive);
   for (const auto& [dos_name, built] : {std::pair{"sgz39.exe", "sgz39"}, std::pair{"sgz31.exe", "pixo"}}) {
-    std::filesystem::create_symlink(bh_test::bin_dir() + "/" + built, drive + "/" + dos_name);
+    bh_test::write_program_file(drive + "/" + dos_name, built);
   }
   std::filesystem::copy_file(bh_test::disk_dir() + "/sgz40.exe", drive + "/sgz40.exe");
   dir.write("tape", "Enter wait:600s\n");

@@ -163,25 +163,26 @@ std::vector<pid_t> descendants(pid_t pid) {
   return found;
 }
 
-// Gone, or a zombie nobody has reaped yet: either way it runs no more.
-bool has_ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const auto close = line.rfind(')');
-  return close == std::string::npos || line.compare(close, 3, ") Z") == 0;
-}
-
-TEST(Launcher, NoProgramOutlivesTheLauncher) {
-  for (const int signal : {SIGTERM, SIGKILL}) {
-    ScratchDir dir("launcher-death");
+// Every program runs in the launcher's own process: while the demo's child (started through the
+// command interpreter) or the reader runs, the launcher has no child process; a signal ends the
+// whole run with 128 + its number.
+TEST(Launcher, ProgramsRunInTheLaunchersProcess) {
+  struct Case {
+    std::string program;
+    std::string folder;  // empty: a scratch folder with the demo
+    int starts;          // "start" events once the innermost program runs
+  };
+  const Case cases[] = {{"demo", "", 3}, {"sgz34", bh_test::disk_dir(), 1}};
+  for (const Case& c : cases) {
+    ScratchDir dir("launcher-one-process");
     dir.link_program("demo.exe", "demo");
-    // The demo starts its child, which waits in real time for a key that never comes.
-    dir.write("tape", "c\n");
+    // The demo starts its child, which waits in real time for a key that never comes; the reader
+    // waits at its title screen.
+    dir.write("tape", c.program == "demo" ? "c\n" : "wait:60s\n");
     const std::string pc = bh_test::bin_dir() + "/pc";
     const std::vector<std::string> args = {
-        pc,    "--display=none", "--clock=real", "--keys=" + dir.file("tape"), "--log=" + dir.file("log"),
-        "demo"};
+        pc,       "--display=none", "--clock=real", "--keys=" + dir.file("tape"), "--log=" + dir.file("log"),
+        c.program};
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -190,29 +191,25 @@ TEST(Launcher, NoProgramOutlivesTheLauncher) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, (c.folder.empty() ? dir.path() : c.folder).c_str());
     pid_t launcher = 0;
     ASSERT_EQ(posix_spawn(&launcher, pc.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     const auto started = [&] {
       int starts = 0;
       for (const std::string& e : bh_test::log_events(dir.read("log"))) starts += e.rfind("start ", 0) == 0;
-      return starts == 3;  // the demo, the interpreter in it, and the child
+      return starts == c.starts;
     };
-    // The child's start is logged just before its process is made.
-    const bool child_started =
-        bh_test::wait_for([&] { return started() && descendants(launcher).size() == 2; });
-    const std::vector<pid_t> programs = descendants(launcher);
-    kill(launcher, signal);
+    const bool running = bh_test::wait_for(started);
+    const std::vector<pid_t> processes = descendants(launcher);
+    kill(launcher, SIGTERM);
     int status = 0;
     waitpid(launcher, &status, 0);
-    ASSERT_TRUE(child_started) << dir.read("log");
-    ASSERT_EQ(programs.size(), 2u) << "the demo and its child";
-    for (pid_t program : programs) {
-      const bool ended = bh_test::wait_for([&] { return has_ended(program); });
-      if (!ended) kill(program, SIGKILL);
-      EXPECT_TRUE(ended) << "a program went on after signal " << signal << " to the launcher";
-    }
+    ASSERT_TRUE(running) << c.program << "\n" << dir.read("log");
+    EXPECT_TRUE(processes.empty()) << c.program << ": the launcher had " << processes.size()
+                                   << " child processes";
+    ASSERT_TRUE(WIFEXITED(status)) << c.program;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << c.program;
   }
 }
 

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "formats/program_file.h"
+
 extern char** environ;
 
 namespace bh_test {
@@ -54,7 +56,13 @@ std::string ScratchDir::read(const std::string& name) const {
 }
 
 void ScratchDir::link_program(const std::string& dos_name, const std::string& built) const {
-  std::filesystem::create_symlink(bin_dir() + "/" + built, file(dos_name));
+  write_program_file(file(dos_name), built);
+}
+
+void write_program_file(const std::string& path, const std::string& module) {
+  const std::vector<uint8_t> bytes = formats::program_file_bytes(module);
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string bin_dir() {
@@ -67,7 +75,8 @@ std::string source_dir() {
   return env_or("BH_SOURCE", ".");
 }
 
-PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int seconds) {
+PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int seconds,
+             const std::string& launcher) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
@@ -78,7 +87,7 @@ PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int s
   posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
   posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  const std::string pc = bin_dir() + "/pc";
+  const std::string pc = launcher.empty() ? bin_dir() + "/pc" : launcher;
   std::vector<char*> argv{const_cast<char*>(pc.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -126,7 +135,7 @@ PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int s
 }
 
 PcRun run_headless(const ScratchDir& dir, const std::string& tape, const std::vector<std::string>& command,
-                   const std::vector<std::string>& options) {
+                   const std::vector<std::string>& options, const std::string& launcher) {
   dir.write("tape", tape);
   std::vector<std::string> args = {"--display=none",
                                    "--clock=virtual",
@@ -136,7 +145,7 @@ PcRun run_headless(const ScratchDir& dir, const std::string& tape, const std::ve
                                    "--attr-on-exit=" + dir.file("end.attr")};
   args.insert(args.end(), options.begin(), options.end());
   args.insert(args.end(), command.begin(), command.end());
-  return run_pc(args, dir.path());
+  return run_pc(args, dir.path(), 120, launcher);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

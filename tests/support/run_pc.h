@@ -21,12 +21,15 @@ class ScratchDir {
   std::string file(const std::string& name) const { return path_ + "/" + name; }
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;
-  // A link in the folder to a built program, under a DOS name (e.g. "demo.exe" -> bin/demo).
+  // A program file in the folder under a DOS name, naming a module (e.g. "demo.exe" -> demo).
   void link_program(const std::string& dos_name, const std::string& built) const;
 
  private:
   std::string path_;
 };
+
+// Writes a program file of ours at `path`, naming `module` (as the disk's program files do).
+void write_program_file(const std::string& path, const std::string& module);
 
 // The built programs' folder, the assembled disk and the source root (from the test environment).
 std::string bin_dir();
@@ -34,7 +37,9 @@ std::string disk_dir();
 std::string source_dir();
 
 // Runs `pc ARGS...` in `cwd` with standard input closed; waits at most `seconds` of host time.
-PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int seconds = 120);
+// Runs the launcher (`launcher`, or bin/pc when empty) with the arguments in `cwd`.
+PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int seconds = 120,
+             const std::string& launcher = "");
 
 // True in the AddressSanitizer build, where a process's peak memory is mostly the sanitizer's
 // shadow and quarantine: tests that compare peak memory skip there.
@@ -55,7 +60,7 @@ constexpr bool built_with_address_sanitizer() {
 // Writes `tape` to the folder and runs `command` headless in virtual time with it, the event log in
 // "log" and the screen at the end in "end.txt" and "end.attr"; `options` go before the command.
 PcRun run_headless(const ScratchDir& dir, const std::string& tape, const std::vector<std::string>& command,
-                   const std::vector<std::string>& options = {});
+                   const std::vector<std::string>& options = {}, const std::string& launcher = "");
 
 // The lines of a text (a snapshot, a printout), without their line ends.
 std::vector<std::string> lines_of(const std::string& text);

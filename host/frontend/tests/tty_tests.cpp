@@ -23,6 +23,7 @@
 #include "platform/machine/machine.h"
 #include "platform/video/renderer.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/run_pc.h"
 #include "tests/support/wait_for.h"
 
 namespace pc {
@@ -396,7 +397,7 @@ class TtyInTmux : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("bh_tty_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
     // The demonstration starts itself as a child through the command interpreter.
-    std::filesystem::create_symlink(bin_ + "/demo", dir_ / "demo.exe");
+    bh_test::write_program_file(dir_ / "demo.exe", "demo");
     socket_ = "bh_tty_" + std::to_string(getpid());
   }
   void TearDown() override {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include <array>
 #include <fstream>
 
+#include "formats/program_file.h"
 #include "platform/devices/keys.h"
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/dos_api.h"
@@ -14,12 +16,37 @@ namespace {
 using testing::DosMachine;
 namespace fs = std::filesystem;
 
+template <int code>
+int exit_with(int, char**) {
+  return code;
+}
+
+// Programs that end with a code at once: "exit0" to "exit9".
+constexpr std::array<ProgramModule, 10> kExitPrograms = {{{"exit0", exit_with<0>},
+                                                          {"exit1", exit_with<1>},
+                                                          {"exit2", exit_with<2>},
+                                                          {"exit3", exit_with<3>},
+                                                          {"exit4", exit_with<4>},
+                                                          {"exit5", exit_with<5>},
+                                                          {"exit6", exit_with<6>},
+                                                          {"exit7", exit_with<7>},
+                                                          {"exit8", exit_with<8>},
+                                                          {"exit9", exit_with<9>}}};
+
 class Interpreter : public DosMachine {
  protected:
-  // A host executable that ends with `code`, standing for a program of the disk.
+  void SetUp() override {
+    DosMachine::SetUp();
+    set_program_table(kExitPrograms);
+  }
+  void TearDown() override {
+    set_program_table({});
+    DosMachine::TearDown();
+  }
+  // A program file that ends with `code`, standing for a program of the disk.
   void make_program(const fs::path& relative, int code) {
-    write_file(relative, "#!/bin/sh\nexit " + std::to_string(code) + "\n");
-    fs::permissions(root / relative, fs::perms::owner_all);
+    const std::vector<uint8_t> bytes = formats::program_file_bytes("exit" + std::to_string(code));
+    write_file(relative, std::string(bytes.begin(), bytes.end()));
   }
   std::string run(std::string_view line, int* code = nullptr) {
     return captured_output([&] {
@@ -163,11 +190,12 @@ TEST_F(Interpreter, ProgramsAreFoundInDosOrder) {
 }
 
 TEST_F(Interpreter, ALinkToAHostProgramOutsideTheDriveIsNeitherRunNorListed) {
-  // Only the built programs may be linked in from outside (the disk's program files are); a link
-  // to any other host program, a shell say, is no entry of the drive.
+  // A link out of the drive, even to a program file, and a link to any host program, a shell say,
+  // is no entry of the drive; host executables are never run.
   fs::create_directories(base / "bin");
-  std::ofstream(base / "bin" / "prog") << "#!/bin/sh\nexit 9\n";
-  fs::permissions(base / "bin" / "prog", fs::perms::owner_all);
+  const std::vector<uint8_t> outside = formats::program_file_bytes("exit9");
+  std::ofstream(base / "bin" / "prog", std::ios::binary)
+      .write(reinterpret_cast<const char*>(outside.data()), static_cast<std::streamsize>(outside.size()));
   fs::create_symlink(base / "bin" / "prog", root / "linked.exe");
   fs::create_symlink("/bin/sh", root / "shell.com");
   fs::create_symlink("/etc/passwd", root / "passwd.txt");

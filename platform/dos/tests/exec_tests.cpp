@@ -3,10 +3,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
+#include "formats/program_file.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/tests/dos_fixture.h"
+#include "platform/machine/io_bus.h"
 #include "platform/machine/program.h"
 
 namespace pc {
@@ -15,62 +18,57 @@ namespace {
 using testing::DosMachine;
 namespace fs = std::filesystem;
 
-constexpr const char* kProbeVariable = "BH_DOS_PROBE";
+fs::path g_result;  // where the probe writes what it sees
 
-// Started as a DOS child by the tests below (a copy of this test executable with BH_DOS_PROBE
-// naming a result file), this executable is a small program instead: it appends what it sees
-// (its largest free block, its argv and its command tail) to the file and ends with code 7. With
-// "crash" it dies without leaving; with "nested" it runs itself once more first; with "mode13" it
-// leaves the display in mode 13h.
-int run_as_probe() {
-  const char* result = std::getenv(kProbeVariable);
-  if (result == nullptr || !attach_inherited_machine()) return 0;
-  connect_machine();
-  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-  std::vector<std::string> words;
-  for (std::string word; std::getline(cmdline, word, '\0');) words.push_back(word);
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  int code = 7;
-  try {
-    dos_enter_program(static_cast<int>(words.size()), argv.data());
-    uint16_t segment = 0, largest = 0;
-    dos_allocate(0xFFFF, segment, largest);
-    const uint8_t* psp = MK_FP(current_program().psp, 0).host(256);
-    std::ofstream(result, std::ios::app)
-        << "largest=" << largest << " argv=" << words[0] << (words.size() > 1 ? "|" + words[1] : "")
-        << " tail=[" << std::string(reinterpret_cast<const char*>(psp + 0x81), psp[0x80]) << "]\n";
-    if (words.size() > 1 && words[1] == "crash") std::abort();
-    if (words.size() > 1 && words[1] == "mode13") {
-      Registers r;
-      r.ax = 0x0013;
-      int86(0x10, r);
-    }
-    if (words.size() > 1 && words[1] == "nested") {
-      int inner = 0;
-      dos_exec("probe.exe", "inner", inner);
-    }
-  } catch (const ProgramEnded& ended) {
-    code = ended.exit_code;
+void hooked_handler(Registers&) {}
+
+// The program module PROBE.EXE names, run by the tests below as a DOS child: it appends what it
+// sees (its largest free block, its argv and its command tail) to the result file and ends with
+// code 7. With "crash" it fails underneath (a host exception); with "nested" it runs itself once
+// more first; with "mode13" it leaves the display in mode 13h; with "untidy" it hooks int 1Ch,
+// leaves a file open and interrupts disabled, and ends through terminate_program.
+int probe_main(int argc, char** argv) {
+  uint16_t segment = 0, largest = 0;
+  dos_allocate(0xFFFF, segment, largest);
+  const uint8_t* psp = MK_FP(current_program().psp, 0).host(256);
+  const std::string arg = argc > 1 ? argv[1] : "";
+  std::ofstream(g_result, std::ios::app)
+      << "largest=" << largest << " argv=" << argv[0] << (argc > 1 ? "|" + arg : "") << " tail=["
+      << std::string(reinterpret_cast<const char*>(psp + 0x81), psp[0x80]) << "]\n";
+  if (arg == "crash") throw std::runtime_error("the host ran out of something");
+  if (arg == "mode13") {
+    Registers r;
+    r.ax = 0x0013;
+    int86(0x10, r);
   }
-  dos_leave_program(code);
-  release_machine();
-  std::_Exit(code);
+  if (arg == "nested") {
+    int inner = 0;
+    dos_exec("probe.exe", "inner", inner);
+  }
+  if (arg == "untidy") {
+    setvect(0x1C, hooked_handler);
+    uint16_t handle = 0;
+    dos_create("LEFT.TXT", 0, handle);
+    disable();
+    terminate_program(3);
+  }
+  return 7;
 }
-const int g_probe = run_as_probe();
+
+constexpr ProgramModule kTestPrograms[] = {{"probe", probe_main}};
 
 class Exec : public DosMachine {
  protected:
   void SetUp() override {
     DosMachine::SetUp();
-    fs::copy_file("/proc/self/exe", root / "PROBE.EXE");
-    fs::permissions(root / "PROBE.EXE", fs::perms::owner_all);
+    set_program_table(kTestPrograms);
+    const std::vector<uint8_t> file = formats::program_file_bytes("probe");
+    write_file("PROBE.EXE", std::string(file.begin(), file.end()));
     result = base / "probe.txt";
-    setenv(kProbeVariable, result.c_str(), 1);
+    g_result = result;
   }
   void TearDown() override {
-    unsetenv(kProbeVariable);
+    set_program_table({});
     DosMachine::TearDown();
   }
   std::vector<std::string> probe_lines() {
@@ -89,7 +87,6 @@ class Exec : public DosMachine {
 };
 
 TEST_F(Exec, ChildHasLessMemoryAndEverythingComesBack) {
-  (void)g_probe;
   const uint16_t before = largest_free();
   int code = 0;
   ASSERT_EQ(dos_exec("Probe.Exe", "one two", code), kDosOk);
@@ -124,6 +121,26 @@ TEST_F(Exec, ACrashedChildLeavesTheMachineUsable) {
   EXPECT_EQ(largest_free(), before);  // its blocks are freed by the parent
   ASSERT_EQ(dos_exec("PROBE.EXE", "again", code), kDosOk);
   EXPECT_EQ(code, 7);
+}
+
+// However a child ends, DOS gives back what it held: its vectors, its files, the interrupt flag.
+TEST_F(Exec, AnUntidyChildsHooksFilesAndFlagAreTakenBack) {
+  const InterruptHandler timer_hook = getvect(0x1C);
+  uint16_t mine = 0;
+  ASSERT_EQ(dos_create("MINE.TXT", 0, mine), kDosOk);
+  const uint16_t before = largest_free();
+  int code = 0;
+  ASSERT_EQ(dos_exec("PROBE.EXE", "untidy", code), kDosOk);
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(getvect(0x1C), timer_hook);
+  EXPECT_TRUE(interrupts_enabled());
+  EXPECT_EQ(largest_free(), before);
+  // Its file is closed (it can be deleted and made again at once), the parent's stays open.
+  EXPECT_EQ(dos_delete("LEFT.TXT"), kDosOk);
+  uint16_t written = 0;
+  EXPECT_EQ(dos_write(mine, "still mine", 10, written), kDosOk);
+  EXPECT_EQ(written, 10);
+  EXPECT_EQ(dos_close(mine), kDosOk);
 }
 
 // The parent's view of the video window is made afresh when a child ends: a child that changed the
@@ -165,15 +182,24 @@ TEST_F(Exec, NoRoomForTheImageIsError8) {
   dos_free(segment);
 }
 
-TEST_F(Exec, MissingOrNonExecutableFiles) {
+// Only a program file naming a module of the table runs: any other file, a host executable among
+// them, is an invalid format.
+TEST_F(Exec, MissingFilesAndFilesThatNameNoModule) {
   write_file("TEXT.EXE", "not a program");
+  const std::vector<uint8_t> other = formats::program_file_bytes("nothing");
+  write_file("OTHER.EXE", std::string(other.begin(), other.end()));
+  fs::copy_file("/proc/self/exe", root / "HOST.EXE");
+  fs::permissions(root / "HOST.EXE", fs::perms::owner_all);
   int code = 0;
   EXPECT_EQ(dos_exec("nothere.exe", "", code), kDosFileNotFound);
   EXPECT_EQ(dos_exec("nodir\\probe.exe", "", code), kDosPathNotFound);
   EXPECT_EQ(dos_exec("text.exe", "", code), 11);
+  EXPECT_EQ(dos_exec("other.exe", "", code), 11);
+  EXPECT_EQ(dos_exec("host.exe", "", code), 11);
+  EXPECT_TRUE(probe_lines().empty());
 }
 
-TEST_F(Exec, CommandInterpreterRunsInThisProcess) {
+TEST_F(Exec, CommandInterpreterRunsItsProgramsAsChildren) {
   int code = 0;
   const std::string out =
       captured_output([&] { ASSERT_EQ(dos_exec("c:\\command.com", "/c echo hi there", code), kDosOk); });

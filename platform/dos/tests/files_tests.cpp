@@ -304,22 +304,19 @@ TEST_F(DosMachine, EnvironmentAndVersion) {
 namespace pc {
 namespace {
 
-TEST_F(DosMachine, ABuiltProgramLinkedIntoTheDriveIsReadOnly) {
-  // The disk links its program files to the built programs, such as this test.
+TEST_F(DosMachine, ALinkToTheExecutableIsNoEntryOfTheDrive) {
+  // The disk's program files are files of the drive; a link out of it, even to this very
+  // executable, is not there for DOS: not opened, made, deleted or renamed through.
   const fs::path self = fs::canonical("/proc/self/exe");
   const auto size = fs::file_size(self);
   fs::create_symlink(self, root / "prog.exe");
-  uint16_t handle = 0, done = 0;
-  ASSERT_EQ(dos_open("PROG.EXE", kOpenRead, handle), kDosOk);
-  char head[4] = {};
-  ASSERT_EQ(dos_read(handle, head, 4, done), kDosOk);
-  EXPECT_EQ(std::string(head + 1, 3), "ELF");
-  dos_close(handle);
-  EXPECT_EQ(dos_open("prog.exe", kOpenReadWrite, handle), kDosAccessDenied);
-  EXPECT_EQ(dos_create("prog.exe", 0, handle), kDosAccessDenied);
-  EXPECT_EQ(dos_delete("prog.exe"), kDosAccessDenied);
-  EXPECT_EQ(dos_rename("prog.exe", "other.exe"), kDosAccessDenied);
+  uint16_t handle = 0;
+  EXPECT_EQ(dos_open("PROG.EXE", kOpenRead, handle), kDosFileNotFound);
+  EXPECT_EQ(dos_open("prog.exe", kOpenReadWrite, handle), kDosFileNotFound);
+  EXPECT_NE(dos_delete("prog.exe"), kDosOk);
+  EXPECT_NE(dos_rename("prog.exe", "other.exe"), kDosOk);
   EXPECT_EQ(fs::file_size(self), size);
+  EXPECT_TRUE(fs::is_symlink(root / "prog.exe"));
 }
 
 }  // namespace

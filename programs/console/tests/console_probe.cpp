@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// A small program over the console services for their tests: `console_probe SCENARIO`, each
-// scenario using the services as the menu programs do and showing what it got on the screen.
+// A small program over the console services for their tests, in a launcher of its own:
+// `console_probe [OPTIONS] console_probe SCENARIO`, each scenario using the services as the menu
+// programs do and showing what it got on the screen.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/launcher/issue_programs.h"
+#include "host/launcher/launcher.h"
 #include "platform/pc.h"
 #include "programs/console/console.h"
 
@@ -199,7 +202,9 @@ void beep_pause_beep() {
 
 }  // namespace
 
-int dos_main(int argc, char** argv) {
+int console_probe_main(int argc, char** argv);
+
+int console_probe_main(int argc, char** argv) {
   const std::string_view scenario = argc > 1 ? argv[1] : "";
   set_text_mode();
   if (scenario == "keys") show_key_codes();
@@ -216,4 +221,13 @@ int dos_main(int argc, char** argv) {
   if (scenario == "pause") beep_pause_beep();
   if (scenario == "bad-colour") set_colour(32);
   end_program();
+}
+
+int main(int argc, char** argv) {
+  // The issue's programs (the menus start them) and the probe.
+  static std::vector<pc::ProgramModule> programs;
+  const auto issue = pc::issue_programs();
+  programs.assign(issue.begin(), issue.end());
+  programs.push_back({"console_probe", console_probe_main});
+  return pc::run_launcher(argc, argv, programs, pc::StartedAs::launcher);
 }

@@ -33,9 +33,9 @@ std::string cell_attr(const std::string& snapshot, int row, int column) {
 // Runs the probe with a scenario and a tape in the scratch folder.
 PcRun run_probe(const ScratchDir& dir, const std::string& tape, const std::vector<std::string>& scenario,
                 const std::vector<std::string>& options = {}) {
-  std::vector<std::string> command = {bh_test::bin_dir() + "/console_probe"};
+  std::vector<std::string> command = {"console_probe"};
   command.insert(command.end(), scenario.begin(), scenario.end());
-  return bh_test::run_headless(dir, tape, command, options);
+  return bh_test::run_headless(dir, tape, command, options, bh_test::bin_dir() + "/console_probe");
 }
 
 TEST(WaitKey, DiscardsTypeAheadAndFollowsTheKeyCodeRule) {

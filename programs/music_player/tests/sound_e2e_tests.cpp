@@ -11,6 +11,7 @@
 #include <string>
 
 #include "programs/music_player/tests/square_module.h"
+#include "tests/support/run_pc.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct Scratch {
       : dir(fs::temp_directory_path() / ("bh_sgz33_" + name + "_" + std::to_string(getpid()))) {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::create_symlink(fs::path(std::getenv("BH_BIN")) / "sgz33", dir / "sgz33.com");
+    bh_test::write_program_file(dir / "sgz33.com", "sgz33");
     const auto module = sgz33_test::square_wave_module();
     std::ofstream(dir / "square.mod", std::ios::binary)
         .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A still picture for watching the front ends: mode 12h (640x480, 16 colours, planar) with the 16
+// A still picture for watching the front ends (the platform's second demonstration): mode 12h
+// (640x480, 16 colours, planar) with the 16
 // colours as vertical bars, left to right in the upper half and right to left in the lower half.
 // It waits for a key and ends. With the argument "beep" it first sounds the speaker (BEL through
 // the BIOS teletype); with "mouse" its exit code is the mouse driver's count of left button
@@ -10,6 +11,7 @@
 
 #include "platform/dos/dos_api.h"
 #include "platform/pc.h"
+#include "programs/entries.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ int blinking_text() {
   return 0;
 }
 
-int dos_main(int argc, char** argv) {
+int frontend_picture_main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "blink") return blinking_text();
   pc::Registers r;
   if (argc > 1 && std::string_view(argv[1]) == "beep") {

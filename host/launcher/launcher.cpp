@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+#include "host/launcher/launcher.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/launcher/options.h"
+#include "host/launcher/session.h"
+#include "platform/dos/command_interpreter.h"
+#include "platform/dos/exec.h"
+#include "platform/dos/host_arguments.h"
+#include "platform/machine/connect.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program.h"
+#include "platform/machine/words.h"
+
+namespace pc {
+namespace {
+
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  return text;
+}
+
+bool is_this_executable(const std::filesystem::path& p) {
+  std::error_code ec;
+  const auto self = std::filesystem::canonical("/proc/self/exe", ec);
+  return !ec && std::filesystem::equivalent(p, self, ec) && !ec;
+}
+
+// The module a host path names: a program file of ours, or a link to this executable named after
+// a program (`build/default/bin/pixo`). Any other host file is not run.
+const ProgramModule* module_of_host_file(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+  if (const ProgramModule* module = program_file_module(path)) return module;
+  if (is_this_executable(path)) return find_program_module(base_name(path));
+  return nullptr;
+}
+
+// A host path, a name of a program module, or else a DOS command of the current drive.
+int run_operands(const std::vector<std::string>& operands) {
+  if (operands.empty()) return run_interactive_interpreter();
+  const std::string& program = operands[0];
+  // Host names of files and folders reach the program as DOS names.
+  const std::vector<std::string> args =
+      dos_arguments_from_host(machine().dos, {operands.begin() + 1, operands.end()});
+  if (program.find('/') != std::string::npos) {
+    if (const ProgramModule* module = module_of_host_file(program)) {
+      const std::string path = std::filesystem::absolute(program).string();
+      return start_first_program(*module, first_program_dos_path(path), base_name(program), args);
+    }
+  } else if (const ProgramModule* module = find_program_module(program)) {
+    return start_first_program(*module, "C:\\" + upper(program), program, args);
+  }
+  std::string line = program;
+  for (const auto& a : args) line += " " + a;
+  const int code = run_interpreter_line(line);
+  // A launcher that ran nothing says so as a shell does.
+  return last_line_ran_nothing() ? 127 : code;
+}
+
+// Started as `NAME ARGS...` where NAME is a program: `pc PC_OPTIONS... -- NAME ARGS...`.
+std::optional<std::vector<std::string>> words_for_program(const std::string& name, int argc, char** argv) {
+  const char* text = std::getenv("PC_OPTIONS");
+  std::vector<std::string> words;
+  for (std::string& word : split_words(text ? text : "")) {
+    if (!word.starts_with("--")) {
+      std::fprintf(stderr, "PC_OPTIONS: only options belong here, not '%s'\n", word.c_str());
+      return std::nullopt;
+    }
+    words.push_back(std::move(word));
+  }
+  words.push_back("--");
+  words.push_back(name);
+  for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+  return words;
+}
+
+int launch(const std::vector<std::string>& words) {
+  for (const std::string& w : words) {  // among the launcher's own options, before the program
+    if (w == "--help" || w == "-h") {
+      std::fputs(options_usage().data(), stdout);
+      return 0;
+    }
+    if (w == "--version") {
+      std::puts("pc 1.0, the emulated PC of Byte Herald 05");
+      return 0;
+    }
+    if (!w.starts_with("-")) break;
+  }
+  MachineOptions options;
+  std::size_t first_operand = 0;
+  if (auto error = parse_options(words, options, first_operand)) {
+    std::fprintf(stderr, "pc: %s\n%s", error->c_str(), options_usage().data());
+    return 2;
+  }
+  if (auto error = start_session(options)) {
+    std::fprintf(stderr, "pc: %s\n", error->c_str());
+    return 2;
+  }
+  const std::vector<std::string> operands(words.begin() + static_cast<long>(first_operand), words.end());
+  return run_session(options, [&] {
+    // The launcher's own program is the command interpreter: it owns the first DOS process.
+    char name[] = "C:\\COMMAND.COM";
+    char* shell_argv[] = {name, nullptr};
+    int code = 0;
+    try {
+      dos_enter_program(1, shell_argv);
+      code = run_operands(operands);
+    } catch (const ProgramEnded& ended) {
+      code = ended.exit_code;
+    }
+    try {
+      dos_leave_program(code);
+    } catch (const ProgramEnded&) {
+    }
+    return code;
+  });
+}
+
+}  // namespace
+
+int run_launcher(int argc, char** argv, std::span<const ProgramModule> programs, StartedAs started_as) {
+  set_program_table(programs);
+  const std::string self = argc > 0 ? base_name(argv[0]) : "pc";
+  if (started_as == StartedAs::launcher_or_program && self != "pc" && find_program_module(self) != nullptr) {
+    const auto words = words_for_program(self, argc, argv);
+    return words ? launch(*words) : 2;
+  }
+  return launch(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}
+
+}  // namespace pc
