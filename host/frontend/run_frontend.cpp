@@ -27,7 +27,7 @@ void frontend_ready() {
   g_frontend_ready.store(true);
 }
 
-// Headless: nothing to show; the program thread does all the work.
+// Nothing to show (a front end that could not start): wait for the program's end.
 void run_none_frontend(const std::atomic<bool>& finished) {
   finished.wait(false);
 }
@@ -38,6 +38,12 @@ int run_with_frontend(DisplayKind display, const ProgramRun& program) {
   // The terminal front end has its own handlers: they give the terminal back first.
   const bool own_signals = display != DisplayKind::tty;
   if (own_signals) install_quit_signals();
+  if (display != DisplayKind::sdl && display != DisplayKind::tty) {
+    // Headless: nothing to show, so the machine runs alone on this thread.
+    code = program();
+    restore_quit_signals();
+    return code;
+  }
   std::thread runner([&] {
     wait_for_frontend(display);
     code = program();
@@ -49,11 +55,8 @@ int run_with_frontend(DisplayKind display, const ProgramRun& program) {
     case DisplayKind::sdl:
       run_sdl_frontend(finished);
       break;
-    case DisplayKind::tty:
-      run_tty_frontend(finished);
-      break;
     default:
-      run_none_frontend(finished);
+      run_tty_frontend(finished);
       break;
   }
   // A front end that returned early (window closed) has asked the machine to quit.
