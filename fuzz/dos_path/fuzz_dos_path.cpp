@@ -22,7 +22,6 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/drives.h"
-#include "platform/machine/program_folder.h"
 
 namespace {
 
@@ -138,10 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!parsed.parts.empty() && !inside(real_root, real(fs::path(found.entry).parent_path().string()))) {
       fail("entry outside the drive", found.entry);
     }
-    // Only a built program may be linked in from outside, and it is never to be changed.
+    // Nothing that exists leads out of the drive.
     const std::string host = real(found.host);
-    if (found.exists && (found.is_dir || found.is_regular) && !inside(real_root, host) &&
-        !(found.outside && fs::path(host).parent_path() == real(pc::program_folder()))) {
+    if (found.exists && (found.is_dir || found.is_regular) && !inside(real_root, host)) {
       fail("path outside the drive", std::string(path) + " -> " + found.host);
     }
   }
