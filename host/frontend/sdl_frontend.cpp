@@ -509,7 +509,7 @@ void SdlWindow::handle(const SDL_Event& event) {
 void SdlWindow::run(const std::atomic<bool>& finished) {
   SdlSound sound;
   frontend_ready();
-  uint32_t beeps_heard = host::beeps();
+  uint32_t beeps_heard = 0;  // the machine started with the front end: every beep is its to sound
   int still_frames = 0;
   const int frame_ms = frame_interval_ms();
   // While the picture is still, the window sleeps until the watch says the program moved it.

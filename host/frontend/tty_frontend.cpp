@@ -182,7 +182,7 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
     terminal.write("\x1b[999;1H" + std::string(static_cast<size_t>(rows), '\n'));
   }
 
-  uint32_t beeps_heard = host::beeps();
+  uint32_t beeps_heard = 0;  // the machine started with the front end: every beep is its to sound
   int still_frames = 0;
   // While the picture is still, the loop sleeps in poll until the watch says the program moved it.
   const WakePipe woken;

@@ -3,6 +3,7 @@
 // through the attribute controller's palette and the DAC, from the CRT controller's start address.
 #include "platform/video/renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -104,7 +105,11 @@ std::vector<RowBand> bands_of_rows(const std::vector<bool>& drawn, unsigned cell
 void render_text(const MachineState& m, Picture& out, bool blink_on) {
   const VideoState& v = m.video;
   const bool mono = v.mode == 7;
-  const unsigned cw = v.char_width, ch = v.char_height;
+  // The front end renders while the program runs: a mode set may change the geometry under it.
+  // Each field is read once, and the cells drawn are only those the picture has room for.
+  const unsigned cw = std::max<unsigned>(v.char_width, 1), ch = std::max<unsigned>(v.char_height, 1);
+  const unsigned rows = std::min<unsigned>(v.rows, static_cast<unsigned>(out.height) / ch);
+  const unsigned columns = std::min<unsigned>(v.columns, static_cast<unsigned>(out.width) / cw);
   const bool nine = cw == 9;
   const uint8_t* font8 = rom_font8(m, ch);
   const uint8_t* font9 =
@@ -114,20 +119,20 @@ void render_text(const MachineState& m, Picture& out, bool blink_on) {
   uint32_t colours[16];
   palette16(m, colours);
   std::vector<uint32_t> setup = text_setup(m, out, colours);
-  const size_t cells = static_cast<size_t>(v.rows) * v.columns;
+  const size_t cells = static_cast<size_t>(rows) * columns;
   if (setup != out.drawn_setup || out.drawn_cells.size() != cells) {
     out.drawn_setup = std::move(setup);
     out.drawn_cells.assign(cells, ~0u);  // no cell key has the top bits set
   }
   const uint32_t start = start_address(v);
-  const unsigned pitch = v.crtc[0x13] != 0 ? v.crtc[0x13] * 2u : v.columns;
+  const unsigned pitch = v.crtc[0x13] != 0 ? v.crtc[0x13] * 2u : columns;
   const uint32_t cursor = uint32_t{v.crtc[0x0E]} << 8 | v.crtc[0x0F];
   const bool cursor_shown =
       blink_on && !(v.crtc[0x0A] & 0x20) && (v.crtc[0x0A] & 0x1F) <= (v.crtc[0x0B] & 0x1F);
   const unsigned cursor_top = v.crtc[0x0A] & 0x1F, cursor_bottom = v.crtc[0x0B] & 0x1F;
-  std::vector<bool> row_drawn(v.rows, false);
-  for (unsigned row = 0; row < v.rows; ++row) {
-    for (unsigned col = 0; col < v.columns; ++col) {
+  std::vector<bool> row_drawn(rows, false);
+  for (unsigned row = 0; row < rows; ++row) {
+    for (unsigned col = 0; col < columns; ++col) {
       const uint32_t cell = (start + row * pitch + col) & 0x3FFF;
       const uint8_t code = mem8(m, v.text_base + cell * 2);
       const uint8_t attr = mem8(m, v.text_base + cell * 2 + 1);
@@ -136,7 +141,7 @@ void render_text(const MachineState& m, Picture& out, bool blink_on) {
       // Start address and cursor position are not in the setup: a cell's key holds its share.
       const uint32_t key = uint32_t{code} | uint32_t{attr} << 8 | uint32_t{blinking && !blink_on} << 16 |
                            uint32_t{cursor_here} << 17;
-      uint32_t& drawn = out.drawn_cells[row * v.columns + col];
+      uint32_t& drawn = out.drawn_cells[row * columns + col];
       if (drawn == key) continue;
       drawn = key;
       row_drawn[row] = true;
@@ -188,13 +193,14 @@ constexpr auto make_spread() {
 constexpr std::array<uint64_t, 256> kSpread = make_spread();
 
 void render_planar(const MachineState& m, Picture& out) {
+  const unsigned width = static_cast<unsigned>(out.width), height = static_cast<unsigned>(out.height);
   const VideoState& v = m.video;
   uint32_t colours[16];
   palette16(m, colours);
   const uint32_t start = start_address(v);
   const unsigned pitch = v.crtc[0x13] * 2u;
-  const unsigned bytes = v.width / 8u;
-  for (unsigned y = 0; y < v.height; ++y) {
+  const unsigned bytes = width / 8u;
+  for (unsigned y = 0; y < height; ++y) {
     uint32_t* p = &out.pixels[y * out.width];
     uint32_t offset = start + y * pitch;
     for (unsigned b = 0; b < bytes; ++b, ++offset) {
@@ -207,31 +213,33 @@ void render_planar(const MachineState& m, Picture& out) {
 }
 
 void render_packed(const MachineState& m, Picture& out) {
+  const unsigned width = static_cast<unsigned>(out.width), height = static_cast<unsigned>(out.height);
   const VideoState& v = m.video;
   uint32_t colours[256];
   for (unsigned i = 0; i < 256; ++i) colours[i] = colour_of_index(m, static_cast<uint8_t>(i));
   const uint32_t start = start_address(v) * 4;  // the CRT controller counts doublewords here
   const unsigned pitch = v.crtc[0x13] * 8u;
   const uint32_t mask = v.memory_size - 1;
-  for (unsigned y = 0; y < v.height; ++y) {
+  for (unsigned y = 0; y < height; ++y) {
     uint32_t* p = &out.pixels[y * out.width];
     const uint32_t line = start + y * pitch;
-    if (((line + v.width - 1) & mask) >= (line & mask)) {
+    if (((line + width - 1) & mask) >= (line & mask)) {
       const uint8_t* src = &v.vram[line & mask];
-      for (unsigned x = 0; x < v.width; ++x) p[x] = colours[src[x]];
+      for (unsigned x = 0; x < width; ++x) p[x] = colours[src[x]];
     } else {
-      for (unsigned x = 0; x < v.width; ++x) p[x] = colours[v.vram[(line + x) & mask]];
+      for (unsigned x = 0; x < width; ++x) p[x] = colours[v.vram[(line + x) & mask]];
     }
   }
 }
 
 void render_cga(const MachineState& m, Picture& out) {
+  const unsigned width = static_cast<unsigned>(out.width), height = static_cast<unsigned>(out.height);
   const VideoState& v = m.video;
   uint32_t colours[16];
   palette16(m, colours);
   const bool four = v.kind == VideoKind::cga4;
-  for (unsigned y = 0; y < v.height; ++y) {
-    for (unsigned x = 0; x < v.width; ++x) {
+  for (unsigned y = 0; y < height; ++y) {
+    for (unsigned x = 0; x < width; ++x) {
       const uint8_t byte = mem8(m, 0xB8000 + (y & 1) * 0x2000 + (y >> 1) * 80 + x / (four ? 4 : 8));
       const unsigned pixel = four ? (byte >> ((3 - (x & 3)) * 2)) & 3 : (byte >> (7 - (x & 7))) & 1;
       out.pixels[y * out.width + x] = colours[pixel];
