@@ -9,6 +9,7 @@
 
 #include "disk/stills/still_writers.h"
 #include "platform/dos/dos_api.h"
+#include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "programs/animplay/stills/ilbm.h"
@@ -24,12 +25,9 @@ struct Machine {
 
   Machine() {
     fs::create_directories(folder);
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
+    pc::MachineOptions options = pc::headless_options();
     options.drives = {{'C', folder.string()}};
-    if (pc::create_machine(options)) std::abort();
-    pc::connect_machine();
+    if (pc::make_headless_machine(options)) std::abort();
     static char name[] = "C:\\ANIMPLAY.EXE";
     static char* argv[] = {name, nullptr};
     pc::dos_enter_program(1, argv);

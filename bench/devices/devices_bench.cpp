@@ -5,6 +5,7 @@
 
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/keys.h"
+#include "platform/headless.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/machine.h"
@@ -13,11 +14,8 @@ namespace {
 
 struct Machine {
   Machine() {
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
-    ok = !pc::create_machine(options).has_value();
-    if (ok) pc::connect_machine();
+    pc::MachineOptions options = pc::headless_options();
+    ok = !pc::make_headless_machine(options).has_value();
   }
   ~Machine() { pc::release_machine(); }
   bool ok = false;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dos/dos_api.h"
+#include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "tests/support/wait_for.h"
@@ -30,13 +31,10 @@ struct CameraFolder {
       std::snprintf(name, sizeof name, "holiday picture %05d.jpeg", i);
       std::ofstream(folder / name) << "x";
     }
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
+    pc::MachineOptions options = pc::headless_options();
     options.drives = {{'C', folder.string()}};
-    ok = !pc::create_machine(options).has_value();
+    ok = !pc::make_headless_machine(options).has_value();
     if (!ok) return;
-    pc::connect_machine();
     char program[] = "C:\\BENCH.EXE";
     char* argv[] = {program, nullptr};
     pc::dos_enter_program(1, argv);

@@ -10,6 +10,7 @@
 
 #include "bench/support/host_run.h"
 #include "host/frontend/tty_compose.h"
+#include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
@@ -20,11 +21,8 @@ namespace {
 pc::MachineState& text_machine() {
   static bool made = false;
   if (!made) {
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
-    if (pc::create_machine(options)) std::abort();
-    pc::connect_machine();
+    pc::MachineOptions options = pc::headless_options();
+    if (pc::make_headless_machine(options)) std::abort();
     made = true;
   }
   pc::MachineState& m = pc::machine();

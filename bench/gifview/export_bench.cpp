@@ -14,6 +14,7 @@
 
 #include "formats/gif_writer_core.h"
 #include "formats/lzw_encode.h"
+#include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "programs/gifview/export/pcx_writer.h"
@@ -189,12 +190,9 @@ void BM_PixoSaveFromScreen_1024x768x16(benchmark::State& state) {
     std::ofstream(folder / "P.IMG", std::ios::binary)
         .write(reinterpret_cast<const char*>(file->data()), file->size());
   }
-  pc::MachineOptions options;
-  options.display = pc::DisplayKind::none;
-  options.clock = pc::ClockMode::virtual_time;
+  pc::MachineOptions options = pc::headless_options();
   options.drives = {{'C', folder.string()}};
-  if (pc::create_machine(options)) std::abort();
-  pc::connect_machine();
+  if (pc::make_headless_machine(options)) std::abort();
   char name[] = "C:\\PIXO.EXE";
   char* argv[] = {name, nullptr};
   pc::dos_enter_program(1, argv);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "programs/gifview/lzw_decode.h"
@@ -86,12 +87,9 @@ void giflib_decode(benchmark::State& state, const Bytes& file) {
 // A machine with drive C: on the pictures' folder and the viewer entered on it as a program.
 struct ViewerMachine {
   explicit ViewerMachine(bool sixteen_colours) {
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
+    pc::MachineOptions options = pc::headless_options();
     options.drives = {{'C', pictures().folder.string()}};
-    if (pc::create_machine(options)) std::abort();
-    pc::connect_machine();
+    if (pc::make_headless_machine(options)) std::abort();
     char name[] = "C:\\PIXO.EXE";
     char* argv[] = {name, nullptr};
     pc::dos_enter_program(1, argv);

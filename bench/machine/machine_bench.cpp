@@ -3,6 +3,7 @@
 // timer's ticks (the clock jumps) and with a program's own tick hook (every tick is delivered).
 #include <benchmark/benchmark.h>
 
+#include "platform/headless.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/idle.h"
@@ -17,11 +18,8 @@ void BM_MachineHourOfWaiting(benchmark::State& state) {
   const bool hooked = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();  // making the machine is not the wait
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
-    if (pc::create_machine(options).has_value()) return state.SkipWithError("no machine");
-    pc::connect_machine();
+    pc::MachineOptions options = pc::headless_options();
+    if (pc::make_headless_machine(options)) return state.SkipWithError("no machine");
     if (hooked) pc::setvect(0x1C, count_tick);
     state.ResumeTiming();
     pc::machine_delay(3600 * pc::kPitHz);

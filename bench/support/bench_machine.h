@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 
@@ -13,11 +14,8 @@ namespace bh_bench {
 
 struct MachineInMode {
   explicit MachineInMode(uint8_t mode) {
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
-    if (pc::create_machine(options)) std::abort();
-    pc::connect_machine();
+    pc::MachineOptions options = pc::headless_options();
+    if (pc::make_headless_machine(options)) std::abort();
     pc::Registers r;
     r.ax = mode;
     pc::int86(0x10, r);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 
@@ -13,12 +14,9 @@ namespace fuzz_support {
 
 // Makes the machine and connects this process to it; a target without it cannot run at all.
 inline void make_machine_on(const std::string& drive_c) {
-  pc::MachineOptions options;
-  options.display = pc::DisplayKind::none;
-  options.clock = pc::ClockMode::virtual_time;
+  pc::MachineOptions options = pc::headless_options();
   options.drives = {{'C', drive_c}};
-  if (pc::create_machine(options).has_value()) std::abort();
-  pc::connect_machine();
+  if (pc::make_headless_machine(options)) std::abort();
 }
 
 }  // namespace fuzz_support

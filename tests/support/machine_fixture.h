@@ -5,21 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/headless.h"
 #include "platform/machine/machine.h"
 
 namespace bh_test {
 
 inline pc::MachineOptions in_process_options() {
-  pc::MachineOptions options;
-  options.display = pc::DisplayKind::none;
-  options.clock = pc::ClockMode::virtual_time;
-  return options;
+  return pc::headless_options();
 }
 
 // Makes the machine and connects this process to it.
 inline void make_in_process_machine(const pc::MachineOptions& options) {
-  ASSERT_FALSE(pc::create_machine(options).has_value());
-  pc::connect_machine();
+  ASSERT_FALSE(pc::make_headless_machine(options).has_value());
 }
 
 class InProcessMachine : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/tests/device_machine.h"
+#include "platform/headless.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/idle.h"
@@ -219,8 +220,7 @@ TEST_F(BiosClockTest, QuietTicksAreCountedAtOnceAndTicksWithAHookOneByOne) {
   for (const Case& c : cases) {
     for (const bool hooked : {false, true}) {
       release_machine();
-      ASSERT_FALSE(create_machine(options_).has_value());
-      connect_machine();
+      ASSERT_FALSE(make_headless_machine(options_).has_value());
       g_user_ticks = 0;
       if (hooked) setvect(0x1C, count_user_tick);
       machine_delay(c.seconds * kPitHz);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 
@@ -23,13 +24,10 @@ class PlayerMachine : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root);
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
+    pc::MachineOptions options = pc::headless_options();
     options.adapter = pc::AdapterKind::vga;
     options.drives = {{'C', root.string()}};
-    ASSERT_FALSE(pc::create_machine(options).has_value());
-    pc::connect_machine();
+    ASSERT_FALSE(pc::make_headless_machine(options).has_value());
     char name[] = "C:\\ANIMPLAY.EXE";
     char* argv[] = {name, nullptr};
     pc::dos_enter_program(1, argv);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos/dos_api.h"
+#include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "programs/gifview/file_menu.h"
@@ -166,12 +167,9 @@ class Directory : public ::testing::Test {
     folder = fs::temp_directory_path() / ("gifview_dir_" + std::to_string(getpid()) + "_" +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder / "SUB");
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
+    pc::MachineOptions options = pc::headless_options();
     options.drives = {{'C', folder.string()}};
-    ASSERT_FALSE(pc::create_machine(options).has_value());
-    pc::connect_machine();
+    ASSERT_FALSE(pc::make_headless_machine(options).has_value());
     char name[] = "C:\\PIXO.EXE";
     char* argv[] = {name, nullptr};
     pc::dos_enter_program(1, argv);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "programs/gifview/line_writer.h"
@@ -25,12 +26,9 @@ struct RowCase {
 class PlanarRows : public ::testing::TestWithParam<RowCase> {
  protected:
   void SetUp() override {
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
+    pc::MachineOptions options = pc::headless_options();
     options.adapter = pc::AdapterKind::svga;
-    ASSERT_FALSE(pc::create_machine(options).has_value());
-    pc::connect_machine();
+    ASSERT_FALSE(pc::make_headless_machine(options).has_value());
     pc::Registers r;
     r.ax = 0x37;  // 1024 x 768 x 16: planes of 96K through the 128K window
     pc::int86(0x10, r);

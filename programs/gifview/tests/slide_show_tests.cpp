@@ -10,6 +10,7 @@
 
 #include "platform/devices/keys.h"
 #include "platform/dos/dos_api.h"
+#include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/tape/tape.h"
@@ -104,13 +105,10 @@ class SlideTiming : public ::testing::Test {
     gif += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
     gif += std::string("\x2C\x00\x00\x00\x00\x08\x00\x08\x00\x00\x02", 11);
     std::ofstream(folder / "DOT.GIF", std::ios::binary) << gif << std::string("\x02\x8C\x8F\x00\x3B", 5);
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
+    pc::MachineOptions options = pc::headless_options();
     options.adapter = pc::AdapterKind::ega;
     options.drives = {{'C', folder.string()}};
-    ASSERT_FALSE(pc::create_machine(options).has_value());
-    pc::connect_machine();
+    ASSERT_FALSE(pc::make_headless_machine(options).has_value());
     // A tape still running: the machine does not end a program that polls the keyboard while it
     // waits, as it ends one that waits for a key no one can give.
     ASSERT_FALSE(pc::load_tape(pc::machine(), "wait:600s", folder.string()).has_value());

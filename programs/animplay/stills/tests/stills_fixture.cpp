@@ -7,6 +7,7 @@
 
 #include "disk/stills/still_writers.h"
 #include "platform/dos/dos_api.h"
+#include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "programs/animplay/stills/ilbm.h"
@@ -159,12 +160,9 @@ std::string pillow_python() {
 }
 
 void StillsMachine::SetUp() {
-  pc::MachineOptions options;
-  options.display = pc::DisplayKind::none;
-  options.clock = pc::ClockMode::virtual_time;
+  pc::MachineOptions options = pc::headless_options();
   options.drives = {{'C', dir.path()}};
-  ASSERT_FALSE(pc::create_machine(options).has_value());
-  pc::connect_machine();
+  ASSERT_FALSE(pc::make_headless_machine(options).has_value());
   char name[] = "C:\\ANIMPLAY.EXE";
   char* argv[] = {name, nullptr};
   pc::dos_enter_program(1, argv);
