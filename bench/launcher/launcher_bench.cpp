@@ -51,7 +51,8 @@ Run run(const std::vector<std::string>& words, const std::string& folder) {
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  result.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  result.wall_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   result.peak_mb = usage.ru_maxrss / 1024.0;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -64,13 +65,16 @@ struct Scratch {
   Scratch() {
     fs::create_directories(folder);
     std::ofstream(folder / "tape") << "idle quit\n";
-    fs::copy_file(fs::path(BH_DISK_DIR) / "sgz36.exe", folder / "SMALL.GIF", fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(BH_DISK_DIR) / "sgz44.exe", folder / "LARGE.GIF", fs::copy_options::overwrite_existing);
-    const auto tiny = bh_test::encode_gif(8, 8, bh_test::test_colour_table(16),
-                                          bh_test::pixels_of(8, 8, [](int x, int y) { return (x + y) & 15; }),
-                                          4096);
-    if (tiny) std::ofstream(folder / "TINY.GIF", std::ios::binary).write(reinterpret_cast<const char*>(tiny->data()),
-                                                                         static_cast<std::streamsize>(tiny->size()));
+    fs::copy_file(fs::path(BH_DISK_DIR) / "sgz36.exe", folder / "SMALL.GIF",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(BH_DISK_DIR) / "sgz44.exe", folder / "LARGE.GIF",
+                  fs::copy_options::overwrite_existing);
+    const auto tiny =
+        bh_test::encode_gif(8, 8, bh_test::test_colour_table(16),
+                            bh_test::pixels_of(8, 8, [](int x, int y) { return (x + y) & 15; }), 4096);
+    if (tiny)
+      std::ofstream(folder / "TINY.GIF", std::ios::binary)
+          .write(reinterpret_cast<const char*>(tiny->data()), static_cast<std::streamsize>(tiny->size()));
   }
   ~Scratch() {
     std::error_code ec;

@@ -16,12 +16,22 @@ IoBusTables& bus() {
   return *p.bus;
 }
 
+uint8_t read_port(uint16_t port) {
+  const PortReader reader = bus().port_readers[port];
+  return reader != nullptr ? reader(port) : detail::open_bus_read(port);
+}
+
+void write_port(uint16_t port, uint8_t value) {
+  const PortWriter writer = bus().port_writers[port];
+  if (writer != nullptr) writer(port, value);
+}
+
 }  // namespace
 
 void connect_ports(uint16_t first, uint16_t last, PortReader reader, PortWriter writer) {
   for (uint32_t p = first; p <= last; ++p) {
-    bus().port_readers[p] = reader ? reader : detail::open_bus_read;
-    bus().port_writers[p] = writer ? writer : detail::open_bus_write;
+    bus().port_readers[p] = reader;
+    bus().port_writers[p] = writer;
   }
 }
 
@@ -64,7 +74,7 @@ void int86(uint8_t vector, Registers& regs) {
 uint8_t inportb(uint16_t port) {
   note_activity();
   safe_point();
-  return bus().port_readers[port](port);
+  return read_port(port);
 }
 
 // A word access is one bus cycle for the program: one safe point for both bytes.
@@ -72,22 +82,22 @@ uint16_t inport(uint16_t port) {
   note_activity();
   safe_point();
   const uint16_t high = static_cast<uint16_t>(port + 1);
-  const uint8_t low = bus().port_readers[port](port);
-  return static_cast<uint16_t>(low | (bus().port_readers[high](high) << 8));
+  const uint8_t low = read_port(port);
+  return static_cast<uint16_t>(low | (read_port(high) << 8));
 }
 
 void outportb(uint16_t port, uint8_t value) {
   note_activity();
   safe_point();
-  bus().port_writers[port](port, value);
+  write_port(port, value);
 }
 
 void outport(uint16_t port, uint16_t value) {
   note_activity();
   safe_point();
   const uint16_t high = static_cast<uint16_t>(port + 1);
-  bus().port_writers[port](port, value & 0xFF);
-  bus().port_writers[high](high, static_cast<uint8_t>(value >> 8));
+  write_port(port, value & 0xFF);
+  write_port(high, static_cast<uint8_t>(value >> 8));
 }
 
 }  // namespace pc

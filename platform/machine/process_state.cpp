@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/machine/process_state.h"
 
+#include <sys/mman.h>
+
+#include <new>
+
 #include "platform/machine/clock.h"
 
 namespace pc {
@@ -43,7 +47,6 @@ constinit ProcessState process_state{.video_read = no_video_read,
 uint8_t open_bus_read(uint16_t) {
   return 0xFF;
 }
-void open_bus_write(uint16_t, uint8_t) {}
 void no_service(Registers&) {}
 uint8_t no_video_read(uint32_t) {
   return 0xFF;
@@ -51,9 +54,13 @@ uint8_t no_video_read(uint32_t) {
 void no_video_write(uint32_t, uint8_t) {}
 
 IoBusTables& fill_io_bus(ProcessState& p) {
-  if (p.bus == nullptr) p.bus = new IoBusTables;
-  p.bus->port_readers.fill(open_bus_read);
-  p.bus->port_writers.fill(open_bus_write);
+  // Fresh pages every time: every port is the open bus again, and only the pages a device connects
+  // are touched.
+  void* pages =
+      mmap(nullptr, sizeof(IoBusTables), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) throw std::bad_alloc();
+  if (p.bus != nullptr) munmap(p.bus, sizeof(IoBusTables));
+  p.bus = static_cast<IoBusTables*>(pages);
   p.bus->service_vectors.fill(no_service);
   p.bus->vectors.fill(no_service);
   return *p.bus;

@@ -39,7 +39,9 @@ struct SafePointServices {
 };
 
 // The io bus: port handlers, the services' own vectors and the vectors now set (1 MiB, apart from
-// the record so that the record stays small initialised data).
+// the record so that the record stays small initialised data). A port without a handler (null) is
+// the open bus: the tables live in fresh anonymous pages, so only the pages of the ports a device
+// connects are ever touched.
 struct IoBusTables {
   std::array<PortReader, 0x10000> port_readers;
   std::array<PortWriter, 0x10000> port_writers;
@@ -52,8 +54,8 @@ struct ProcessState {
   // it alone.
   MachineState* machine = nullptr;
 
-  // Made and filled when the process connects (or at its first access to the bus), never freed:
-  // handlers may run at exit.
+  // Made afresh when a machine connects (or at the first access to the bus); the last is never
+  // freed: handlers may run at exit.
   IoBusTables* bus = nullptr;
   bool interrupt_flag = true;
 
@@ -87,7 +89,6 @@ void reset_process_state();
 namespace detail {
 // The open bus, the empty vector and no adapter, where nothing is connected.
 uint8_t open_bus_read(uint16_t port);
-void open_bus_write(uint16_t port, uint8_t value);
 void no_service(Registers&);
 uint8_t no_video_read(uint32_t linear);
 void no_video_write(uint32_t linear, uint8_t value);

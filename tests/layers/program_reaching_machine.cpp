@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: MIT
 // A program that reaches past the interface into the machine: it must not build.
-#include "platform/pc.h"
 #include "platform/machine/machine.h"
+#include "platform/pc.h"
