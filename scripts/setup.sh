@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libfreetype-dev libpng-dev libtermkey-dev libxmp-dev libgif-dev giflib-tools
   fonts-pc
   xvfb xauth xdotool openbox tmux imagemagick python3 python3-pil netpbm
+  dpkg-dev fakeroot lintian man-db groff-base desktop-file-utils file
 )
 
 missing=()

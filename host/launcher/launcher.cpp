@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/launcher/installed_issue.h"
 #include "host/launcher/options.h"
 #include "host/launcher/session.h"
 #include "platform/dos/command_interpreter.h"
@@ -134,6 +135,11 @@ int launch(const std::vector<std::string>& words) {
 int run_launcher(int argc, char** argv, std::span<const ProgramModule> programs, StartedAs started_as) {
   set_program_table(programs);
   const std::string self = argc > 0 ? base_name(argv[0]) : "pc";
+  if (started_as == StartedAs::launcher_or_program && started_as_issue(self)) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    if (auto code = prepare_issue_command(words)) return *code;
+    return launch(words);
+  }
   if (started_as == StartedAs::launcher_or_program && self != "pc" && find_program_module(self) != nullptr) {
     const auto words = words_for_program(self, argc, argv);
     return words ? launch(*words) : 2;

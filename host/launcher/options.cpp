@@ -81,7 +81,9 @@ std::string_view options_usage() {
          "                                read:NAME, write:NAME (every one of that file), full:N (the disk\n"
          "                                fills after N bytes)\n"
          "  --frames=log|DIR              a frame event at every retrace that shows a new picture (and\n"
-         "                                DIR/frame_NNNNN.png of it)\n";
+         "                                DIR/frame_NNNNN.png of it)\n"
+         "  The manual page: man pc (pc(1)); the issue and its programs: byte-herald(1), pixo(1),\n"
+         "  animplay(1)\n";
 }
 
 std::optional<std::string> parse_options(const std::vector<std::string>& words, MachineOptions& options,
