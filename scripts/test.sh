@@ -19,6 +19,15 @@ for preset in default asan; do
   ASAN_OPTIONS=detect_leaks=1 ctest --preset "$preset" -j"$jobs"
 done
 
+# The Debian package installed on this machine and removed again: it changes the machine, so only
+# as root (CI runs as root).
+if [ "$(id -u)" -eq 0 ]; then
+  echo "== test system (the package)"
+  ctest --preset system
+else
+  echo "== test system: skipped (installs a package; run as root)"
+fi
+
 echo "== fuzz (brief)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs" --target fuzz_targets

@@ -11,7 +11,7 @@
 #include "platform/machine/program_folder.h"
 #include "platform/machine/words.h"
 
-// Where the installed disk lies as seen from the installed launcher's folder (lib/byte-herald).
+// Where the installed disk lies as seen from the installed launcher's folder (libexec/byte-herald).
 #ifndef BH_INSTALLED_DISK_FROM_EXE
 #define BH_INSTALLED_DISK_FROM_EXE "../../share/byte-herald"
 #endif

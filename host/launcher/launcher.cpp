@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/launcher/command_help.h"
 #include "host/launcher/installed_issue.h"
 #include "host/launcher/options.h"
 #include "host/launcher/session.h"
@@ -135,6 +136,13 @@ int launch(const std::vector<std::string>& words) {
 int run_launcher(int argc, char** argv, std::span<const ProgramModule> programs, StartedAs started_as) {
   set_program_table(programs);
   const std::string self = argc > 0 ? base_name(argv[0]) : "pc";
+  // Started by a program's name, --help is the launcher's answer, not an argument for the program.
+  if (auto usage = program_usage(self);
+      started_as == StartedAs::launcher_or_program && usage && argc == 2 &&
+      (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(usage->data(), stdout);
+    return 0;
+  }
   if (started_as == StartedAs::launcher_or_program && started_as_issue(self)) {
     std::vector<std::string> words(argv + 1, argv + argc);
     if (auto code = prepare_issue_command(words)) return *code;

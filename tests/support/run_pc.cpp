@@ -75,8 +75,32 @@ std::string source_dir() {
   return env_or("BH_SOURCE", ".");
 }
 
+<<<<<<< HEAD
 PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int seconds,
              const std::string& launcher) {
+=======
+PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int seconds) {
+  return run_program(bin_dir() + "/pc", args, cwd, {}, seconds);
+}
+
+PcRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                  const std::vector<std::string>& environment, int seconds) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool changed = false;
+    for (const std::string& change : environment)
+      changed = changed || change.substr(0, change.find('=')) == name;
+    if (!changed) env_strings.push_back(entry);
+  }
+  for (const std::string& change : environment) {
+    if (change.find('=') != std::string::npos) env_strings.push_back(change);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+>>>>>>> 5daf298 (The Debian package (scripts/package.sh, CPack with dpkg-shlibdeps) without lintian errors; tests: the issue, the viewer and the player installed into a prefix, the manual pages, the README's tables made from them; the package installed with dpkg and purged again (label system, root only); pixo --help and animplay --help name their manual pages)
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
@@ -87,13 +111,17 @@ PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int s
   posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
   posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+<<<<<<< HEAD
   const std::string pc = launcher.empty() ? bin_dir() + "/pc" : launcher;
   std::vector<char*> argv{const_cast<char*>(pc.c_str())};
+=======
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+>>>>>>> 5daf298 (The Debian package (scripts/package.sh, CPack with dpkg-shlibdeps) without lintian errors; tests: the issue, the viewer and the player installed into a prefix, the manual pages, the README's tables made from them; the package installed with dpkg and purged again (label system, root only); pixo --help and animplay --help name their manual pages)
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, pc.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-    throw std::runtime_error("cannot start " + pc);
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+    throw std::runtime_error("cannot start " + program);
   }
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
@@ -108,7 +136,7 @@ PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int s
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       kill(pid, SIGKILL);
-      run.err += "\n[test: pc killed after " + std::to_string(seconds) + " s]\n";
+      run.err += "\n[test: " + program + " killed after " + std::to_string(seconds) + " s]\n";
       break;
     }
     if (poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;

@@ -41,6 +41,11 @@ std::string source_dir();
 PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int seconds = 120,
              const std::string& launcher = "");
 
+// Runs any `program ARGS...` the same way, its environment ours with `environment`'s changes:
+// "NAME=VALUE" sets a variable, a bare "NAME" removes it.
+PcRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                  const std::vector<std::string>& environment = {}, int seconds = 120);
+
 // True in the AddressSanitizer build, where a process's peak memory is mostly the sanitizer's
 // shadow and quarantine: tests that compare peak memory skip there.
 constexpr bool built_with_address_sanitizer() {
