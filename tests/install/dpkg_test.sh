@@ -78,7 +78,8 @@ grep -q 'Remélem jól szórakoztál' "$work/end.txt"
 [ -f "$work/home/.local/share/byte-herald/disk/sgz25" ]
 
 echo "== man pc"
-MANWIDTH=80 man -P cat pc 2>&1 | tee "$work/man.txt" | head -5
+MANWIDTH=80 man -P cat pc >"$work/man.txt" 2>&1
+sed -n 1,5p "$work/man.txt"
 grep -q 'pc - the emulated PC of Byte Herald 05' "$work/man.txt"
 grep -q 'EXIT STATUS' "$work/man.txt"
 

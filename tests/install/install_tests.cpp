@@ -175,7 +175,8 @@ const std::string kLoadingBlock = std::string(38, ' ') + "\r\n" + std::string(19
                                   std::string(73, ' ') + "\r\n" + std::string(33, ' ') + "\r\n";
 
 TEST_F(Installed, PixoShowsAPictureOfTheHost) {
-  const fs::path pictures = home() + "/My Pictures";
+  // Outside the folder the command starts in (which is C:), so the viewer gets it on a drive of its own.
+  const fs::path pictures = dir().file("My Pictures");
   fs::create_directories(pictures);
   fs::copy_file(share() / "sgz36.exe", pictures / "holiday photo.gif");
   dir().write("tape", "shot:" + dir().file("shown.png") + " Enter\n");
@@ -195,7 +196,7 @@ TEST_F(Installed, PixoShowsAPictureOfTheHost) {
 }
 
 TEST_F(Installed, AnimplayPlaysAnAnimationOfTheHost) {
-  const fs::path anims = home() + "/My Animations";
+  const fs::path anims = dir().file("My Animations");
   fs::create_directories(anims);
   const lpf::Bytes file = animplay_e2e::fills_file(animplay_e2e::Fills{});
   write_file(anims / "Five Fills.anm", std::string(file.begin(), file.end()));
@@ -208,7 +209,9 @@ TEST_F(Installed, AnimplayPlaysAnAnimationOfTheHost) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   std::vector<int> seq = animplay_e2e::fill_sequence(animplay_e2e::shown_pictures(dir().read("log")), 10, 14);
   std::erase(seq, -1);
-  EXPECT_EQ(seq, (std::vector<int>{10, 11, 12, 13, 14})) << dir().read("log");
+  // Played once: the last frame is drawn as the player ends, before a retrace could show it.
+  EXPECT_EQ(seq, (std::vector<int>{10, 11, 12, 13})) << dir().read("log");
+  EXPECT_TRUE(contains(dir().read("log"), "drive D: " + anims.string())) << dir().read("log");
 }
 
 // `man` finds each installed page, and each command's --help names its page.

@@ -75,12 +75,9 @@ std::string source_dir() {
   return env_or("BH_SOURCE", ".");
 }
 
-<<<<<<< HEAD
 PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int seconds,
              const std::string& launcher) {
-=======
-PcRun run_pc(const std::vector<std::string>& args, const std::string& cwd, int seconds) {
-  return run_program(bin_dir() + "/pc", args, cwd, {}, seconds);
+  return run_program(launcher.empty() ? bin_dir() + "/pc" : launcher, args, cwd, {}, seconds);
 }
 
 PcRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
@@ -100,7 +97,6 @@ PcRun run_program(const std::string& program, const std::vector<std::string>& ar
   std::vector<char*> envp;
   for (std::string& e : env_strings) envp.push_back(e.data());
   envp.push_back(nullptr);
->>>>>>> 5daf298 (The Debian package (scripts/package.sh, CPack with dpkg-shlibdeps) without lintian errors; tests: the issue, the viewer and the player installed into a prefix, the manual pages, the README's tables made from them; the package installed with dpkg and purged again (label system, root only); pixo --help and animplay --help name their manual pages)
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
@@ -111,12 +107,7 @@ PcRun run_program(const std::string& program, const std::vector<std::string>& ar
   posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
   posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-<<<<<<< HEAD
-  const std::string pc = launcher.empty() ? bin_dir() + "/pc" : launcher;
-  std::vector<char*> argv{const_cast<char*>(pc.c_str())};
-=======
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
->>>>>>> 5daf298 (The Debian package (scripts/package.sh, CPack with dpkg-shlibdeps) without lintian errors; tests: the issue, the viewer and the player installed into a prefix, the manual pages, the README's tables made from them; the package installed with dpkg and purged again (label system, root only); pixo --help and animplay --help name their manual pages)
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
