@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
-#include "host/launcher/options.h"
 #include "platform/machine/program_folder.h"
 #include "platform/machine/words.h"
 
@@ -47,21 +47,23 @@ std::string next_printout_path(const fs::path& folder) {
 
 bool is_disk(const fs::path& folder) {
   std::error_code ec;
-  return fs::exists(folder / "boot", ec) || fs::is_symlink(folder / "boot", ec);
+  return fs::exists(folder / "boot", ec);
 }
 
-// What the stamp keeps of a disk: its folder and each entry's name, size and time of change.
+// What the stamp keeps of a disk: its folder and each entry's name, size and time of change, in
+// the order of the names.
 std::string disk_listing(const fs::path& disk) {
-  std::ostringstream out;
-  out << "disk " << disk.string() << "\n";
+  std::set<std::string> lines;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(disk, ec)) {
     std::error_code e;
     const auto size = entry.is_regular_file(e) ? entry.file_size(e) : 0;
     const auto time = entry.last_write_time(e).time_since_epoch().count();
-    out << entry.path().filename().string() << " " << size << " " << time << "\n";
+    lines.insert(entry.path().filename().string() + " " + std::to_string(size) + " " + std::to_string(time));
   }
-  return out.str();
+  std::string out = "disk " + disk.string() + "\n";
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
 }
 
 std::string read_text(const fs::path& path) {
@@ -75,16 +77,12 @@ std::string read_text(const fs::path& path) {
 // it, where a program could list it), so a copy is never seen half written.
 std::optional<std::string> copy_entry(const fs::path& from, const fs::path& into, const fs::path& scratch) {
   std::error_code ec;
-  fs::remove(scratch, ec);
-  if (fs::is_symlink(from, ec)) {
-    fs::copy_symlink(from, scratch, ec);
-  } else {
-    fs::copy_file(from, scratch, fs::copy_options::overwrite_existing, ec);
-  }
+  fs::copy_file(from, scratch, fs::copy_options::overwrite_existing, ec);
   if (!ec) fs::rename(scratch, into / from.filename(), ec);
   if (ec) {
+    const std::string why = ec.message();
     fs::remove(scratch, ec);
-    return "cannot copy " + from.string() + " into " + into.string() + ": " + ec.message();
+    return "cannot copy " + from.string() + " into " + into.string() + ": " + why;
   }
   return std::nullopt;
 }
@@ -139,7 +137,7 @@ std::optional<std::string> refresh_disk_copy(const std::string& disk, const std:
   for (const auto& entry : fs::directory_iterator(disk, ec)) {
     const fs::path target = fs::path(copy) / entry.path().filename();
     std::error_code e;
-    const bool present = fs::exists(target, e) || fs::is_symlink(target, e);
+    const bool present = fs::exists(target, e);
     if (fs::is_directory(entry.path(), e) || (present && !changed)) continue;
     if (auto error = copy_entry(entry.path(), copy, scratch)) return error;
   }

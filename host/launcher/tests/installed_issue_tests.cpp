@@ -101,11 +101,9 @@ TEST(DiskCopy, NewFilesComeInTheUsersStayAChangedDiskIsCopiedAgain) {
   fs::create_directories(disk);
   write_file(disk / "boot", "boot");
   write_file(disk / "sgz00", "article");
-  fs::create_symlink("boot", disk / "boot.lnk");
   ASSERT_FALSE(pc::refresh_disk_copy(disk.string(), copy.string(), stamp.string()));
   EXPECT_EQ(read_file(copy / "sgz00"), "article");
-  EXPECT_TRUE(fs::is_symlink(copy / "boot.lnk")) << "a link is copied as a link";
-  EXPECT_EQ(std::distance(fs::directory_iterator(copy), fs::directory_iterator()), 3) << "nothing else in C:";
+  EXPECT_EQ(std::distance(fs::directory_iterator(copy), fs::directory_iterator()), 2) << "nothing else in C:";
 
   write_file(copy / "sgz00", "changed by the user");
   write_file(copy / "SAVED.GIF", "saved");
