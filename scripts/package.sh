@@ -8,7 +8,7 @@ cd "$here"
 scripts/setup.sh >&2
 cmake --preset default >/dev/null
 # What the package holds; the tests and benchmarks are not in it.
-cmake --build --preset default -j"$(nproc)" --target pc bh_sdl_frontend disk demo manual_pages desktop_icon \
+cmake --build --preset default -j"$(nproc)" --target pc bh_sdl_frontend disk manual_pages desktop_icon \
   package_changelog >&2
 cd build/default
 rm -rf package
