@@ -29,9 +29,8 @@ struct ChunkedRows {
 };
 
 void next_chunk() {
-  save_block_first = static_cast<int16_t>(save_block_first + save_block_lines);
-  save_block_last =
-      static_cast<int16_t>(std::min<int>(save_block_last + save_block_lines, pic.screen_height - 1));
+  save_block_first += save_block_lines;
+  save_block_last = std::min<int32_t>(save_block_last + save_block_lines, pic.screen_height - 1);
   draw_text(4, 0, colour(), "Getting more screen data");
   gather_lines(save_block_first, save_block_last);
   set_cursor(4, 0);
@@ -86,7 +85,7 @@ int write_gif(char* name, bool interlaced) {
   if (code == 0) {
     const uint16_t buffer_size = static_cast<uint16_t>(file_buffer_size - kSubBlockRoom);
     bool go_on = true;
-    if (interlaced && save_block_lines < static_cast<int16_t>(pic.screen_height)) {
+    if (interlaced && save_block_lines < pic.screen_height) {
       if (ask_yes_no(0, 0, "Not enough memory for interlaced. Continue anyway (Y/N)?  ") == 'N') {
         draw_text(1, 0, colour(), "Press Enter to continue");
         go_on = false;

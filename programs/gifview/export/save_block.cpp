@@ -9,7 +9,7 @@ namespace gifview {
 
 uint16_t save_block = 0;
 int16_t save_block_lines = 0;
-int16_t save_block_first = 0, save_block_last = 0;
+int32_t save_block_first = 0, save_block_last = 0;
 uint32_t save_block_bytes = 0;
 uint16_t save_width = 0, save_height = 0;
 uint8_t* file_buffer = nullptr;

@@ -10,7 +10,9 @@ namespace gifview {
 // The save block: one linear stretch of DOS memory, 0 while none is held.
 extern uint16_t save_block;
 extern int16_t save_block_lines;  // picture lines of save_width bytes the block holds
-extern int16_t save_block_first, save_block_last;
+// The lines the block holds now; wider than the line count, since a screen's last chunk reaches
+// line 65534 and a 16-bit line number would wrap before it.
+extern int32_t save_block_first, save_block_last;
 extern uint32_t save_block_bytes;
 
 // The width and height this save works with: the picture's, or the Dr. Halo writers' limits.

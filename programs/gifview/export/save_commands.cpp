@@ -107,7 +107,7 @@ int prepare_save(char* name, const SaveRequest& request) {
   save_block_bytes = bytes;
   save_block_lines = static_cast<int16_t>(std::min<uint32_t>(lines, 0x7FFF));
   save_block_first = 0;
-  save_block_last = static_cast<int16_t>(save_block_lines - 1);
+  save_block_last = save_block_lines - 1;
 
   const uint16_t heap = heap_largest_block();
   const uint16_t size = request.working_size ? request.working_size : heap;

@@ -777,4 +777,65 @@ TEST_F(SaveOnMachine, PcxPackingMessageOnlyAfterTwentyLines) {
   }
 }
 
+// A logical screen of w x h holding one pixel of colour 1 in its top left corner.
+Bytes one_pixel_on_a_screen(int w, int h) {
+  Bytes gif = {'G', 'I', 'F', '8', '7', 'a'};
+  for (const int v : {w, h}) {
+    gif.push_back(static_cast<uint8_t>(v));
+    gif.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  // Two colours; the image 1 x 1 at 0, 0; the codes clear, 1, end in three bits each.
+  const Bytes rest = {0x80, 0, 0, 0, 0, 0, 255, 255, 255,  0x2C, 0, 0,   0,
+                      0,    1, 0, 1, 0, 0, 2,   2,   0x4C, 0x01, 0, 0x3B};
+  gif.insert(gif.end(), rest.begin(), rest.end());
+  return gif;
+}
+
+TEST_F(SaveOnMachine, EverySaveEndsOnTheTallestAndWidestScreens) {
+  struct Screen {
+    int w, h;
+  };
+  struct Mode {
+    pc::AdapterKind adapter;
+    int row;
+  };
+  for (const Mode mode :
+       {Mode{pc::AdapterKind::svga, gifview::kVga200}, Mode{pc::AdapterKind::ega, gifview::kEga350}}) {
+    for (const Screen s :
+         {Screen{2, 32768}, Screen{2, 32769}, Screen{2, 65535}, Screen{65535, 2}, Screen{1, 65535}}) {
+      SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " in row " + std::to_string(mode.row));
+      start(mode.adapter);
+      write("P.IMG", one_pixel_on_a_screen(s.w, s.h));
+      for (const int key : {'G', 'I', 'Z', 'P', 'R', 'H', 'C'}) {
+        SCOPED_TRACE(static_cast<char>(key));
+        for (const auto& entry : fs::directory_iterator(folder)) {
+          if (entry.path().filename() != "P.IMG") fs::remove(entry.path());
+        }
+        pic.locked_mode = {1, static_cast<uint16_t>(mode.row)};
+        ASSERT_GT(gifview::view_picture("P.IMG", 0), 0);
+        type("yy");  // a writer's question, the key after a message
+        EXPECT_EQ(save(key), 0);
+        while (keys_waiting()) (void)gifview::read_key();
+        if (key != 'G' && key != 'I') continue;
+        if (mode.row == gifview::kEga350 && s.w == 65535) {
+          // The planes of the band under the dialogue would take 2.6 MB.
+          EXPECT_EQ(screen_row(4, 17), "Not enough memory");
+          EXPECT_FALSE(exists("P.GIF"));
+          continue;
+        }
+        // The GIF holds the whole screen (lines beyond video memory as the adapter wraps them), the
+        // pixel where it was shown.
+        const GifRead g = giflib_read((folder / "P.GIF").string());
+        ASSERT_EQ(g.error, 0) << screen_row(4, 40);
+        EXPECT_EQ(g.width, s.w);
+        EXPECT_EQ(g.height, s.h);
+        ASSERT_EQ(g.pixels.size(), std::size_t(s.w) * s.h);
+        EXPECT_EQ(g.pixels[0], 1);
+      }
+      TearDown();
+    }
+  }
+  start(pc::AdapterKind::svga);  // for the fixture's TearDown
+}
+
 }  // namespace
