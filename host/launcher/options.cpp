@@ -79,7 +79,7 @@ std::string_view options_usage() {
          "  --timeout=SECONDS             machine-time limit (exit code 124)\n"
          "  --fail-disk=RULE[,RULE...]    injected disk errors: read:N, write:N (the N-th of the session),\n"
          "                                read:NAME, write:NAME (every one of that file), full:N (the disk\n"
-         "                                fills after N bytes)\n"
+         "                                fills after N bytes), kill:N (SIGKILL at the N-th write)\n"
          "  --frames=log|DIR              a frame event at every retrace that shows a new picture (and\n"
          "                                DIR/frame_NNNNN.png of it)\n"
          "  The manual page: man pc (pc(1)); the issue and its programs: byte-herald(1), pixo(1),\n"

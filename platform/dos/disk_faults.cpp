@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dos/disk_faults.h"
 
+#include <signal.h>
+
 #include <charconv>
 #include <cstring>
 
@@ -44,6 +46,10 @@ std::optional<std::string> parse_fail_disk_rule(std::string_view rule, DosState&
       if (!number) return bad;
       fault.kind = DiskFaultKind::disk_full;
       fault.number = *number;
+    } else if (kind == "kill") {
+      if (!number || *number == 0) return bad;
+      fault.kind = DiskFaultKind::kill_nth;
+      fault.number = *number;
     } else if (kind == "read" || kind == "write") {
       const bool read = kind == "read";
       if (number) {
@@ -76,6 +82,7 @@ bool disk_fault_on_read(DosState& dos, std::string_view name) {
 bool disk_fault_on_write(DosState& dos, std::string_view name) {
   const uint32_t count = ++dos.writes_done;
   for (int i = 0; i < dos.fault_count; ++i) {
+    if (dos.faults[i].kind == DiskFaultKind::kill_nth && dos.faults[i].number == count) raise(SIGKILL);
     if (fault_matches(dos.faults[i], DiskFaultKind::write_nth, DiskFaultKind::write_name, count, name)) {
       return true;
     }

@@ -8,6 +8,8 @@
 //   write:NAME   every write to the file NAME fails
 //   full:N       the disk is full once N bytes have been written this session: a write gets
 //                only what still fits, as DOS reports a full disk (no critical error)
+//   kill:N       the process is killed (SIGKILL) at the N-th file write, before it writes: a
+//                machine that loses its power in the middle of a save
 // A failing read or write is a critical error: the program's int 24h handler is asked (read
 // fault 0Bh or write fault 0Ah) and answers ignore, retry or fail.
 #pragma once

@@ -13,10 +13,7 @@ std::vector<std::unique_ptr<DosProcess>>& records() {
 }
 
 void close_files(DosProcess& d) {
-  for (OpenFile& f : d.files) {
-    if (f.fd >= 0) close(f.fd);
-    f = OpenFile{};
-  }
+  for (OpenFile& f : d.files) discard_open_file(f);
 }
 
 }  // namespace

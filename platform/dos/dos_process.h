@@ -35,8 +35,17 @@ struct OpenFile {
   uint8_t drive = 0;
   bool written = false;
   std::string name;  // the DOS name, for the fault rule
+  // A file made by create: the host path it takes when it is closed whole, the hidden name it
+  // has until then (empty while it has none), and whether a write to it failed or fell short.
+  std::string replaces;
+  std::string draft;
+  bool spoiled = false;
   bool in_use() const { return fd >= 0 || device != DosDevice::none; }
 };
+
+// Closes a file without putting a file being made in its place: what DOS does with what a program
+// leaves open when it ends.
+void discard_open_file(OpenFile& file);
 
 struct FoundEntry {
   std::string name;  // 8.3

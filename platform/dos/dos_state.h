@@ -45,10 +45,10 @@ struct DriveState {
 };
 
 // One item of the --fail-disk rule.
-enum class DiskFaultKind : uint8_t { none, read_nth, write_nth, read_name, write_name, disk_full };
+enum class DiskFaultKind : uint8_t { none, read_nth, write_nth, read_name, write_name, disk_full, kill_nth };
 struct DiskFault {
   DiskFaultKind kind = DiskFaultKind::none;
-  uint32_t number = 0;  // the N of read:N / write:N, the bytes of full:N
+  uint32_t number = 0;  // the N of read:N / write:N / kill:N, the bytes of full:N
   char name[13] = {};   // the 8.3 name of read:NAME / write:NAME, upper case
 };
 

@@ -3,6 +3,12 @@
 // 5-19 are host files opened through the drive mapping. A failing host read or write (or one the
 // --fail-disk rule fails) is a critical error for the program's int 24h handler; a full disk gives
 // a short write, as DOS reports it.
+//
+// A file that create makes is written as a new file beside its name, a file of no name where the
+// host can make one, and takes the name's place only when the program closes it and every write
+// to it went through whole: until then the name keeps what it held. A write that failed or fell
+// short, a program that ends without closing the file, or a process killed meanwhile leaves the
+// old file as it was and nothing of the new one.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +96,58 @@ int open_regular(const std::string& host, int flags, mode_t mode, int& error) {
   return fd;
 }
 
+// A hidden name beside the target for a new file, unused at the time of asking.
+std::string draft_name_in(const std::string& folder, int attempt) {
+  return folder + "/.~dos" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+std::string folder_of(const std::string& host) {
+  const std::size_t slash = host.rfind('/');
+  return slash == std::string::npos ? std::string(".") : host.substr(0, slash);
+}
+
+// A new file in `folder` to be written before it takes a name: without a name when the host file
+// system can make one (a killed process then leaves nothing), else under a hidden name.
+int open_draft(const std::string& folder, mode_t mode, std::string& draft, int& error) {
+  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd >= 0) return fd;
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    error = errno;
+    return -1;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    draft = draft_name_in(folder, attempt);
+    fd = open(draft.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    error = errno;
+    draft.clear();
+  }
+  return fd;
+}
+
+// Puts a finished new file in its name's place in one step: the name holds the old file or the
+// whole new one at every moment.
+bool put_in_place(OpenFile& f) {
+  const std::string folder = folder_of(f.replaces);
+  if (f.draft.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(f.fd);
+    for (int attempt = 0; attempt < 100 && f.draft.empty(); ++attempt) {
+      const std::string name = draft_name_in(folder, attempt);
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        f.draft = name;
+      } else if (errno != EEXIST) {
+        return false;
+      }
+    }
+    if (f.draft.empty()) return false;
+  }
+  if (std::rename(f.draft.c_str(), f.replaces.c_str()) != 0) return false;
+  f.draft.clear();
+  return true;
+}
+
 uint16_t error_of_errno(int error, uint16_t otherwise) {
   switch (error) {
     case ENOENT:
@@ -145,10 +203,35 @@ void open_file(Registers& r, bool create, bool only_new) {
   if (create) {
     if (found.exists && only_new) return set_result(r, 80);  // file exists
     if (parsed.parts.empty()) return set_result(r, kDosPathNotFound);
-    const mode_t mode = (r.cx & kAttrReadOnly) ? 0444 : 0644;
+    mode_t mode = (r.cx & kAttrReadOnly) ? 0444 : 0644;
     int error = 0;
-    fd = open_regular(found.host, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, mode, error);
+    if (found.exists) {
+      // Only a file that could be overwritten is replaced; the new one keeps its permissions.
+      const int old = open_regular(found.host, O_WRONLY | O_NOFOLLOW, 0, error);
+      if (old < 0) return set_result(r, error_of_errno(error, kDosAccessDenied));
+      struct stat st;
+      if (fstat(old, &st) == 0 && !(r.cx & kAttrReadOnly)) mode = st.st_mode & 07777;
+      close(old);
+    }
+    std::string draft;
+    fd = open_draft(folder_of(found.host), mode, draft, error);
     if (fd < 0) return set_result(r, error_of_errno(error, kDosAccessDenied));
+    if (found.exists) fchmod(fd, mode);
+    OpenFile file;
+    file.fd = fd;
+    file.access = access;
+    file.drive = parsed.drive;
+    file.name = found.name;
+    file.replaces = found.host;
+    file.draft = draft;
+    uint16_t handle = 0;
+    if (const uint16_t taken = take_handle(std::move(file), handle)) {
+      if (!draft.empty()) unlink(draft.c_str());
+      return set_result(r, taken);
+    }
+    r.ax = handle;
+    r.set_carry(false);
+    return;
   } else {
     if (!found.exists) return set_result(r, kDosFileNotFound);
     access = r.al() & 0x07;
@@ -173,9 +256,10 @@ void close_handle(Registers& r) {
   if (is_device(r.bx)) return set_result(r, kDosOk);
   OpenFile* f = file_of(r.bx);
   if (!f) return set_result(r, kDosInvalidHandle);
-  if (f->fd >= 0) close(f->fd);
-  *f = OpenFile{};
-  set_result(r, kDosOk);
+  // A file that a write failed on is dropped: the program has been told already.
+  const bool placed = f->replaces.empty() || f->spoiled || put_in_place(*f);
+  discard_open_file(*f);
+  set_result(r, placed ? kDosOk : kDosAccessDenied);
 }
 
 void read_device(Registers& r) {
@@ -276,7 +360,10 @@ void write_file(Registers& r) {
   if (r.cx == 0) {
     // A write of nothing sets the file's end at the file pointer.
     const off_t at = lseek(f->fd, 0, SEEK_CUR);
-    if (at < 0 || ftruncate(f->fd, at) != 0) return set_result(r, kDosAccessDenied);
+    if (at < 0 || ftruncate(f->fd, at) != 0) {
+      f->spoiled = true;
+      return set_result(r, kDosAccessDenied);
+    }
     r.ax = 0;
     r.set_carry(false);
     return;
@@ -300,6 +387,7 @@ void write_file(Registers& r) {
         done += static_cast<std::size_t>(n);
       }
       note_bytes_written(dos(), static_cast<uint32_t>(done));
+      if (done < data.size()) f->spoiled = true;
       if (error == 0 || error == ENOSPC || error == EDQUOT || error == EFBIG || done > 0) {
         r.ax = static_cast<uint16_t>(done);  // a full disk: fewer bytes than asked, no error
         r.set_carry(false);
@@ -310,6 +398,7 @@ void write_file(Registers& r) {
     }
     const uint8_t answer = critical_error(true, f->drive, fault);
     if (answer == 1) continue;
+    f->spoiled = true;
     if (answer == 0) {
       r.ax = 0;
       r.set_carry(false);
@@ -469,12 +558,17 @@ uint16_t dos_date_word(int64_t seconds) {
   return static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
 }
 
+void discard_open_file(OpenFile& f) {
+  if (f.fd >= 0) close(f.fd);
+  if (!f.draft.empty()) unlink(f.draft.c_str());
+  f = OpenFile{};
+}
+
+// What a program leaves open when it ends is closed; a file it was still making never takes its
+// name, since the program did not say it was whole.
 void close_files_of(uint16_t psp) {
   for (OpenFile& f : dos_process().files) {
-    if (f.in_use() && f.owner == psp) {
-      if (f.fd >= 0) close(f.fd);
-      f = OpenFile{};
-    }
+    if (f.in_use() && f.owner == psp) discard_open_file(f);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "tests/gifview/picture_check.h"
 #include "tests/support/gif_pictures.h"
@@ -251,6 +253,130 @@ TEST(SaveOnAFullDisk, MessageThenTheNextKeyIsTaken) {
     for (int x = 0; x < 640; ++x) changed += !(shot.at(x, y) == gif.colours[gif.index[y * 640 + x]]);
   }
   EXPECT_EQ(changed, 0);
+}
+
+// ---- A save never loses the file that was there.
+
+std::map<std::string, std::string> folder_files(const ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "tape" && name != "log") files[name] = dir.read(name);
+  }
+  return files;
+}
+
+// A disk fault at some point of a save, and what the run ends with: 0 after the message and a
+// key, 2 from the viewer's critical-error handler, or killed.
+struct SaveFault {
+  const char* rule;
+  enum { message, handler, killed, maybe } ending;
+};
+constexpr SaveFault kSaveFaults[] = {
+    {"full:0", SaveFault::message},  {"full:300", SaveFault::message}, {"full:20000", SaveFault::maybe},
+    {"write:1", SaveFault::handler}, {"write:2", SaveFault::handler},  {"write:60", SaveFault::maybe},
+    {"kill:1", SaveFault::killed},   {"kill:2", SaveFault::killed},    {"kill:60", SaveFault::maybe}};
+
+void expect_ending(const SaveFault& fault, const PcRun& r) {
+  switch (fault.ending) {
+    case SaveFault::message:
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      break;
+    case SaveFault::handler:
+      EXPECT_EQ(r.exit_code, 2) << r.err;
+      EXPECT_NE(r.out.find("File read/write error"), std::string::npos) << r.out;
+      break;
+    case SaveFault::killed:
+      EXPECT_NE(r.exit_code, 0);
+      EXPECT_NE(r.exit_code, 2);
+      break;
+    case SaveFault::maybe:
+      break;
+  }
+}
+
+TEST(SaveUnderDiskFaults, EveryTargetIsTheOldFileOrTheWholeNewOne) {
+  // Each save key's files, the questions it asks about them when they exist.
+  struct Save {
+    const char* key;
+    std::vector<std::string> targets;
+    const char* questions;  // "exists" for each target's question, else the writer's own answer
+  };
+  const Save saves[] = {{"z", {"P.PCX"}, "exists"},
+                        {"g", {"P.GIF"}, "exists"},
+                        {"p", {"P.PIC"}, "exists y"},  // a Pictor file
+                        {"h", {"P.PAL", "P.PIC"}, "exists exists"}};
+  const auto answers = [](const Save& save, bool existing) {
+    std::string keys = save.key;
+    std::istringstream words(save.questions);
+    for (std::string word; words >> word;) {
+      if (word != "exists") {
+        keys += " " + word;
+      } else if (existing) {
+        keys += " n";
+      }
+    }
+    return keys;
+  };
+  for (const Save& save : saves) {
+    // The files as a save without faults writes them.
+    ScratchDir clean(std::string("pixo-save-clean-") + save.key);
+    write_picture(clean.file("P.IMG"), 640, 350, 16);
+    SCOPED_TRACE(save.key);
+    const PcRun made = run_pixo(clean, answers(save, false) + " Enter", {"P.IMG"}, {"--adapter=ega"});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    for (const std::string& target : save.targets) ASSERT_TRUE(fs::exists(clean.file(target))) << target;
+    for (const SaveFault& fault : kSaveFaults) {
+      SCOPED_TRACE(std::string(save.key) + " " + fault.rule);
+      ScratchDir dir(std::string("pixo-save-fault-") + save.key);
+      write_picture(dir.file("P.IMG"), 640, 350, 16);
+      for (const std::string& target : save.targets) dir.write(target, "the old " + target);
+      const auto before = folder_files(dir);
+      const PcRun r = run_pixo(dir, answers(save, true) + " x Enter", {"P.IMG"},
+                               {"--adapter=ega", std::string("--fail-disk=") + fault.rule});
+      expect_ending(fault, r);
+      const auto after = folder_files(dir);
+      ASSERT_EQ(after.size(), before.size()) << "a file was left beside the targets";
+      for (const auto& [name, content] : after) {
+        ASSERT_TRUE(before.count(name)) << name;
+        if (content != before.at(name)) {
+          EXPECT_EQ(content, clean.read(name)) << name << " is neither";
+        }
+      }
+      // A fault at the first write hits the first file: it stays as it was.
+      if (std::string(fault.rule).ends_with(":1") || std::string(fault.rule) == "full:0") {
+        EXPECT_EQ(after.at(save.targets[0]), before.at(save.targets[0]));
+      }
+    }
+  }
+}
+
+TEST(SaveUnderDiskFaults, ThePictureShownIsNeverLost) {
+  // G on X.GIF offers X.GIF itself; N writes over the picture on the screen.
+  // The picture has bytes after its end, which its save has not.
+  const auto packed = bh_test::band_picture(640, 350, 16, kBands, 16384);
+  ASSERT_TRUE(packed.has_value());
+  const std::string picture = std::string(packed->begin(), packed->end()) + "after the end";
+  ScratchDir clean("pixo-save-self-clean");
+  clean.write("X.GIF", picture);
+  ASSERT_EQ(run_pixo(clean, "g n Enter", {"X.GIF"}, {"--adapter=ega"}).exit_code, 0);
+  const std::string saved = clean.read("X.GIF");
+  ASSERT_TRUE(saved != picture);
+  for (const SaveFault& fault : kSaveFaults) {
+    SCOPED_TRACE(fault.rule);
+    ScratchDir dir("pixo-save-self");
+    dir.write("X.GIF", picture);
+    const PcRun r =
+        run_pixo(dir, "g n x Enter", {"X.GIF"}, {"--adapter=ega", std::string("--fail-disk=") + fault.rule});
+    expect_ending(fault, r);
+    const auto after = folder_files(dir);
+    ASSERT_EQ(after.size(), 1u) << "a file was left beside the picture";
+    const std::string now = after.begin()->second;
+    EXPECT_TRUE(now == picture || now == saved) << "X.GIF is neither the picture nor the whole save";
+    if (fault.ending != SaveFault::maybe) {
+      EXPECT_EQ(now, picture);
+    }
+  }
 }
 
 }  // namespace

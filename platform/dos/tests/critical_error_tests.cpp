@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/dos/disk_faults.h"
@@ -214,6 +216,112 @@ TEST_F(FailSecondRead, VectorsSavedWith35hComeBackWith25h) {
   set.ds = set.dx = 0;
   int86(0x21, set);
   EXPECT_NE(getvect(0x23), quiet_break);
+}
+
+// ---- A file made by create takes its name only when it is closed whole.
+
+// The names in the drive's folder, hidden ones included.
+std::vector<std::string> folder_names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ReplaceOnClose : public FailDisk {};
+
+namespace fs = std::filesystem;
+
+TEST_F(ReplaceOnClose, TheNameHoldsTheOldFileUntilTheNewOneIsClosed) {
+  write_file("OLD.DAT", "old");
+  fs::permissions(root / "OLD.DAT", fs::perms::owner_read | fs::perms::owner_write);
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dos_create("OLD.DAT", 0, handle), kDosOk);
+  EXPECT_EQ(read_host("OLD.DAT"), "old");
+  EXPECT_EQ(dos_write(handle, "new file", 8, done), kDosOk);
+  EXPECT_EQ(read_host("OLD.DAT"), "old");
+  // Reading back through the handle sees what was written.
+  uint32_t position = 0;
+  ASSERT_EQ(dos_seek(handle, 0, kSeekSet, position), kDosOk);
+  char back[8] = {};
+  ASSERT_EQ(dos_read(handle, back, sizeof back, done), kDosOk);
+  EXPECT_EQ(std::string(back, done), "new file");
+  EXPECT_EQ(folder_names(root), (std::vector<std::string>{"DATA.BIN", "OLD.DAT"}));
+  EXPECT_EQ(dos_close(handle), kDosOk);
+  EXPECT_EQ(read_host("OLD.DAT"), "new file");
+  EXPECT_EQ(fs::status(root / "OLD.DAT").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  // A new name appears only at the close.
+  ASSERT_EQ(dos_create("NEW.DAT", 0, handle), kDosOk);
+  EXPECT_FALSE(fs::exists(root / "NEW.DAT"));
+  EXPECT_EQ(dos_close(handle), kDosOk);
+  EXPECT_EQ(read_host("NEW.DAT"), "");
+  EXPECT_EQ(folder_names(root), (std::vector<std::string>{"DATA.BIN", "NEW.DAT", "OLD.DAT"}));
+}
+
+TEST_F(ReplaceOnClose, AProgramThatEndsWithoutClosingLeavesTheOldFile) {
+  write_file("OLD.DAT", "old");
+  uint16_t handle = 0, other = 0, done = 0;
+  ASSERT_EQ(dos_create("OLD.DAT", 0, handle), kDosOk);
+  ASSERT_EQ(dos_create("NEW.DAT", 0, other), kDosOk);
+  EXPECT_EQ(dos_write(handle, "half", 4, done), kDosOk);
+  dos_leave_program(0);
+  EXPECT_EQ(read_host("OLD.DAT"), "old");
+  EXPECT_EQ(folder_names(root), (std::vector<std::string>{"DATA.BIN", "OLD.DAT"}));
+}
+
+class ReplaceOnAFullDisk : public ReplaceOnClose {
+ protected:
+  ReplaceOnAFullDisk() { rule = "full:6"; }
+};
+
+TEST_F(ReplaceOnAFullDisk, AShortWriteDropsTheNewFile) {
+  write_file("OLD.DAT", "old");
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dos_create("OLD.DAT", 0, handle), kDosOk);
+  EXPECT_EQ(dos_write(handle, "12345678", 8, done), kDosOk);
+  EXPECT_EQ(done, 6);
+  EXPECT_EQ(dos_close(handle), kDosOk);
+  EXPECT_EQ(read_host("OLD.DAT"), "old");
+  ASSERT_EQ(dos_create("NEW.DAT", 0, handle), kDosOk);
+  EXPECT_EQ(dos_write(handle, "1", 1, done), kDosOk);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(dos_close(handle), kDosOk);
+  EXPECT_EQ(folder_names(root), (std::vector<std::string>{"DATA.BIN", "OLD.DAT"}));
+}
+
+class ReplaceWithAWriteFault : public ReplaceOnClose {
+ protected:
+  ReplaceWithAWriteFault() { rule = "write:2,write:5"; }
+};
+
+TEST_F(ReplaceWithAWriteFault, RetriedWritesKeepTheFileAFailedOneDropsIt) {
+  write_file("A.DAT", "old a");
+  write_file("B.DAT", "old b");
+  g_answers = {1};  // write 2 retried: write 3 goes through
+  setvect(0x24, recording_handler);
+  uint16_t a = 0, done = 0;
+  ASSERT_EQ(dos_create("A.DAT", 0, a), kDosOk);
+  EXPECT_EQ(dos_write(a, "1", 1, done), kDosOk);
+  EXPECT_EQ(dos_write(a, "2", 1, done), kDosOk);
+  EXPECT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(dos_close(a), kDosOk);
+  EXPECT_EQ(read_host("A.DAT"), "12");
+  // A handler that ends the program: the half-made file goes with it.
+  setvect(0x24, ending_handler);
+  uint16_t b = 0;
+  ASSERT_EQ(dos_create("B.DAT", 0, b), kDosOk);
+  EXPECT_EQ(dos_write(b, "x", 1, done), kDosOk);  // write 4
+  try {
+    dos_write(b, "y", 1, done);  // write 5
+    ADD_FAILURE() << "the handler did not end the program";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 2);
+  }
+  dos_leave_program(2);
+  EXPECT_EQ(read_host("B.DAT"), "old b");
+  EXPECT_EQ(folder_names(root), (std::vector<std::string>{"A.DAT", "B.DAT", "DATA.BIN"}));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ int write_ega_paint(char* name, int full_size) {
       code = kCannotCreate;
     } else {
       code = write_planes(handle, lines);
-      close_output(handle);
+      if (!close_output(handle) && code == 0) code = kWriteFailed;
     }
     free_working_buffer();
   }

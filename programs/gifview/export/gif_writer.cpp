@@ -119,7 +119,7 @@ int write_gif(char* name, bool interlaced) {
       e.output = write_to_file;
       e.output_context = &handle;
       code = write_gif_file(e, picture, {chunk_row, show_rows_done, &rows});
-      close_output(handle);
+      if (!close_output(handle) && code == 0) code = kWriteFailed;
     }
     release_save_block();
     free_working_buffer();

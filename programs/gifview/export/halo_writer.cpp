@@ -222,7 +222,7 @@ int write_halo_palette(const char* name) {
       bool ok = write_output(handle, header, sizeof header);
       static const uint8_t zeros[8] = {};
       for (int i = 0; i < 47 && ok; ++i) ok = write_output(handle, zeros, sizeof zeros);
-      close_output(handle);
+      ok = close_output(handle) && ok;
       if (!ok) code = kWriteFailed;
     }
   }
@@ -248,7 +248,7 @@ int write_halo_pic(char* name, int full_size) {
       code = kCannotCreate;
     } else {
       code = write_pic_planes(handle, full_size);
-      close_output(handle);
+      if (!close_output(handle) && code == 0) code = kWriteFailed;
     }
     free_working_buffer();
   }
@@ -276,7 +276,7 @@ int write_halo_cut(char* name, int full_size) {
     }
     free_working_buffer();
     release_save_block();
-    if (handle) close_output(handle);
+    if (handle && !close_output(handle) && code == 0) code = kWriteFailed;
   }
   return finish_save(code, name);
 }

@@ -129,7 +129,7 @@ int write_pcx(char* name, int full_size) {
       p.fill = 128;
       p.sink = file_sink(handle);
       code = pack_pcx(p, total);
-      close_output(handle);
+      if (!close_output(handle) && code == 0) code = kWriteFailed;
     }
     free_working_buffer();
   }

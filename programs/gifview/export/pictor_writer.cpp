@@ -201,7 +201,7 @@ int write_pictor(char* name) {
           code = kWriteFailed;
         }
       }
-      close_output(handle);
+      if (!close_output(handle) && code == 0) code = kWriteFailed;
     }
     release_save_block();
     free_working_buffer();

@@ -153,7 +153,8 @@ void show_save_error(int code, const char* name) {
 }
 
 int finish_save(int code, const char* name) {
-  if (code == kWriteFailed) pc::dos_delete(name);
+  // An incomplete file never took its name (DOS puts a file made by create in place only when it
+  // is closed whole), so the name still holds what it held before: nothing is deleted.
   if (code < 0) {
     show_save_error(code, name);
   } else {
@@ -203,8 +204,8 @@ ByteSink file_sink(uint16_t& handle) {
   return sink;
 }
 
-void close_output(uint16_t handle) {
-  pc::dos_close(handle);
+bool close_output(uint16_t handle) {
+  return pc::dos_close(handle) == pc::kDosOk;
 }
 
 int run_save_key(int key, const char* base_name, int full_size) {

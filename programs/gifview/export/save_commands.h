@@ -39,11 +39,14 @@ void wait_a_moment();
 // The picture's size for this save; the Dr. Halo writers narrow it afterwards.
 void use_picture_size();
 
-// Creates (or truncates) the output file; false when it cannot be created.
+// Creates the output file; false when it cannot be created. DOS writes it beside the name and
+// puts it in the name's place when it is closed whole, so an old file of that name stays until
+// then, and stays for good when a write fails.
 bool create_output(const char* name, uint16_t& handle);
 // Writes all of `count` bytes; false on an error or a short write (a full disk).
 bool write_output(uint16_t handle, const void* bytes, uint32_t count);
-void close_output(uint16_t handle);
+// Closes the output file; false when it could not take its name.
+bool close_output(uint16_t handle);
 
 // The save keys of the viewing loop: the writer's result.
 int run_save_key(int key, const char* base_name, int full_size);
