@@ -46,12 +46,15 @@ void write_line(const std::string& text) {
 }  // namespace
 
 void write_text(uint16_t handle, const char* text) {
-  const std::size_t length = std::strlen(text);
+  write_bytes(handle, text, std::strlen(text));
+}
+
+void write_bytes(uint16_t handle, const char* bytes, std::size_t length) {
   std::size_t at = 0;
   while (at < length) {
     const uint16_t n = static_cast<uint16_t>(std::min<std::size_t>(length - at, 512));
     uint16_t done = 0;
-    if (pc::dos_write(handle, text + at, n, done) != 0 || done == 0) break;
+    if (pc::dos_write(handle, bytes + at, n, done) != 0 || done == 0) break;
     at += done;
   }
 }
@@ -80,11 +83,15 @@ void message_with_argument(const char* message, const char* argument) {
 
 void file_error_report(const char* message) {
   const PlayItem* item = play_list.current;
-  std::string text = std::string(message) + " \"";
+  std::string name;
   if (item != nullptr && item != &play_list.head) {
-    text += std::string(item->directory()) + item->name() + "." + item->extension();
+    name = std::string(item->directory()) + item->name() + "." + item->extension();
   }
-  text += "\"";
+  named_file_error_report(message, name.c_str());
+}
+
+void named_file_error_report(const char* message, const char* name) {
+  const std::string text = std::string(message) + " \"" + name + "\"";
   restore();
   write_line(text);
   exit_with(0);

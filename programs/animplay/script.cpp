@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Script files. A script is read into memory whole, so an error can show its line again with a
-// caret under the word that was wrong.
+// Script files, read a piece at a time however long they are. An error shows its line again,
+// read back from the file where the line began, with a caret under the word that was wrong.
+
 #include "programs/animplay/script.h"
 
 #include <algorithm>
@@ -29,22 +30,60 @@ struct Token {
   std::string text;
   bool too_long = false;
   int line = 1;
-  std::size_t line_start = 0;  // where its line begins in the script
-  std::size_t column = 0;      // of its first character in that line
-  bool at_end = false;         // no token was left
+  uint32_t line_start = 0;  // where its line begins in the file
+  uint32_t column = 0;      // of its first character in that line
+  bool at_end = false;      // no token was left
 };
+
+constexpr uint16_t kPieceSize = 512;
 
 struct Script {
   const char* name = "";
-  std::string text;
-  std::size_t at = 0;
+  uint16_t handle = 0;
+  char piece[kPieceSize];
+  uint16_t piece_fill = 0, piece_at = 0;
+  uint32_t piece_offset = 0;  // where the piece starts in the file
+  bool ended = false;
   int line = 1;
-  std::size_t line_start = 0;
+  uint32_t line_start = 0;
   bool has_peeked = false;
   Token peeked;
 };
 
-bool is_blank(unsigned char c) {
+[[noreturn]] void read_failure(const Script& s) {
+  pc::dos_close(s.handle);
+  (void)take_critical_error();
+  named_file_error_report("Disk error while reading file", s.name);
+}
+
+// The next piece of the file; a failed read ends the program with its report, never the script.
+bool next_piece(Script& s) {
+  if (s.ended) return false;
+  s.piece_offset += s.piece_fill;
+  s.piece_fill = s.piece_at = 0;
+  uint16_t done = 0;
+  const uint16_t error = pc::dos_read(s.handle, s.piece, kPieceSize, done);
+  if (take_critical_error() != 0 || error != 0) read_failure(s);
+  s.piece_fill = done;
+  s.ended = done == 0;
+  return !s.ended;
+}
+
+// The character at the reading place, or -1 at the end of the file.
+int peek_char(Script& s) {
+  if (s.piece_at == s.piece_fill && !next_piece(s)) return -1;
+  return static_cast<unsigned char>(s.piece[s.piece_at]);
+}
+
+uint32_t reading_offset(const Script& s) {
+  return s.piece_offset + s.piece_at;
+}
+
+void take_char(Script& s) {
+  ++s.piece_at;
+}
+
+bool is_blank(int c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c < 0x20 || c == 0x7F || c > 0x7E;
 }
 
@@ -55,41 +94,37 @@ Token read_token(Script& s) {
   }
   Token t;
   for (;;) {
-    if (s.at >= s.text.size()) {
+    const int c = peek_char(s);
+    if (c < 0) {
       t.at_end = true;
       t.line = s.line;
       t.line_start = s.line_start;
       return t;
     }
-    const unsigned char c = static_cast<unsigned char>(s.text[s.at]);
     if (c == ';') {
-      while (s.at < s.text.size() && s.text[s.at] != '\n') ++s.at;
+      while (peek_char(s) >= 0 && peek_char(s) != '\n') take_char(s);
       continue;
     }
+    take_char(s);
     if (c == '\n') {
-      ++s.at;
       ++s.line;
-      s.line_start = s.at;
+      s.line_start = reading_offset(s);
       continue;
     }
-    if (is_blank(c)) {
-      ++s.at;
-      continue;
-    }
+    if (is_blank(c)) continue;
+    t.line = s.line;
+    t.line_start = s.line_start;
+    t.column = reading_offset(s) - 1 - s.line_start;
+    t.text += static_cast<char>(c);
     break;
   }
-  t.line = s.line;
-  t.line_start = s.line_start;
-  t.column = s.at - s.line_start;
-  while (s.at < s.text.size()) {
-    const unsigned char c = static_cast<unsigned char>(s.text[s.at]);
-    if (is_blank(c) || c == ';') break;
+  for (int c = peek_char(s); c >= 0 && !is_blank(c) && c != ';'; c = peek_char(s)) {
     if (t.text.size() < kMaxToken) {
       t.text += static_cast<char>(c);
     } else {
       t.too_long = true;
     }
-    ++s.at;
+    take_char(s);
   }
   return t;
 }
@@ -106,6 +141,31 @@ bool token_on_line(Script& s, const Token& after, Token& next) {
   return false;
 }
 
+// The line that begins at `line_start`, written whole a piece at a time; reading goes on after
+// it where it stopped.
+void write_line_of(const Script& s, uint32_t line_start) {
+  uint32_t position = 0;
+  if (pc::dos_seek(s.handle, static_cast<int32_t>(line_start), pc::kSeekSet, position) == 0) {
+    char piece[kPieceSize];
+    for (bool line_end = false; !line_end;) {
+      uint16_t done = 0;
+      const uint16_t error = pc::dos_read(s.handle, piece, kPieceSize, done);
+      if (take_critical_error() != 0 || error != 0) read_failure(s);
+      if (done == 0) break;
+      uint16_t n = 0;
+      while (n < done && piece[n] != '\n' && piece[n] != '\r') ++n;
+      line_end = n < done;
+      write_bytes(pc::kStderr, piece, n);
+    }
+  }
+  write_text(pc::kStderr, "\r\n");
+  const uint32_t resume = s.piece_offset + s.piece_fill;
+  if (pc::dos_seek(s.handle, static_cast<int32_t>(resume), pc::kSeekSet, position) != 0 ||
+      take_critical_error() != 0) {
+    read_failure(s);
+  }
+}
+
 void script_error(const Script& s, const Token& t, const char* message) {
   if (errors_so_far == 0) restore();
   ++errors_so_far;
@@ -113,31 +173,22 @@ void script_error(const Script& s, const Token& t, const char* message) {
   std::snprintf(head, sizeof head, "*** %s(%d): %s %s\r\n", s.name, t.line, message,
                 t.at_end ? "" : t.text.c_str());
   write_text(pc::kStderr, head);
-  std::size_t end = t.line_start;
-  while (end < s.text.size() && s.text[end] != '\n' && s.text[end] != '\r') ++end;
-  const std::string line = s.text.substr(t.line_start, end - t.line_start) + "\r\n";
-  write_text(pc::kStderr, line.c_str());
+  write_line_of(s, t.line_start);
   char caret[128];
-  std::snprintf(caret, sizeof caret, "%*s\r\n", static_cast<int>(std::min<std::size_t>(t.column + 1, 100)),
-                "^");
+  std::snprintf(caret, sizeof caret, "%*s\r\n", static_cast<int>(std::min<uint32_t>(t.column + 1, 100)), "^");
   write_text(pc::kStderr, caret);
-  if (errors_so_far >= kMaxErrors) quit_program();
+  if (errors_so_far >= kMaxErrors) {
+    pc::dos_close(s.handle);
+    quit_program();
+  }
 }
 
-bool read_whole_file(const char* name, std::string& text) {
-  uint16_t handle = 0;
-  if (pc::dos_open(name, pc::kOpenRead, handle) != 0) {
+bool open_script(Script& s) {
+  if (pc::dos_open(s.name, pc::kOpenRead, s.handle) != 0) {
     take_critical_error();
     return false;
   }
-  char buffer[512];
-  for (;;) {
-    uint16_t done = 0;
-    if (pc::dos_read(handle, buffer, sizeof buffer, done) != 0 || done == 0) break;
-    text.append(buffer, done);
-  }
-  take_critical_error();
-  pc::dos_close(handle);
+  if (take_critical_error() != 0) read_failure(s);
   return true;
 }
 
@@ -155,7 +206,7 @@ void forget_script_errors() {
 void read_script(const char* name) {
   Script s;
   s.name = name;
-  if (!read_whole_file(name, s.text)) message_with_argument("Can't open script file ", name);
+  if (!open_script(s)) message_with_argument("Can't open script file ", name);
 
   // The first option of file scope on a line that has had no file name after it yet.
   bool file_option_pending = false;
@@ -215,6 +266,7 @@ void read_script(const char* name) {
     file_option_pending = false;
     add_file_with_settings(t.text.c_str());
   }
+  pc::dos_close(s.handle);
   if (errors_so_far > 0) quit_program();
 }
 
