@@ -5,6 +5,7 @@
 
 #include "platform/machine/clock.h"
 #include "platform/machine/connect.h"
+#include "platform/machine/fatal_signals.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -38,6 +39,7 @@ std::optional<std::string> create_machine(const MachineOptions& options) {
 }
 
 void connect_machine() {
+  install_fatal_signal_report();
   reset_process_state();
   connect_system_services();
   connect_devices();
@@ -46,7 +48,7 @@ void connect_machine() {
   connect_recorder();
   set_safe_point_services({pit_next_irq_clock, pit_update, pic_take_irq, take_break_request,
                            play_tape_and_record, next_tape_or_frame, tape_finished, skip_quiet_timer_ticks,
-                           flush_devices});
+                           flush_devices, describe_tape_wait});
 }
 
 }  // namespace pc

@@ -22,6 +22,7 @@ struct ProgramContext {
   uint32_t dta = 0;           // linear address of the disk transfer area
   uint16_t data_segment = 0;  // the data group: transfer area and (for programs) the near heap
   uint16_t scan_pending = 0;  // 07h/08h: the scan code of an extended key, given on the next call
+  std::string name;           // as a fatal signal's report names it ("PIXO.EXE")
 };
 
 // The innermost program of this process (a zeroed context when none has entered).

@@ -13,6 +13,7 @@
 #include "platform/dos/environment.h"
 #include "platform/dos/near_heap.h"
 #include "platform/machine/connect.h"
+#include "platform/machine/fatal_signals.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 
@@ -212,6 +213,8 @@ void dos_enter_program(int argc, char** argv) {
 
   ProgramContext context;
   context.psp = blocks.psp;
+  context.name = std::string(name.substr(name.find_last_of("\\/:") + 1));
+  set_running_program_name(context.name);
   context.dta = (static_cast<uint32_t>(blocks.psp) << 4) + 0x80;
   context.data_segment =
       static_cast<uint16_t>(blocks.psp + kPspParagraphs + (interpreter ? 0 : kCodeParagraphs));
@@ -226,6 +229,7 @@ void dos_leave_program(int) {
   DosState& dos = m.dos;
   const uint16_t psp = contexts().back().psp;
   contexts().pop_back();
+  set_running_program_name(contexts().empty() ? "" : contexts().back().name);
   close_files_of(psp);
   uint16_t* end = std::remove(dos.program_psp, dos.program_psp + dos.program_count, psp);
   dos.program_count = static_cast<uint8_t>(end - dos.program_psp);

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "platform/machine/clock.h"
 #include "platform/machine/io_bus.h"
@@ -60,6 +61,16 @@ void deliver_interrupts(uint64_t now) {
   }
 }
 
+std::string time_limit_report() {
+  char tape[400];
+  process().services.describe_tape_wait(tape, sizeof tape);
+  char text[512];
+  std::snprintf(text, sizeof text, "the time limit of %g s of machine time ran out%s%s",
+                static_cast<double>(machine().clock.timeout_clock) / kPitHz,
+                tape[0] ? ", the key tape at " : "", tape);
+  return text;
+}
+
 // Quitting, the time limit, the key tape and the break key: never re-entered.
 void serve_machine(uint64_t now) {
   MachineState& m = machine();
@@ -69,7 +80,8 @@ void serve_machine(uint64_t now) {
   } leave;
   process().seen_input = m.flags.input_seq.load(std::memory_order_acquire);
 
-  if (m.clock.timeout_clock != 0 && now >= m.clock.timeout_clock) end_machine(124, nullptr);
+  if (m.clock.timeout_clock != 0 && now >= m.clock.timeout_clock)
+    end_machine(124, time_limit_report().c_str());
   if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
 
   process().services.play_tape(now);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/pc.h"
@@ -36,6 +37,8 @@ struct SafePointServices {
   // virtual time may jump there; false, and nothing done, when a tick does more.
   bool (*skip_quiet_ticks)(uint64_t until);
   void (*flush_devices)();  // at a program's end: what the devices hold back goes out
+  // The tape's next item and what it waits for, for the time limit's report; "" when none.
+  void (*describe_tape_wait)(char* text, std::size_t size);
 };
 
 // The io bus: port handlers, the services' own vectors and the vectors now set (1 MiB, apart from

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -306,6 +307,56 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
   }
   if (in_burst) return "the type-ahead { is not closed";
   return std::nullopt;
+}
+
+void describe_tape_wait(char* text, std::size_t size) {
+  const TapeState& tape = machine().tape;
+  if (size == 0) return;
+  text[0] = 0;
+  if (tape.next >= tape.count) return;
+  const TapeToken& t = tape.tokens[tape.next];
+  std::string name = t.text ? tape.strings + t.text : "";
+  if (t.op == TapeOp::printer) {
+    const auto state = static_cast<PrinterStatus>(t.a);
+    name = state == PrinterStatus::online ? "printer:on"
+           : state == PrinterStatus::off  ? "printer:off"
+                                          : "printer:paperout";
+  } else if (t.op == TapeOp::mouse) {
+    name = t.a == 0 ? "mouse:left" : "mouse:right";
+  } else if (t.op == TapeOp::wait) {
+    name = "wait:" + std::to_string(ms_from_clocks(t.a)) + "ms";
+  } else if (t.op == TapeOp::idle || t.op == TapeOp::quit) {
+    name = t.op == TapeOp::idle ? "idle" : "quit";
+  } else if (t.op == TapeOp::burst_begin || t.op == TapeOp::burst_end) {
+    name = t.op == TapeOp::burst_begin ? "{" : "}";
+  } else if (t.op == TapeOp::text_shot || t.op == TapeOp::attr_shot || t.op == TapeOp::png_shot) {
+    name = std::string(t.op == TapeOp::text_shot   ? "text:"
+                       : t.op == TapeOp::attr_shot ? "attr:"
+                                                   : "shot:") +
+           name;
+  }
+  const char* waits = "";
+  switch (t.op) {
+    case TapeOp::key:
+    case TapeOp::ctrl_break:
+    case TapeOp::burst_begin:
+    case TapeOp::idle:
+      waits = "for the program to wait for input";
+      break;
+    case TapeOp::text_shot:
+    case TapeOp::attr_shot:
+    case TapeOp::png_shot:
+      waits = "for the program to settle";
+      break;
+    case TapeOp::wait:
+      waits = "for its time";
+      break;
+    default:
+      waits = "for the program to call the machine";
+      break;
+  }
+  std::snprintf(text, size, "item %u of %u, '%s', which waits %s", tape.next + 1, tape.count, name.c_str(),
+                waits);
 }
 
 bool tape_finished() {

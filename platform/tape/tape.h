@@ -3,6 +3,7 @@
 // inside the running program's calls into the machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,5 +22,8 @@ void tape_step(uint64_t now);
 // When the tape next needs a look (kNever when it waits only for the program).
 uint64_t tape_next_deadline(uint64_t now);
 bool tape_finished();
+// The next item, its place on the tape and what it waits for ("" when the tape is played out), so
+// that a run the time limit ends says where the tape stood.
+void describe_tape_wait(char* text, std::size_t size);
 
 }  // namespace pc

@@ -393,4 +393,38 @@ TEST(AnimplayScripts, AFileOptionAppliesToTheFileOnItsLineOnly) {
   EXPECT_NEAR(static_cast<double>(last_b - first_b), 1900.0, 200.0);
 }
 
+TEST(AnimplayScripts, AReadErrorIsReportedAtTheFirstPieceAndAtALaterOne) {
+  ScratchDir dir("animplay-script-read-error");
+  write_three(dir);
+  // The files fill the first 512-byte piece; the second read fails.
+  std::string script;
+  while (script.size() < 600) script += "a.anm ; the first animation again and again\r\n";
+  dir.write("s.scr", script + "b.anm\r\n");
+  for (const char* rule : {"read:S.SCR", "read:2"}) {
+    SCOPED_TRACE(rule);
+    const PcRun run =
+        animplay_e2e::play(dir, "wait:2s Esc", {"@s.scr"}, {std::string("--fail-disk=") + rule});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(contains(run.out, "Disk error while reading file \"s.scr\"\r\n")) << run.out;
+    EXPECT_FALSE(contains(run.out, "No files to play")) << run.out;
+    EXPECT_EQ(items_shown(animplay_e2e::shown_pictures(dir.read("log"))), "");
+  }
+}
+
+TEST(AnimplayScripts, AnErrorFarIntoTheScriptShowsItsWholeLine) {
+  ScratchDir dir("animplay-script-far-error");
+  write_three(dir);
+  std::string comments;
+  for (int i = 0; i < 40; ++i) comments += "; a comment line of the script\r\n";
+  // A line that crosses from one 512-byte piece into the next, with the wrong word at its end.
+  const std::string long_line = "a.anm" + std::string(700, ' ') + "12";
+  dir.write("s.scr", comments + long_line + "\r\n-r\r\n");
+  const PcRun run = animplay_e2e::play(dir, "wait:2s Esc", {"@s.scr"});
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string expected = "*** s.scr(41): Number not expected: 12\r\n" + long_line + "\r\n" +
+                               std::string(99, ' ') +
+                               "^\r\n*** s.scr(42): A number must follow -r\r\n-r\r\n^\r\n";
+  EXPECT_TRUE(contains(run.err, expected)) << run.err;
+}
+
 }  // namespace

@@ -106,6 +106,14 @@ TEST(PlatformDemo, QuitAndTimeLimit) {
   dir.write("tape", "");
   const PcRun limited = bh_test::run_pc(headless(dir, {"--timeout=0.5", "demo"}), dir.path());
   EXPECT_EQ(limited.exit_code, 124);
+  EXPECT_EQ(limited.err, "pc: the time limit of 0.5 s of machine time ran out\n");
+  // The limit says where the tape stood.
+  dir.write("tape", "x wait:10s Esc\n");
+  const PcRun waiting = bh_test::run_pc(headless(dir, {"--timeout=2", "demo"}), dir.path());
+  EXPECT_EQ(waiting.exit_code, 124);
+  EXPECT_EQ(waiting.err,
+            "pc: the time limit of 2 s of machine time ran out, the key tape at item 2 of 3, 'wait:10000ms', "
+            "which waits for its time\n");
   // A tape that ends while the program waits for a key ends the run instead of hanging.
   dir.write("tape", "x\n");
   const PcRun stuck = bh_test::run_pc(headless(dir, {"demo"}), dir.path());
