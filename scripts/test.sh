@@ -29,14 +29,16 @@ else
 fi
 
 echo "== fuzz (brief)"
+# shellcheck source=scripts/fuzz_inputs.sh
+. "$here/scripts/fuzz_inputs.sh"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs" --target fuzz_targets
 for target in build/fuzz/bin/fuzz_*; do
   [ -x "$target" ] || continue
-  corpus="build/fuzz/corpus/$(basename "$target")"
+  name="$(basename "$target")"
+  corpus="build/fuzz/corpus/$name"
   mkdir -p "$corpus"
-  seeds="$here/fuzz/$(basename "$target" | sed 's/^fuzz_//')/seeds"
-  [ -d "$seeds" ] || seeds=""
-  "$target" -max_total_time=30 -rss_limit_mb=2048 "$corpus" $seeds
+  # shellcheck disable=SC2046
+  "$target" -max_total_time=30 -rss_limit_mb=2048 $(fuzz_options "$name") "$corpus" $(fuzz_seeds "$name")
 done
 echo "all tests passed"

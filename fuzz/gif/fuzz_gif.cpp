@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
-// libFuzzer target: any bytes through the viewer's GIF reader, colour mapping and LZW decoder.
+// libFuzzer target: any bytes through the viewer's GIF reader, colour mapping and LZW decoder,
+// then as a picture file the viewer shows on a machine, in the row of the mode table the input's
+// last byte picks (at double size when it is odd): the real line writer, scrolling and display.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "fuzz/support/viewer_machine.h"
 #include "programs/gifview/colour_mapping.h"
 #include "programs/gifview/gif_reader.h"
 #include "programs/gifview/lzw_decode.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/view_picture.h"
 
 namespace {
 
@@ -25,9 +29,18 @@ void take_line(void* context, const uint8_t* pixels) {
   for (uint16_t x = 0; x < gifview::pic.line_width; ++x) lines.sum += pixels[x];
 }
 
-}  // namespace
+void show_on_machine(const uint8_t* data, std::size_t size) {
+  using namespace gifview;
+  fuzz_support::write_drive_file("P.GIF", data, size);
+  const uint8_t last = size ? data[size - 1] : 0;
+  fuzz_support::run_viewer([last] {
+    pic.locked_mode = {1, static_cast<uint16_t>(last % kModeRows)};
+    pic.double_size = last & 0x80 ? 1 : 0;
+    (void)view_picture("P.GIF", kShow);
+  });
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+void decode_alone(const uint8_t* data, std::size_t size) {
   using namespace gifview;
   pic = PictureState{};
   // Both kinds of colour mapping, chosen by the input's length.
@@ -37,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   pic.mode_available[0] = 1;
   std::vector<uint8_t> buffer(509);  // small, so refills fall inside every structure
   read_from_memory(data, size, buffer.data(), static_cast<uint16_t>(buffer.size()));
-  if (read_header(size & 2) < 0) return 0;
+  if (read_header(size & 2) < 0) return;
   auto work = std::make_unique<LzwWork>();
   std::vector<uint8_t> line;
   Lines lines;
@@ -57,5 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     writer.visible_width = pic.line_width;
     if (decode_image(*work, line.data(), writer) < 0) break;
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  decode_alone(data, size);
+  show_on_machine(data, size);
   return 0;
 }

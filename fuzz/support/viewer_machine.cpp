@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+#include "fuzz/support/viewer_machine.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "fuzz/support/fuzz_machine.h"
+#include "platform/devices/keys.h"
+#include "platform/machine/connect.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program.h"
+#include "platform/pc.h"
+#include "programs/gifview/modes.h"
+#include "programs/gifview/picture_state.h"
+
+namespace fuzz_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& folder() {
+  static const std::string path = [] {
+    const fs::path p = fs::temp_directory_path() / ("bh-fuzz-viewer-" + std::to_string(getpid()));
+    fs::create_directories(p);
+    std::atexit(
+        [] { fs::remove_all(fs::temp_directory_path() / ("bh-fuzz-viewer-" + std::to_string(getpid()))); });
+    return p.string();
+  }();
+  return path;
+}
+
+void make_viewer_machine() {
+  pc::MachineOptions options;
+  options.display = pc::DisplayKind::none;
+  options.clock = pc::ClockMode::virtual_time;
+  options.adapter = pc::AdapterKind::svga;
+  options.drives = {{'C', folder()}};
+  if (pc::create_machine(options).has_value()) std::abort();
+  pc::connect_machine();
+}
+
+}  // namespace
+
+void run_viewer(const std::function<void()>& body) {
+  static bool made = false;
+  if (!made) {
+    make_viewer_machine();
+    made = true;
+  }
+  char name[] = "C:\\PIXO.EXE";
+  char* argv[] = {name, nullptr};
+  pc::dos_enter_program(1, argv);
+  int code = 0;
+  try {
+    gifview::pic = gifview::PictureState{};
+    gifview::detect_adapter();
+    gifview::startup_check();
+    body();
+    drop_keys();
+  } catch (const pc::ProgramEnded& ended) {
+    code = ended.exit_code;
+  }
+  try {
+    pc::dos_leave_program(code);
+  } catch (const pc::ProgramEnded&) {
+  }
+  if (pc::machine().flags.quit_requested.load()) {
+    pc::release_machine();
+    make_viewer_machine();
+  }
+}
+
+void write_drive_file(const std::string& name, const uint8_t* data, std::size_t size) {
+  std::ofstream(folder() + "/" + name, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void clear_drive(std::initializer_list<const char*> keep) {
+  for (const auto& entry : fs::directory_iterator(folder())) {
+    const std::string file = entry.path().filename().string();
+    bool kept = false;
+    for (const char* k : keep) kept = kept || file == k;
+    if (!kept) fs::remove_all(entry.path());
+  }
+}
+
+void type_keys(const char* keys) {
+  for (; *keys; ++keys) {
+    if (const auto word = pc::key_word_for_char(static_cast<uint8_t>(*keys))) pc::keyboard_push(*word);
+  }
+}
+
+void drop_keys() {
+  for (;;) {
+    pc::Registers r;
+    r.ax = 0x0100;
+    pc::int86(0x16, r);
+    if (r.zero()) return;
+    r.ax = 0x0000;
+    pc::int86(0x16, r);
+  }
+}
+
+}  // namespace fuzz_support
