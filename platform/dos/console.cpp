@@ -7,6 +7,7 @@
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/program.h"
 
 namespace pc {
 namespace {
@@ -62,8 +63,7 @@ uint8_t console_read_char(bool echo, bool check_break) {
   const uint8_t c = r.al();
   if (c == 3 && check_break) {
     console_write(kStdout, "^C\r\n");
-    Registers b;
-    int86(0x23, b);
+    call_break_handler();
     return console_read_char(echo, check_break);
   }
   if (c == 0) {
@@ -85,8 +85,7 @@ std::string console_read_line(std::size_t limit) {
     if (c == 3) {
       // Ctrl+C: int 23h; when its handler returns, the line is dropped as DOS drops it.
       console_write(kStdout, "^C\r\n");
-      Registers b;
-      int86(0x23, b);
+      call_break_handler();
       return "";
     }
     if (c == '\r') {
@@ -119,6 +118,10 @@ uint8_t critical_error(bool writing, uint8_t drive, uint8_t error_code) {
   in_handler = true;
   try {
     int86(0x24, r);
+  } catch (const ProgramEnded&) {
+    in_handler = false;
+    machine().dos.ended_abnormally = 1;
+    throw;
   } catch (...) {
     in_handler = false;
     throw;

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include "platform/machine/fatal_signals.h"
+
 namespace pc {
 
 namespace {
@@ -35,6 +37,9 @@ void pop_dos_process() {
   if (stack.size() < 2) return;
   close_files(*stack.back());
   stack.pop_back();
+  // The parent runs again: a fault from here on is its.
+  const DosProcess& parent = *stack.back();
+  set_running_program_name(parent.programs.empty() ? "" : parent.programs.back().name);
 }
 
 void reset_dos_process() {

@@ -76,6 +76,9 @@ struct DosState {
   uint8_t last_exit_code = 0;
   uint8_t last_exit_type = 0;
   uint8_t ending_type = 0;  // set by the program that is ending abnormally, read by exec
+  // The running program ended inside its Ctrl+Break (23h) or critical-error (24h) handler, or by
+  // a fault: the files it was still making are dropped, not put in place.
+  uint8_t ended_abnormally = 0;
 
   DiskFault faults[kMaxDiskFaults];
   uint8_t fault_count = 0;

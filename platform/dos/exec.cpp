@@ -141,6 +141,7 @@ int run_program_module(const ProgramModule& module, const std::vector<std::strin
     // A fault of the host under the program (memory, say) ends it as a crash ended a DOS program:
     // its parent goes on.
     say_on_stderr("pc: " + std::string(module.name) + " ended by an error: " + e.what() + "\n");
+    machine().dos.ended_abnormally = 1;
     code = 255;
   }
   set_program_ending(true);

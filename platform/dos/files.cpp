@@ -6,9 +6,10 @@
 //
 // A file that create makes is written as a new file beside its name, a file of no name where the
 // host can make one, and takes the name's place only when the program closes it and every write
-// to it went through whole: until then the name keeps what it held. A write that failed or fell
-// short, a program that ends without closing the file, or a process killed meanwhile leaves the
-// old file as it was and nothing of the new one.
+// to it went through whole (or the program ends without closing it, unless it ends inside its
+// Ctrl+Break or critical-error handler): until then the name keeps what it held. A write that
+// failed or fell short, a program broken off, or a process killed meanwhile leaves the old file
+// as it was and nothing of the new one.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -396,9 +397,14 @@ void write_file(Registers& r) {
       if (error == EBADF) return set_result(r, kDosAccessDenied);
       if (error == EROFS) fault = 0x00;  // write protected
     }
-    const uint8_t answer = critical_error(true, f->drive, fault);
-    if (answer == 1) continue;
+    // Spoiled unless a retry goes through: the handler, or DOS after it, may end the program.
+    const bool was_spoiled = f->spoiled;
     f->spoiled = true;
+    const uint8_t answer = critical_error(true, f->drive, fault);
+    if (answer == 1) {
+      f->spoiled = was_spoiled;
+      continue;
+    }
     if (answer == 0) {
       r.ax = 0;
       r.set_carry(false);
@@ -564,11 +570,15 @@ void discard_open_file(OpenFile& f) {
   f = OpenFile{};
 }
 
-// What a program leaves open when it ends is closed; a file it was still making never takes its
-// name, since the program did not say it was whole.
+// What a program leaves open when it ends is closed as DOS closes it; a file it was still making
+// takes its name then only when every write went through and the program did not end inside its
+// Ctrl+Break or critical-error handler or by a fault (a save broken off leaves the old file).
 void close_files_of(uint16_t psp) {
+  const bool broken_off = dos().ended_abnormally != 0;
   for (OpenFile& f : dos_process().files) {
-    if (f.in_use() && f.owner == psp) discard_open_file(f);
+    if (!f.in_use() || f.owner != psp) continue;
+    if (!f.replaces.empty() && !f.spoiled && !broken_off) put_in_place(f);
+    discard_open_file(f);
   }
 }
 

@@ -231,6 +231,7 @@ void dos_leave_program(int) {
   contexts().pop_back();
   set_running_program_name(contexts().empty() ? "" : contexts().back().name);
   close_files_of(psp);
+  dos.ended_abnormally = 0;
   uint16_t* end = std::remove(dos.program_psp, dos.program_psp + dos.program_count, psp);
   dos.program_count = static_cast<uint8_t>(end - dos.program_psp);
   arena_free_owned(m.memory, dos, psp);

@@ -90,8 +90,7 @@ void serve_machine(uint64_t now) {
   if (process().services.take_break()) {
     Registers regs;
     int86(0x1B, regs);
-    Registers dos_regs;
-    int86(0x23, dos_regs);
+    call_break_handler();
   }
 }
 

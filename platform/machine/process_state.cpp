@@ -34,10 +34,9 @@ void no_tape_wait(char* text, std::size_t size) {
   if (size > 0) text[0] = 0;
 }
 
-constexpr SafePointServices kNoServices{nothing_scheduled, nothing_due,    no_irq,
-                                        no_break,          nothing_due,    nothing_scheduled_after,
-                                        tape_played_out,   no_quiet_ticks, nothing_held,
-                                        no_tape_wait};
+constexpr SafePointServices kNoServices{
+    nothing_scheduled,       nothing_due,     no_irq,         no_break,     nothing_due,
+    nothing_scheduled_after, tape_played_out, no_quiet_ticks, nothing_held, no_tape_wait};
 
 }  // namespace
 

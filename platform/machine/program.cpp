@@ -60,6 +60,16 @@ bool program_ending() {
   return process().program_ending;
 }
 
+void call_break_handler() {
+  Registers r;
+  try {
+    int86(0x23, r);
+  } catch (const ProgramEnded&) {
+    machine().dos.ended_abnormally = 1;
+    throw;
+  }
+}
+
 void terminate_program(int exit_code) {
   throw ProgramEnded{exit_code & 0xFF};
 }

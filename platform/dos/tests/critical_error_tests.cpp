@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/keys.h"
 #include "platform/dos/disk_faults.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/tests/dos_fixture.h"
@@ -260,13 +261,38 @@ TEST_F(ReplaceOnClose, TheNameHoldsTheOldFileUntilTheNewOneIsClosed) {
   EXPECT_EQ(folder_names(root), (std::vector<std::string>{"DATA.BIN", "NEW.DAT", "OLD.DAT"}));
 }
 
-TEST_F(ReplaceOnClose, AProgramThatEndsWithoutClosingLeavesTheOldFile) {
+TEST_F(ReplaceOnClose, AProgramThatEndsWithoutClosingPutsWhatItWroteInPlace) {
   write_file("OLD.DAT", "old");
   uint16_t handle = 0, other = 0, done = 0;
   ASSERT_EQ(dos_create("OLD.DAT", 0, handle), kDosOk);
   ASSERT_EQ(dos_create("NEW.DAT", 0, other), kDosOk);
-  EXPECT_EQ(dos_write(handle, "half", 4, done), kDosOk);
+  EXPECT_EQ(dos_write(handle, "whole", 5, done), kDosOk);
   dos_leave_program(0);
+  EXPECT_EQ(read_host("OLD.DAT"), "whole");
+  EXPECT_EQ(folder_names(root), (std::vector<std::string>{"DATA.BIN", "NEW.DAT", "OLD.DAT"}));
+}
+
+void breaking_off(Registers&) {
+  terminate_program(3);
+}
+
+TEST_F(ReplaceOnClose, AProgramItsBreakHandlerEndsLeavesTheOldFile) {
+  write_file("OLD.DAT", "old");
+  setvect(0x23, breaking_off);
+  uint16_t handle = 0, done = 0;
+  ASSERT_EQ(dos_create("OLD.DAT", 0, handle), kDosOk);
+  EXPECT_EQ(dos_write(handle, "half", 4, done), kDosOk);
+  ASSERT_TRUE(keyboard_push(0x2E03));  // Ctrl+C, seen by the console input
+  try {
+    Registers r;
+    r.ax = 0x0100;
+    int86(0x21, r);
+    ADD_FAILURE() << "the break handler did not end the program";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 3);
+  }
+  dos_leave_program(3);
+  setvect(0x23, nullptr);
   EXPECT_EQ(read_host("OLD.DAT"), "old");
   EXPECT_EQ(folder_names(root), (std::vector<std::string>{"DATA.BIN", "OLD.DAT"}));
 }
