@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fuzz/support/fuzz_machine.h"
 #include "platform/devices/keys.h"
+#include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
@@ -33,13 +33,10 @@ const std::string& folder() {
 }
 
 void make_viewer_machine() {
-  pc::MachineOptions options;
-  options.display = pc::DisplayKind::none;
-  options.clock = pc::ClockMode::virtual_time;
+  pc::MachineOptions options = pc::headless_options();
   options.adapter = pc::AdapterKind::svga;
   options.drives = {{'C', folder()}};
-  if (pc::create_machine(options).has_value()) std::abort();
-  pc::connect_machine();
+  if (pc::make_headless_machine(options)) std::abort();
 }
 
 }  // namespace
