@@ -4,6 +4,7 @@
 // the window presented), compared with the encoder's own frames.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "disk/intro/intro_animation.h"
 #include "tests/animplay/player_run.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -157,14 +159,27 @@ TEST(Intro, TheWindowShowsTheEncodersFrames) {
     GTEST_SKIP() << "no X display";
   ScratchDir dir("animplay-intro-window");
   std::filesystem::create_directories(dir.file("frames"));
+  // The window presents as many frames as the host lets it: the run is ended once it has shown
+  // 40 (or after two minutes), however busy the host is.
+  dir.write("run.sh",
+            "env SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
+            "ASAN_OPTIONS=detect_leaks=0 BH_SDL_FRAMES=" +
+                dir.file("frames") + " " + bh_test::bin_dir() +
+                "/pc --display=sdl --adapter=vga --timeout=120 --drive=C:" + bh_test::disk_dir() + " " +
+                bh_test::bin_dir() + "/animplay -l SGZ30.exe > " + dir.file("out.txt") +
+                " 2>&1 &\necho $! > " + dir.file("pid") + "\nwait\n");
   const std::string command = std::string(have_display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ") +
-                              "env SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
-                              "ASAN_OPTIONS=detect_leaks=0 BH_SDL_FRAMES=" +
-                              dir.file("frames") + " timeout 120 " + bh_test::bin_dir() +
-                              "/pc --display=sdl --adapter=vga --timeout=5 --drive=C:" + bh_test::disk_dir() +
-                              " " + bh_test::bin_dir() + "/animplay SGZ30.exe > " + dir.file("out.txt") +
-                              " 2>&1";
-  std::system(command.c_str());  // the time limit ends it (exit code 124)
+                              "sh " + dir.file("run.sh") + " &";
+  std::system(command.c_str());
+  const bool enough =
+      bh_test::wait_for([&] { return std::filesystem::exists(dir.file("frames/window_00040.png")); }, 120);
+  bh_test::wait_for([&] { return std::filesystem::exists(dir.file("pid")); });
+  const std::string text = dir.read("pid");
+  const pid_t pid = text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+  if (pid > 0) kill(pid, SIGTERM);
+  // The launcher's shell reaps it at once: gone, it can be signalled no more.
+  bh_test::wait_for([&] { return pid <= 0 || kill(pid, 0) != 0; });
+  EXPECT_TRUE(enough) << dir.read("out.txt");
 
   const Matcher matcher;
   int captured = 0, graphics = 0, matched = 0, previous = -1, out_of_order = 0;
@@ -201,12 +216,13 @@ TEST(Intro, TheWindowShowsTheEncodersFrames) {
     }
     if (found >= 0) {
       ++matched;
-      if (previous >= 0 && found < previous) ++out_of_order;
+      // Back to the start is the loop (-l) beginning again, not a frame out of order.
+      const bool loop_again = found < 60 && previous >= static_cast<int>(frames().size()) - 60;
+      if (previous >= 0 && found < previous && !loop_again) ++out_of_order;
       previous = found;
     }
   }
   ASSERT_GT(captured, 0) << dir.read("out.txt");
-  // How many frames the window presents in its five seconds depends on how busy the host is.
   EXPECT_GE(matched, 10) << "captured " << captured;
   // A frame the window caught while the player was still applying it may be torn; the rest are whole.
   EXPECT_GE(matched * 10, graphics * 8) << "captured " << captured << ", graphics " << graphics;
