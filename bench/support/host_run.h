@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Runs a program to its end as a process of its own and measures it: the wall time and the host
-// CPU it used, for the benchmarks of the launcher's front ends.
+// CPU and the peak memory it used, for the benchmarks of the launcher's front ends.
 #pragma once
 
 #include <spawn.h>
@@ -17,6 +17,7 @@ namespace bh_bench {
 
 struct HostRun {
   double cpu_seconds = 0, wall_seconds = 0;
+  double peak_mb = 0;  // peak resident memory of the process
   bool started = false;
 };
 
@@ -36,6 +37,7 @@ inline HostRun run_measured(std::vector<std::string> words) {
   run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.cpu_seconds =
       ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  run.peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
   return run;
 }
 
