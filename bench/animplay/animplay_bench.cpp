@@ -171,22 +171,52 @@ void BM_PlayerAgainstPlainDecoder(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerAgainstPlainDecoder)->Unit(benchmark::kMillisecond);
 
-bh_bench::HostRun run_in_window(const std::vector<std::string>& program, int seconds) {
-  std::vector<std::string> words = {std::string(BH_BIN_DIR) + "/pc", "--display=sdl", "--adapter=vga",
+bh_bench::HostRun run_in(const char* display, const std::vector<std::string>& program, int seconds) {
+  std::vector<std::string> words = {std::string(BH_BIN_DIR) + "/pc",
+                                    std::string("--display=") + display,
+                                    "--clock=real",
+                                    "--adapter=vga",
                                     "--timeout=" + std::to_string(seconds),
                                     "--drive=C:" + std::string(BH_DISK_DIR)};
   words.insert(words.end(), program.begin(), program.end());
   return bh_bench::run_measured(words);
 }
 
-// Share of a core from the difference of a 9-second and a 3-second run, so start-up drops out.
-double steady_cpu_percent(const std::vector<std::string>& program, bool& ok) {
-  const bh_bench::HostRun short_run = run_in_window(program, 3);
-  const bh_bench::HostRun long_run = run_in_window(program, 9);
+struct Steady {
+  double cpu_percent = 0, sleeps_per_second = 0;
+};
+
+// Share of a core, and sleeps a second, from the difference of a 9-second and a 3-second run, so
+// start-up drops out.
+Steady steady_use(const char* display, const std::vector<std::string>& program, bool& ok) {
+  const bh_bench::HostRun short_run = run_in(display, program, 3);
+  const bh_bench::HostRun long_run = run_in(display, program, 9);
   ok = short_run.started && long_run.started;
   const double wall = long_run.wall_seconds - short_run.wall_seconds;
-  return wall > 0 ? 100.0 * (long_run.cpu_seconds - short_run.cpu_seconds) / wall : 0;
+  if (wall <= 0) return {};
+  return {100.0 * (long_run.cpu_seconds - short_run.cpu_seconds) / wall,
+          (long_run.sleeps - short_run.sleeps) / wall};
 }
+
+double steady_cpu_percent(const std::vector<std::string>& program, bool& ok) {
+  return steady_use("sdl", program, ok).cpu_percent;
+}
+
+// The intro playing headless in real time: the player's share of a core and its sleeps a second
+// (the target is under 0.5%).
+void BM_HeadlessAnimationHostCpu(benchmark::State& state) {
+  Steady use;
+  bool ok = false;
+  for (auto _ : state)
+    use = steady_use("none", {std::string(BH_BIN_DIR) + "/animplay", "-l", "SGZ30.exe"}, ok);
+  if (!ok) {
+    state.SkipWithError("cannot start pc");
+    return;
+  }
+  state.counters["cpu_percent_of_core"] = use.cpu_percent;
+  state.counters["sleeps_per_second"] = use.sleeps_per_second;
+}
+BENCHMARK(BM_HeadlessAnimationHostCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The intro playing in the window against a still picture in it: the share of a core beyond
 // what the window costs on the still picture (the target is under 3).

@@ -18,6 +18,7 @@ namespace bh_bench {
 struct HostRun {
   double cpu_seconds = 0, wall_seconds = 0;
   double peak_mb = 0;  // peak resident memory of the process
+  double sleeps = 0;   // voluntary context switches: the times its threads slept
   bool started = false;
 };
 
@@ -38,6 +39,7 @@ inline HostRun run_measured(std::vector<std::string> words) {
   run.cpu_seconds =
       ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   run.peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  run.sleeps = static_cast<double>(ru.ru_nvcsw);
   return run;
 }
 
