@@ -184,22 +184,22 @@ bh_bench::HostRun run_in(const char* display, const std::vector<std::string>& pr
 
 struct Steady {
   double cpu_percent = 0, sleeps_per_second = 0;
+  double x_server_percent = 0;  // the X server's share of a core meanwhile, under a display
 };
 
 // Share of a core, and sleeps a second, from the difference of a 9-second and a 3-second run, so
 // start-up drops out.
 Steady steady_use(const char* display, const std::vector<std::string>& program, bool& ok) {
+  const double x0 = bh_bench::x_server_cpu_seconds();
   const bh_bench::HostRun short_run = run_in(display, program, 3);
+  const double x1 = bh_bench::x_server_cpu_seconds();
   const bh_bench::HostRun long_run = run_in(display, program, 9);
+  const double x2 = bh_bench::x_server_cpu_seconds();
   ok = short_run.started && long_run.started;
   const double wall = long_run.wall_seconds - short_run.wall_seconds;
   if (wall <= 0) return {};
   return {100.0 * (long_run.cpu_seconds - short_run.cpu_seconds) / wall,
-          (long_run.sleeps - short_run.sleeps) / wall};
-}
-
-double steady_cpu_percent(const std::vector<std::string>& program, bool& ok) {
-  return steady_use("sdl", program, ok).cpu_percent;
+          (long_run.sleeps - short_run.sleeps) / wall, 100.0 * ((x2 - x1) - (x1 - x0)) / wall};
 }
 
 // The intro playing headless in real time: the player's share of a core and its sleeps a second
@@ -219,26 +219,31 @@ void BM_HeadlessAnimationHostCpu(benchmark::State& state) {
 BENCHMARK(BM_HeadlessAnimationHostCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The intro playing in the window against a still picture in it: the share of a core beyond
-// what the window costs on the still picture (the target is under 3).
+// what the window costs on the still picture, of the launcher and the player and with the X
+// server (the target is under 4 for all of them together).
 void BM_WindowAnimationHostCpu(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
-  double still = 0, animation = 0;
+  Steady still, animation;
   bool ok_still = false, ok_animation = false;
   for (auto _ : state) {
-    still = steady_cpu_percent({std::string(BH_BIN_DIR) + "/frontend_picture"}, ok_still);
-    animation = steady_cpu_percent({std::string(BH_BIN_DIR) + "/animplay", "-l", "SGZ30.exe"}, ok_animation);
+    still = steady_use("sdl", {std::string(BH_BIN_DIR) + "/frontend_picture"}, ok_still);
+    animation = steady_use("sdl", {std::string(BH_BIN_DIR) + "/animplay", "-l", "SGZ30.exe"}, ok_animation);
   }
   if (!ok_still || !ok_animation) {
     state.SkipWithError("cannot start pc");
     return;
   }
-  state.counters["still_cpu_percent_of_core"] = still;
-  state.counters["animation_cpu_percent_of_core"] = animation;
-  state.counters["beyond_still_percent_of_core"] = animation - still;
+  state.counters["still_cpu_percent_of_core"] = still.cpu_percent;
+  state.counters["animation_cpu_percent_of_core"] = animation.cpu_percent;
+  state.counters["beyond_still_percent_of_core"] = animation.cpu_percent - still.cpu_percent;
+  state.counters["x_server_beyond_still_percent"] = animation.x_server_percent - still.x_server_percent;
+  state.counters["all_beyond_still_percent"] =
+      animation.cpu_percent + animation.x_server_percent - still.cpu_percent - still.x_server_percent;
+  state.counters["sleeps_per_second"] = animation.sleeps_per_second;
 }
 BENCHMARK(BM_WindowAnimationHostCpu)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,30 @@ inline HostRun run_measured(std::vector<std::string> words) {
   run.peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
   run.sleeps = static_cast<double>(ru.ru_nvcsw);
   return run;
+}
+
+// The CPU time so far of the X server of $DISPLAY (Xvfb, Xorg, Xvnc: the process whose arguments
+// name the display), from the scheduler's counts of its threads; 0 when it is not to be found.
+inline double x_server_cpu_seconds() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::string first, word;
+    if (!std::getline(cmdline, first, '\0') || first.find('X') == std::string::npos) continue;
+    bool names_display = false;
+    while (std::getline(cmdline, word, '\0')) names_display = names_display || word == display;
+    if (!names_display) continue;
+    double seconds = 0;
+    for (const auto& task : std::filesystem::directory_iterator(entry.path() / "task", ec)) {
+      std::ifstream schedstat(task.path() / "schedstat");
+      double ns = 0;
+      if (schedstat >> ns) seconds += ns / 1e9;
+    }
+    return seconds;
+  }
+  return 0;
 }
 
 }  // namespace bh_bench
