@@ -7,7 +7,6 @@
 
 #include "platform/headless.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
@@ -45,12 +44,8 @@ void BM_MachineHourOfKeyPolls(benchmark::State& state) {
   const bool reads_time = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
-    pc::MachineOptions options;
-    options.display = pc::DisplayKind::none;
-    options.clock = pc::ClockMode::virtual_time;
-    if (pc::create_machine(options).has_value()) return state.SkipWithError("no machine");
+    if (pc::make_headless_machine()) return state.SkipWithError("no machine");
     if (pc::load_tape(pc::machine(), "wait:3600s x", "/").has_value()) return state.SkipWithError("no tape");
-    pc::connect_machine();
     state.ResumeTiming();
     for (;;) {
       pc::Registers r;
