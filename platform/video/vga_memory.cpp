@@ -88,7 +88,12 @@ void vga_read_block(VideoState& v, uint32_t linear, uint8_t* bytes, uint32_t cou
     // Read mode 0: the read map's plane, byte after byte; the latches hold the last cell read.
     const uint32_t first = linear - v.window_first + v.read_base;
     const uint8_t* plane = &v.vram[v.gc[kReadMap] & 3];
-    for (uint32_t i = 0; i < count; ++i) bytes[i] = plane[((first + i) & v.plane_mask) * 4];
+    if ((first & v.plane_mask) + count <= v.plane_mask + 1) {
+      const uint8_t* from = plane + (first & v.plane_mask) * 4;  // no wrap: a plain strided copy
+      for (uint32_t i = 0; i < count; ++i) bytes[i] = from[4 * i];
+    } else {
+      for (uint32_t i = 0; i < count; ++i) bytes[i] = plane[((first + i) & v.plane_mask) * 4];
+    }
     v.latch = load32(&v.vram[((first + count - 1) & v.plane_mask) * 4]);
     return;
   }

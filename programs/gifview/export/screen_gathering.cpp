@@ -2,6 +2,7 @@
 #include "programs/gifview/export/screen_gathering.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/pc.h"
@@ -83,7 +84,11 @@ void packed_from_planes(uint8_t* out, uint32_t width) {
   for (uint32_t i = 0; i < whole; ++i) {
     const uint64_t eight = kSpread.pixels[line_planes[0][i]] << 3 | kSpread.pixels[line_planes[1][i]] << 2 |
                            kSpread.pixels[line_planes[2][i]] << 1 | kSpread.pixels[line_planes[3][i]];
-    for (int k = 0; k < 8; ++k) out[8 * i + k] = static_cast<uint8_t>(eight >> (8 * k));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(out + 8 * i, &eight, 8);
+    } else {
+      for (int k = 0; k < 8; ++k) out[8 * i + k] = static_cast<uint8_t>(eight >> (8 * k));
+    }
   }
   for (uint32_t x = whole * 8; x < width; ++x) {
     const uint32_t index = x / 8, bit = 7 - x % 8;
