@@ -19,6 +19,11 @@ void open_sub_block(LzwEncoder& e) {
   e.block_left = kFullBlock;
 }
 
+// The first slot to look at for a string: the key's bits mixed, then scaled onto the slots.
+uint32_t first_slot(uint32_t key) {
+  return static_cast<uint32_t>((uint64_t{key * 0x9E3779B1u} * kStringSlots) >> 32);
+}
+
 }  // namespace
 
 void lzw_reset(LzwEncoder& e, uint16_t m) {
@@ -28,9 +33,8 @@ void lzw_reset(LzwEncoder& e, uint16_t m) {
   e.end_code = e.clear_code + 1;
   e.next_code = e.clear_code + 2;
   e.code_limit = static_cast<uint16_t>(2 * e.clear_code);
-  std::memset(e.tables->first_child, 0, sizeof e.tables->first_child);
-  std::memset(e.tables->next_sibling, 0, sizeof e.tables->next_sibling);
-  for (unsigned i = 0; i < e.clear_code && i < 256; ++i) e.tables->suffix[i] = static_cast<uint8_t>(i);
+  // The root codes are no entries: a root's code is its pixel.
+  std::memset(e.tables->strings, 0xFF, sizeof e.tables->strings);
 }
 
 int flush_gif_buffer(LzwEncoder& e, bool force) {
@@ -40,7 +44,8 @@ int flush_gif_buffer(LzwEncoder& e, bool force) {
   return 0;
 }
 
-int lzw_put_code(LzwEncoder& e, uint16_t code) {
+// lzw_put_code's work, inlined into the encoder's loop.
+inline int put_code(LzwEncoder& e, uint16_t code) {
   e.accumulator |= static_cast<uint32_t>(code & ((1u << e.write_width) - 1)) << e.pending_bits;
   e.pending_bits = static_cast<uint16_t>(e.pending_bits + e.write_width);
   while (e.pending_bits > 7) {
@@ -57,6 +62,10 @@ int lzw_put_code(LzwEncoder& e, uint16_t code) {
   return 0;
 }
 
+int lzw_put_code(LzwEncoder& e, uint16_t code) {
+  return put_code(e, code);
+}
+
 int lzw_start(LzwEncoder& e, uint16_t m) {
   e.fill = 0;
   open_sub_block(e);
@@ -69,52 +78,47 @@ int lzw_start(LzwEncoder& e, uint16_t m) {
 }
 
 int lzw_put_pixels(LzwEncoder& e, const uint8_t* pixels, uint32_t count) {
-  LzwTables& t = *e.tables;
-  for (uint32_t i = 0; i < count; ++i) {
+  uint32_t* const strings = e.tables->strings;
+  uint32_t i = 0;
+  if (count > 0 && !e.have_prefix) {
+    e.prefix = pixels[i++];
+    e.have_prefix = true;
+  }
+  // The string matched so far and the next free code stay in registers; the encoder hears of
+  // them before anything else looks.
+  uint32_t prefix = e.prefix;
+  uint32_t next_code = e.next_code;
+  for (; i < count; ++i) {
     const uint8_t k = pixels[i];
-    if (!e.have_prefix) {
-      e.prefix = k;
-      e.have_prefix = true;
+    const uint32_t key = prefix << 8 | k;
+    uint32_t slot = first_slot(key);
+    uint32_t entry;
+    while ((entry = strings[slot]) >> 12 != key) {
+      if (entry == kNoString) break;
+      if (++slot == kStringSlots) slot = 0;
+    }
+    if (entry != kNoString) {
+      prefix = entry & 0xFFF;
       continue;
     }
-    uint16_t c = t.first_child[e.prefix];
-    bool found = false;
-    if (c == 0) {
-      t.first_child[e.prefix] = e.next_code;
-    } else if (t.suffix[c] == k) {
-      found = true;
-    } else {
-      for (;;) {
-        const uint16_t next = t.next_sibling[c];
-        if (next == 0) {
-          t.next_sibling[c] = e.next_code;
-          break;
-        }
-        c = next;
-        if (t.suffix[c] == k) {
-          found = true;
-          break;
-        }
-      }
-    }
-    if (found) {
-      e.prefix = c;
-    } else {
-      t.suffix[e.next_code] = k;
-      ++e.next_code;
-      if (lzw_put_code(e, e.prefix) != 0) return -3;
-      e.prefix = k;
-    }
-    if (e.next_code == e.code_limit) {
+    strings[slot] = key << 12 | next_code;
+    ++next_code;
+    if (put_code(e, static_cast<uint16_t>(prefix)) != 0) return -3;
+    prefix = k;
+    // Only a new string moves the table on.
+    if (next_code == e.code_limit) {
       if (e.code_width < 12) {
         ++e.code_width;
         e.code_limit = static_cast<uint16_t>(e.code_limit * 2);
       } else {
         lzw_reset(e, e.min_code_size);
-        if (lzw_put_code(e, e.clear_code) != 0) return -3;
+        next_code = e.next_code;
+        if (put_code(e, e.clear_code) != 0) return -3;
       }
     }
   }
+  e.prefix = static_cast<uint16_t>(prefix);
+  e.next_code = static_cast<uint16_t>(next_code);
   return 0;
 }
 

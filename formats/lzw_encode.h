@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The LZW encoder of the GIF writer: a dictionary of first-child and next-sibling links, codes
-// packed into 254-byte data sub-blocks in a working buffer that is written out only between
+// The LZW encoder of the GIF writer: a dictionary of the strings seen so far in a hash table,
+// codes packed into 254-byte data sub-blocks in a working buffer that is written out only between
 // sub-blocks.
 #pragma once
 
@@ -8,11 +8,13 @@
 
 namespace gifview {
 
-// The code tables, one block of 20 500 bytes.
+// The code tables, one block of 20 500 bytes: the strings of the table by their prefix code and
+// last pixel, found by hashing and then in the next slots; at most 3 838 of the 5 120 slots are
+// ever taken.
+constexpr uint32_t kStringSlots = 5120;
+constexpr uint32_t kNoString = 0xFFFFFFFF;  // an empty slot: no string can be spelled so
 struct LzwTables {
-  uint8_t suffix[4096];         // last pixel of each code's string
-  uint16_t first_child[4096];   // first code extending this code's string, 0 if none
-  uint16_t next_sibling[4096];  // next code with the same prefix, 0 if none
+  uint32_t strings[kStringSlots];  // (prefix << 8 | pixel) << 12 | code
   uint8_t spare[20];
 };
 static_assert(sizeof(LzwTables) == 20500);

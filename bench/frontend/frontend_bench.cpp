@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Front-end costs: the terminal's redraw of a text screen (all of it, and one changed cell), a
-// graphics picture in half blocks, and the host CPU of the window showing a still picture (run it
-// under xvfb-run; skipped without a display).
+// graphics picture in half blocks, the host CPU of the window showing a still picture and the
+// window's start to quit (run those under xvfb-run; skipped without a display).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -129,6 +131,41 @@ void BM_SdlStillPictureHostCpu(benchmark::State& state) {
   state.counters["still_cpu_percent_of_core"] = still_wall > 0 ? 100.0 * still_cpu / still_wall : 0;
 }
 BENCHMARK(BM_SdlStillPictureHostCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The window from the launcher's start to its quit at the program's first key poll, beside the
+// same run headless: wall time and peak memory. Under a display without a graphics card (Xvfb)
+// the window draws on the CPU and starts no OpenGL. Target: under 120 ms and 30 MB.
+void BM_SdlStartToQuit(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  char tape[] = "/tmp/bh-bench-quitXXXXXX";
+  const int fd = mkstemp(tape);
+  (void)!write(fd, "quit\n", 5);
+  close(fd);
+  const auto run = [&](const char* kind) {
+    return bh_bench::run_measured({std::string(BH_BIN_DIR) + "/pc", std::string("--display=") + kind,
+                                   std::string("--keys=") + tape, "--timeout=30", "demo"});
+  };
+  double window_wall = 0, window_peak = 0, headless_wall = 0, headless_peak = 0;
+  for (auto _ : state) {
+    const bh_bench::HostRun window = run("sdl"), headless = run("none");
+    if (!window.started || !headless.started) state.SkipWithError("cannot start pc");
+    window_wall += window.wall_seconds;
+    headless_wall += headless.wall_seconds;
+    window_peak = std::max(window_peak, window.peak_mb);
+    headless_peak = std::max(headless_peak, headless.peak_mb);
+  }
+  unlink(tape);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["window_ms"] = window_wall / n * 1000;
+  state.counters["window_peak_mb"] = window_peak;
+  state.counters["headless_ms"] = headless_wall / n * 1000;
+  state.counters["headless_peak_mb"] = headless_peak;
+}
+BENCHMARK(BM_SdlStartToQuit)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

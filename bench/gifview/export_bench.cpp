@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Writing pictures: the GIF writer's entry point against giflib's EGifPutLine on the same pixels
-// (1024x768 at 16 colours, 800x600 at 256), and the PCX run packer against a plain run-length
-// loop over the same plane bytes.
+// (a plasma at 1024x768 in 16 colours and at 800x600 in 256, dithered photographs at 1024x768 in
+// 16 and 256), the viewer's whole save from a planar screen, and the PCX run packer against a
+// plain run-length loop over the same plane bytes.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "formats/gif_writer_core.h"
@@ -28,7 +31,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A plasma of `colours` colours and its table.
+// A picture of `colours` colours and its table: a plasma (long runs and gradients) or a dithered
+// photograph (neighbours differ nearly everywhere).
 struct Picture {
   int w, h, colours;
   Bytes pixels, table;
@@ -38,6 +42,12 @@ struct Picture {
         colours(n),
         pixels(bh_test::plasma_pixels(width, height, n)),
         table(bh_test::test_colour_table(n)) {}
+  Picture(int width, int height, int n, Bytes photo_table)
+      : w(width),
+        h(height),
+        colours(n),
+        pixels(bh_test::photo_pixels(width, height, photo_table)),
+        table(std::move(photo_table)) {}
 };
 
 const Picture& sixteen() {
@@ -46,6 +56,14 @@ const Picture& sixteen() {
 }
 const Picture& full_256() {
   static const Picture p(800, 600, 256);
+  return p;
+}
+const Picture& photo_256() {
+  static const Picture p(1024, 768, 256, bh_test::cube_colour_table());
+  return p;
+}
+const Picture& photo_16() {
+  static const Picture p(1024, 768, 16, bh_test::test_colour_table(16));
   return p;
 }
 
@@ -177,13 +195,34 @@ void BM_PlainRunLoop_640x480x16(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(out.size());
 }
 
+// The GIF writer's entry point on a picture, into memory: the time of one encoding.
+double encode_once(gifview::LzwTables* tables, Bytes& buffer, const Picture& p) {
+  Bytes out;
+  const auto start = std::chrono::steady_clock::now();
+  gifview::LzwEncoder e;
+  e.tables = tables;
+  e.buffer = buffer.data();
+  e.buffer_size = 60000;
+  e.output = append;
+  e.output_context = &out;
+  gifview::GifPicture picture;
+  picture.width = static_cast<uint16_t>(p.w);
+  picture.height = static_cast<uint16_t>(p.h);
+  picture.bits = gifview::colour_bits(static_cast<uint16_t>(p.colours));
+  picture.colour_table = p.table.data();
+  PixelRows rows{&p};
+  if (gifview::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows}) != 0) std::abort();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The whole save as the viewer does it: the picture on a 1024x768 planar screen, gathered from
-// video memory chunk by chunk (560 KiB of DOS memory), packed and written through DOS.
-void BM_PixoSaveFromScreen_1024x768x16(benchmark::State& state) {
+// video memory chunk by chunk (560 KiB of DOS memory), packed and written through DOS; beside it,
+// in turn within each iteration, the encoder alone on the same pixels into memory. Target: the
+// save at most 1.3 times the encoder.
+void pixo_save_from_screen(benchmark::State& state, const Picture& p) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / ("gifview_export_bench_" + std::to_string(getpid()));
   fs::create_directories(folder);
-  const Picture& p = sixteen();
   {
     const auto file = bh_test::encode_gif(p.w, p.h, p.table, p.pixels, 60000);
     if (!file) std::abort();
@@ -201,14 +240,31 @@ void BM_PixoSaveFromScreen_1024x768x16(benchmark::State& state) {
   gifview::startup_check();
   gifview::pic.locked_mode = {1, gifview::kEga768};
   if (gifview::view_picture("P.IMG", 0) <= 0) state.SkipWithError("the viewer could not show the picture");
+  auto tables = std::make_unique<gifview::LzwTables>();
+  Bytes buffer(60000 + 300);
+  double save_seconds = 0, encoder_seconds = 0;
   for (auto _ : state) {
     fs::remove(folder / "P.GIF");
+    const auto start = std::chrono::steady_clock::now();
     gifview::run_save_key('G', "P", 0);
+    save_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    encoder_seconds += encode_once(tables.get(), buffer, p);
   }
+  const double n = static_cast<double>(state.iterations());
   state.counters["bytes"] = static_cast<double>(fs::file_size(folder / "P.GIF"));
+  state.counters["save_ms"] = save_seconds / n * 1000;
+  state.counters["encoder_ms"] = encoder_seconds / n * 1000;
+  state.counters["save_per_encoder"] = save_seconds / encoder_seconds;
   pc::dos_leave_program(0);
   pc::release_machine();
   fs::remove_all(folder);
+}
+
+void BM_PixoSaveFromScreen_1024x768x16(benchmark::State& state) {
+  pixo_save_from_screen(state, sixteen());
+}
+void BM_PixoSaveFromScreen_1024x768x16_photo(benchmark::State& state) {
+  pixo_save_from_screen(state, photo_16());
 }
 
 void BM_GiflibPutLine_1024x768x16(benchmark::State& state) {
@@ -223,12 +279,29 @@ void BM_GiflibPutLine_800x600x256(benchmark::State& state) {
 void BM_PixoGif_800x600x256(benchmark::State& state) {
   pixo_gif(state, full_256());
 }
+void BM_GiflibPutLine_1024x768x256_photo(benchmark::State& state) {
+  giflib_gif(state, photo_256());
+}
+void BM_PixoGif_1024x768x256_photo(benchmark::State& state) {
+  pixo_gif(state, photo_256());
+}
+void BM_GiflibPutLine_1024x768x16_photo(benchmark::State& state) {
+  giflib_gif(state, photo_16());
+}
+void BM_PixoGif_1024x768x16_photo(benchmark::State& state) {
+  pixo_gif(state, photo_16());
+}
 
 BENCHMARK(BM_GiflibPutLine_1024x768x16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixoGif_1024x768x16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixoSaveFromScreen_1024x768x16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibPutLine_1024x768x16_photo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixoGif_1024x768x16_photo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixoSaveFromScreen_1024x768x16_photo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GiflibPutLine_800x600x256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixoGif_800x600x256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibPutLine_1024x768x256_photo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixoGif_1024x768x256_photo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PcxPacker_640x480x16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRunLoop_640x480x16)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Decoding a 1024x768 256-colour and a 640x480 16-colour picture all the way into video memory
-// (file reads through DOS, mode set, palette, the line writers) on a machine made in this process,
-// against giflib's DGifSlurp of the same bytes; and the whole run of the launcher with pixo on the
-// large picture against giflib's gif2rgb on the same file.
+// Decoding a 1024x768 256-colour and a 640x480 16-colour picture (a plasma, and a dithered
+// photograph) all the way into video memory (file reads through DOS, mode set, palette, the line
+// writers) on a machine made in this process, against giflib's DGifSlurp of the same bytes; and
+// the whole run of the launcher with pixo on the large picture against giflib's gif2rgb on the
+// same file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -41,18 +42,31 @@ Bytes make_picture(int w, int h, int colours) {
   return *file;
 }
 
+// A dithered photograph in the colours of `table`.
+Bytes make_photo(int w, int h, const Bytes& table) {
+  auto file = bh_test::encode_gif(w, h, table, bh_test::photo_pixels(w, h, table), 65536);
+  if (!file) std::abort();
+  return *file;
+}
+
+void write_file(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 struct Pictures {
   fs::path folder;
-  Bytes large_256, vga_16;
+  Bytes large_256, vga_16, photo_256, photo_16;
   Pictures() {
     folder = fs::temp_directory_path() / ("gifview_bench_" + std::to_string(getpid()));
     fs::create_directories(folder);
     large_256 = make_picture(1024, 768, 256);
     vga_16 = make_picture(640, 480, 16);
-    std::ofstream(folder / "LARGE.GIF", std::ios::binary)
-        .write(reinterpret_cast<const char*>(large_256.data()), large_256.size());
-    std::ofstream(folder / "VGA16.GIF", std::ios::binary)
-        .write(reinterpret_cast<const char*>(vga_16.data()), vga_16.size());
+    photo_256 = make_photo(1024, 768, bh_test::cube_colour_table());
+    photo_16 = make_photo(640, 480, bh_test::test_colour_table(16));
+    write_file(folder / "LARGE.GIF", large_256);
+    write_file(folder / "VGA16.GIF", vga_16);
+    write_file(folder / "PHOTO.GIF", photo_256);
+    write_file(folder / "PHOTO16.GIF", photo_16);
   }
   ~Pictures() { fs::remove_all(folder); }
 };
@@ -163,12 +177,28 @@ void BM_Pixo_640x480x16_planar(benchmark::State& state) {
 void BM_Pixo_640x480x16_svga(benchmark::State& state) {
   pixo_view(state, "VGA16.GIF", false);
 }
+void BM_Giflib_1024x768x256_photo(benchmark::State& state) {
+  giflib_decode(state, pictures().photo_256);
+}
+void BM_Pixo_1024x768x256_photo(benchmark::State& state) {
+  pixo_view(state, "PHOTO.GIF", false);
+}
+void BM_Giflib_640x480x16_photo(benchmark::State& state) {
+  giflib_decode(state, pictures().photo_16);
+}
+void BM_Pixo_640x480x16_photo_planar(benchmark::State& state) {
+  pixo_view(state, "PHOTO16.GIF", true);
+}
 
 BENCHMARK(BM_Giflib_1024x768x256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixo_1024x768x256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Giflib_640x480x16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixo_640x480x16_planar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pixo_640x480x16_svga)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Giflib_1024x768x256_photo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pixo_1024x768x256_photo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Giflib_640x480x16_photo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pixo_640x480x16_photo_planar)->Unit(benchmark::kMillisecond);
 // Child processes: their wall time is what counts.
 BENCHMARK(BM_Gif2rgb_1024x768x256_process)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pc_pixo_1024x768x256_process)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -25,6 +25,8 @@ namespace {
 
 struct Usage {
   double cpu_seconds = 0;
+  double peak_mb = 0;      // the process's peak resident memory
+  double page_faults = 0;  // minor and major
   int exit_code = -1;
 };
 
@@ -35,13 +37,14 @@ std::vector<char*> argv_of(const std::string& program, const std::vector<std::st
   return argv;
 }
 
-// Runs a program to its end with standard input and output on /dev/null, in `folder`.
+// Runs a program to its end with its standard streams on /dev/null (the exit code tells), in `folder`.
 Usage run(const std::string& program, const std::vector<std::string>& args, const char* folder = nullptr) {
   std::vector<char*> argv = argv_of(program, args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   if (folder != nullptr) posix_spawn_file_actions_addchdir_np(&actions, folder);
   pid_t pid = 0;
   Usage usage;
@@ -53,6 +56,8 @@ Usage run(const std::string& program, const std::vector<std::string>& args, cons
   wait4(pid, &status, 0, &ru);
   usage.cpu_seconds =
       ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  usage.peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  usage.page_faults = static_cast<double>(ru.ru_minflt + ru.ru_majflt);
   usage.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return usage;
 }
@@ -208,18 +213,55 @@ BENCHMARK_CAPTURE(BM_WaitingForAKeyCpu, sdl_graphics, "sdl", "")
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
-// A tape that waits a million seconds of machine time, then quits: virtual time jumps over the
-// timer ticks only the BIOS counts, so this costs milliseconds of host CPU.
+// A tape that waits a million seconds of machine time, then quits, beside one that quits at once:
+// virtual time jumps over the timer ticks only the BIOS counts, so the wait costs milliseconds of
+// host CPU beyond the start-up. The label says when it does not (every tick delivered one by one).
 void BM_TapeWaitOfAMillionSeconds(benchmark::State& state) {
-  const std::string tape = tape_file("wait:1000000s quit\n");
+  const std::string waiting = tape_file("wait:1000000s quit\n");
+  const std::string at_once = tape_file("quit\n");
+  double wait_cpu = 0, start_cpu = 0;
   for (auto _ : state) {
-    const Usage u = run_pc({"--display=none", "--clock=virtual", "--keys=" + tape, "demo"});
-    if (u.exit_code != 130) state.SkipWithError("the demo did not run");
-    state.counters["cpu_ms"] = u.cpu_seconds * 1000;
+    const Usage u = run_pc({"--display=none", "--clock=virtual", "--keys=" + waiting, "demo"});
+    const Usage s = run_pc({"--display=none", "--clock=virtual", "--keys=" + at_once, "demo"});
+    if (u.exit_code != 130 || s.exit_code != 130) state.SkipWithError("the demo did not run");
+    wait_cpu += u.cpu_seconds;
+    start_cpu += s.cpu_seconds;
   }
-  unlink(tape.c_str());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = wait_cpu / n * 1000;
+  state.counters["quit_at_once_cpu_ms"] = start_cpu / n * 1000;
+  if ((wait_cpu - start_cpu) / n > 0.1)
+    state.SetLabel("the wait costs over 100 ms: ticks are not jumped over");
+  unlink(waiting.c_str());
+  unlink(at_once.c_str());
 }
 BENCHMARK(BM_TapeWaitOfAMillionSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A short run with a key tape beside the same run without one (ended as stuck after a second of
+// machine time): peak memory, page faults and host CPU of each. A tape of a few bytes costs its
+// own size; the label says when it costs more than a megabyte.
+void BM_KeyTapeCost(benchmark::State& state) {
+  const std::string tape = tape_file("idle quit\n");
+  Usage with{}, without{};
+  double with_cpu = 0, without_cpu = 0;
+  for (auto _ : state) {
+    with = run_pc({"--display=none", "--clock=virtual", "--keys=" + tape, "demo"});
+    without = run_pc({"--display=none", "--clock=virtual", "demo"});
+    if (with.exit_code != 130 || without.exit_code != 124) state.SkipWithError("the demo did not run");
+    with_cpu += with.cpu_seconds;
+    without_cpu += without.cpu_seconds;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["peak_mb"] = with.peak_mb;
+  state.counters["no_tape_peak_mb"] = without.peak_mb;
+  state.counters["page_faults"] = with.page_faults;
+  state.counters["no_tape_page_faults"] = without.page_faults;
+  state.counters["cpu_ms"] = with_cpu / n * 1000;
+  state.counters["no_tape_cpu_ms"] = without_cpu / n * 1000;
+  if (with.peak_mb - without.peak_mb > 1.0) state.SetLabel("the tape costs over 1 MB of peak memory");
+  unlink(tape.c_str());
+}
+BENCHMARK(BM_KeyTapeCost)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

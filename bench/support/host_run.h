@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Runs a program to its end as a process of its own and measures it: the wall time and the host
-// CPU it used, for the benchmarks of the launcher's front ends.
+// CPU and the peak memory it used, for the benchmarks of the launcher's front ends.
 #pragma once
 
 #include <spawn.h>
@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,8 @@ namespace bh_bench {
 
 struct HostRun {
   double cpu_seconds = 0, wall_seconds = 0;
+  double peak_mb = 0;  // peak resident memory of the process
+  double sleeps = 0;   // voluntary context switches: the times its threads slept
   bool started = false;
 };
 
@@ -36,7 +41,33 @@ inline HostRun run_measured(std::vector<std::string> words) {
   run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.cpu_seconds =
       ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  run.peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  run.sleeps = static_cast<double>(ru.ru_nvcsw);
   return run;
+}
+
+// The CPU time so far of the X server of $DISPLAY (Xvfb, Xorg, Xvnc: the process whose arguments
+// name the display), from the scheduler's counts of its threads; 0 when it is not to be found.
+inline double x_server_cpu_seconds() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::string first, word;
+    if (!std::getline(cmdline, first, '\0') || first.find('X') == std::string::npos) continue;
+    bool names_display = false;
+    while (std::getline(cmdline, word, '\0')) names_display = names_display || word == display;
+    if (!names_display) continue;
+    double seconds = 0;
+    for (const auto& task : std::filesystem::directory_iterator(entry.path() / "task", ec)) {
+      std::ifstream schedstat(task.path() / "schedstat");
+      double ns = 0;
+      if (schedstat >> ns) seconds += ns / 1e9;
+    }
+    return seconds;
+  }
+  return 0;
 }
 
 }  // namespace bh_bench

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace pc {
 namespace {
@@ -15,6 +18,27 @@ constexpr int kBeepHz = 896;
 constexpr int kBeepMs = 150;
 constexpr int kGapMs = 60;  // beeps in a row stay apart
 constexpr uint32_t kMostQueuedBeeps = 3;
+
+// Whether the host has anything to play sound on: a sound server's socket, an ALSA card or an OSS
+// device. SDL's ALSA back end looks for new cards on a thread that sleeps 100 ms at a time, and
+// closing the back end after a failed open waits for that thread: on a host with none of these
+// (a server, a virtual display) the window's every start would wait for it. A back end the user
+// names in SDL_AUDIODRIVER is always tried.
+bool host_has_sound_output() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (const char* driver = std::getenv("SDL_AUDIODRIVER"); driver != nullptr && *driver != '\0') return true;
+  if (std::getenv("PULSE_SERVER") != nullptr) return true;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+    const fs::path dir = runtime;
+    if (fs::exists(dir / "pulse" / "native", ec) || fs::exists(dir / "pipewire-0", ec)) return true;
+  }
+  if (fs::exists("/var/run/pulse/native", ec) || fs::exists("/dev/dsp", ec)) return true;
+  for (const auto& entry : fs::directory_iterator("/dev/snd", ec)) {
+    if (entry.path().filename().string().rfind("controlC", 0) == 0) return true;
+  }
+  return false;
+}
 
 // Without a sound device the sound library's back ends (ALSA above all) print a page of their own
 // complaints; they go nowhere while the device is opened, and one line of ours says it instead.
@@ -79,7 +103,9 @@ SdlSound::SdlSound() {
   beep_.tone.resize(beep_.tone.size() + static_cast<size_t>(host::kAudioRate) * kGapMs / 1000, 0);
   beep_.position = beep_.tone.size();
   bool opened = false;
-  {
+  if (!host_has_sound_output()) {
+    SDL_SetError("no sound card or sound server on this host");
+  } else {
     const QuietStandardError quiet;
     opened = open_device();
   }

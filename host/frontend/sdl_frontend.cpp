@@ -19,6 +19,7 @@
 #include "host/frontend/frontend.h"
 #include "host/frontend/sdl_audio.h"
 #include "host/frontend/sdl_keys.h"
+#include "host/frontend/sdl_renderer_choice.h"
 #include "host/frontend/sdl_scale.h"
 #include "host/frontend/sdl_view.h"
 #include "platform/host.h"
@@ -26,22 +27,13 @@
 namespace pc {
 namespace {
 
-// Whether the renderer draws without a graphics card: SDL's own, or OpenGL in software (Mesa's
-// llvmpipe, softpipe, swrast), where every present costs milliseconds of CPU.
-bool renderer_is_software(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
-  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
-  if (info.name == nullptr || std::strncmp(info.name, "opengl", 6) != 0) return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  constexpr unsigned kGlRenderer = 0x1F01;
-  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (get_string == nullptr) return false;
-  const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
-  if (name == nullptr) return false;
-  const std::string gl = name;
-  return gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
-         gl.find("Software Rasterizer") != std::string::npos || gl.find("swrast") != std::string::npos;
+// A renderer for the window: SDL's software one when that is all there is to be had.
+SDL_Renderer* create_renderer(SDL_Window* window, bool software) {
+  SDL_Renderer* renderer = nullptr;
+  if (!software)
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  return renderer;
 }
 
 constexpr const char* kWindowTitle = "Byte Herald 05";
@@ -133,27 +125,30 @@ bool SdlWindow::open() {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, 320, 240);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) return false;
-  if (renderer_is_software(renderer_)) use_window_surface();
+  // Where OpenGL would only be the CPU, no OpenGL is started: the window's surface, or SDL's own
+  // software renderer, does the same drawing without llvmpipe's threads and memory.
+  const bool software = opengl_would_be_software(window_);
+  if (!software || !use_window_surface()) {
+    renderer_ = create_renderer(window_, software);
+    if (renderer_ == nullptr) return false;
+    // A display that could not tell beforehand, or a graphics card without a driver.
+    if (!software && renderer_is_software(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      if (!use_window_surface()) renderer_ = create_renderer(window_, true);
+      if (renderer_ == nullptr) return false;
+    }
+  }
   SDL_StartTextInput();
   return true;
 }
 
-// Drawing into the window's surface instead of the renderer, when the surface holds 0xRRGGBB in
-// 32 bits; otherwise the renderer stays.
+// Drawing into the window's surface instead of a renderer: only when the surface holds 0xRRGGBB
+// in 32 bits.
 bool SdlWindow::use_window_surface() {
-  SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
   const SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface != nullptr && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000u &&
-      surface->format->Gmask == 0xFF00u && surface->format->Bmask == 0xFFu) {
-    return true;
-  }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  return false;
+  return surface != nullptr && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000u &&
+         surface->format->Gmask == 0xFF00u && surface->format->Bmask == 0xFFu;
 }
 
 int SdlWindow::frame_interval_ms() const {

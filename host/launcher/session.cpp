@@ -26,10 +26,13 @@ std::optional<std::string> read_tape_file(const std::string& path, std::string& 
   if (std::filesystem::is_directory(path, ec)) return "the key tape " + path + " is a folder";
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot read the key tape " + path;
-  text.resize(kLongestTapeFile + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kLongestTapeFile) return "key tape " + path + ": the tape is too long";
+  // Read piece by piece, so a tape costs its own size: a pipe has no size to ask for beforehand.
+  text.clear();
+  char piece[64 * 1024];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kLongestTapeFile) return "key tape " + path + ": the tape is too long";
+  }
   return std::nullopt;
 }
 

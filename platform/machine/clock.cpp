@@ -12,8 +12,11 @@ uint64_t real_clock_now(const MachineState& m) {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   const int64_t ns = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec - m.clock.real_base_ns;
   if (ns <= 0) return 0;
-  // 128-bit to keep precision for sessions of any length.
-  return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * kPitHz / 1000000000u);
+  // Nanoseconds times kPitHz / 10^9 as a 64-bit binary fraction: one 128-bit multiply rather than
+  // a division, for sessions of any length (off by at most one clock from the exact quotient).
+  constexpr auto kClocksPerNs =
+      static_cast<uint64_t>((static_cast<unsigned __int128>(kPitHz) << 64) / 1000000000u);
+  return static_cast<uint64_t>((static_cast<unsigned __int128>(ns) * kClocksPerNs) >> 64);
 }
 
 std::optional<uint64_t> clocks_from_seconds(double seconds) {

@@ -229,6 +229,7 @@ void note_empty_key_poll() {
     idle.stuck_since = now;
     idle.picture_at_idle = m.video.generation;
     idle.activity_at_poll = idle.activity;
+    idle.reads_at_idle = idle.time_reads;
     clock_poll_quantum();
     process().next_check = 0;
     safe_point();
@@ -249,7 +250,9 @@ void note_empty_key_poll() {
   // (wait_until also stops at whatever the key tape waits for.) The wait for a key that cannot
   // come goes tick by tick, as a program could still look at the clock in between.
   // A program that reads the time between its polls waits for the ticks too: none is jumped over.
-  const bool reads_time = idle.time_read_at >= idle.idle_since;
+  // Counted, not compared by clock: on a fresh machine the first poll comes at clock 0, and a
+  // program that has never read the time would look like one that read it then.
+  const bool reads_time = idle.time_reads != idle.reads_at_idle;
   if (no_input_source(m)) {
     wait_for_event(idle.stuck_since + kStuckClocks, false);
   } else {
@@ -260,7 +263,8 @@ void note_empty_key_poll() {
 
 void note_time_read() {
   IdleState& idle = machine().idle;
-  idle.stuck_since = idle.time_read_at = clock_now();
+  idle.stuck_since = clock_now();
+  ++idle.time_reads;
 }
 
 bool program_idle() {

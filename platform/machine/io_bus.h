@@ -17,7 +17,8 @@ void connect_service(uint8_t vector, InterruptHandler handler);
 
 // The part of A0000h-BFFFFh that the video adapter decodes now, as [first, end) linear addresses.
 // Outside it that range is ordinary memory (text memory at B8000h lives there).
-void connect_video_memory(MemoryReader reader, MemoryWriter writer, MemoryBlockWriter block_writer = nullptr);
+void connect_video_memory(MemoryReader reader, MemoryWriter writer, MemoryBlockWriter block_writer = nullptr,
+                          MemoryBlockReader block_reader = nullptr);
 void set_video_window(uint32_t first, uint32_t end);
 
 // Unchecked access to ordinary memory for platform code that has checked the range itself.

@@ -53,7 +53,8 @@ struct IdleState {
   uint8_t idle_run = 0;           // a run of empty key polls is under way
   uint64_t stuck_since = 0;       // since when neither a key poll found a key nor the picture changed
   uint32_t picture_at_idle = 0;   // video generation when the program was last seen making progress
-  uint64_t time_read_at = 0;      // clock of the program's last read of the time of day
+  uint64_t time_reads = 0;        // reads of the time of day so far
+  uint64_t reads_at_idle = 0;     // time_reads when the run of empty key polls began
 };
 
 // The frame watch (--frames): at every vertical retrace whose picture differs from the one before,

@@ -33,11 +33,13 @@ inline void check(uint32_t linear, std::size_t length, const char* what) {
 
 }  // namespace
 
-void connect_video_memory(MemoryReader reader, MemoryWriter writer, MemoryBlockWriter block_writer) {
+void connect_video_memory(MemoryReader reader, MemoryWriter writer, MemoryBlockWriter block_writer,
+                          MemoryBlockReader block_reader) {
   ProcessState& p = process();
   p.video_read = reader ? reader : detail::no_video_read;
   p.video_write = writer ? writer : detail::no_video_write;
   p.video_block_write = block_writer ? block_writer : detail::video_write_bytes;
+  p.video_block_read = block_reader ? block_reader : detail::video_read_bytes;
 }
 
 void set_video_window(uint32_t first, uint32_t end) {
@@ -146,8 +148,13 @@ void copy_from_far(uint8_t* destination, FarPtr source, std::size_t length) {
   check(source.linear, length, "block read");
   const uint32_t a = source.linear;
   const ProcessState& p = process();
-  if (length > 0 && a < p.window_end && a + length > p.window_first) {
-    for (std::size_t i = 0; i < length; ++i) destination[i] = source.read(static_cast<uint32_t>(i));
+  const uint32_t end = static_cast<uint32_t>(a + length);
+  if (length > 0 && a < p.window_end && end > p.window_first) {
+    // As for a block write: before the window, the window's part in one call, after it.
+    const uint32_t first = std::max(a, p.window_first), last = std::min(end, p.window_end);
+    std::memcpy(destination, machine().memory + a, first - a);
+    p.video_block_read(first, destination + (first - a), last - first);
+    std::memcpy(destination + (last - a), machine().memory + last, end - last);
     return;
   }
   std::memcpy(destination, machine().memory + a, length);

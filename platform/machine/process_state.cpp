@@ -45,6 +45,7 @@ namespace detail {
 constinit ProcessState process_state{.video_read = no_video_read,
                                      .video_write = no_video_write,
                                      .video_block_write = video_write_bytes,
+                                     .video_block_read = video_read_bytes,
                                      .services = kNoServices};
 
 uint8_t open_bus_read(uint16_t) {
@@ -74,6 +75,11 @@ void video_write_bytes(uint32_t linear, const uint8_t* bytes, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) write(linear + i, bytes[i]);
 }
 
+void video_read_bytes(uint32_t linear, uint8_t* bytes, uint32_t count) {
+  const MemoryReader read = process_state.video_read;
+  for (uint32_t i = 0; i < count; ++i) bytes[i] = read(linear + i);
+}
+
 }  // namespace detail
 
 void reset_process_state() {
@@ -83,6 +89,7 @@ void reset_process_state() {
   p.video_read = detail::no_video_read;
   p.video_write = detail::no_video_write;
   p.video_block_write = detail::video_write_bytes;
+  p.video_block_read = detail::video_read_bytes;
   p.window_first = p.window_end = 0;
   p.services = kNoServices;
   p.next_check = 0;

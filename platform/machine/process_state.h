@@ -21,6 +21,7 @@ using MemoryReader = uint8_t (*)(uint32_t linear);
 using MemoryWriter = void (*)(uint32_t linear, uint8_t value);
 // `count` bytes written to consecutive addresses inside the window, as `count` writer calls would.
 using MemoryBlockWriter = void (*)(uint32_t linear, const uint8_t* bytes, uint32_t count);
+using MemoryBlockReader = void (*)(uint32_t linear, uint8_t* bytes, uint32_t count);
 
 // What the safe point asks of the layers above the machine core: the timer, the interrupt
 // controller, the break key and the key tape. connect_machine hands them over; until then nothing
@@ -66,6 +67,7 @@ struct ProcessState {
   MemoryReader video_read = nullptr;
   MemoryWriter video_write = nullptr;
   MemoryBlockWriter video_block_write = nullptr;
+  MemoryBlockReader video_block_read = nullptr;
   uint32_t window_first = 0, window_end = 0;
 
   // Safe points.
@@ -99,6 +101,8 @@ void no_video_write(uint32_t linear, uint8_t value);
 IoBusTables& fill_io_bus(ProcessState& p);
 // The video window's part of a block write, byte by byte, for an adapter with no block writer.
 void video_write_bytes(uint32_t linear, const uint8_t* bytes, uint32_t count);
+// The same for a block read.
+void video_read_bytes(uint32_t linear, uint8_t* bytes, uint32_t count);
 }  // namespace detail
 
 }  // namespace pc

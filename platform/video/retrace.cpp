@@ -12,8 +12,13 @@ constexpr unsigned kRetraceLines = 2;
 
 using u128 = unsigned __int128;
 
+// A rate of up to 655.35 Hz times a clock below this (about 3.7 years) fits in 64 bits: the
+// division by a constant is then a multiply; beyond it the sums go in 128 bits.
+constexpr uint64_t kShortClock = uint64_t{1} << 47;
+
 uint64_t frame_of(const VideoState& v, uint64_t clock) {
-  const u128 rate = v.refresh_centihz ? v.refresh_centihz : 7000;
+  const uint64_t rate = v.refresh_centihz ? v.refresh_centihz : 7000;
+  if (clock < kShortClock) return ((clock + 1) * rate - 1) / (kPitHz * 100);
   return static_cast<uint64_t>(((u128{clock} + 1) * rate - 1) / (u128{kPitHz} * 100));
 }
 
@@ -41,7 +46,8 @@ Frame frame_at(const VideoState& v, uint64_t clock) {
 }  // namespace
 
 uint64_t frame_start(const VideoState& v, uint64_t n) {
-  const u128 rate = v.refresh_centihz ? v.refresh_centihz : 7000;
+  const uint64_t rate = v.refresh_centihz ? v.refresh_centihz : 7000;
+  if (n < (uint64_t{1} << 32)) return n * (kPitHz * 100) / rate;
   return static_cast<uint64_t>(u128{n} * kPitHz * 100 / rate);
 }
 
@@ -73,12 +79,10 @@ uint8_t read_input_status(VideoState& v) {
   // Nothing but this port read since the last one, and the same answer: the program is waiting
   // for a change, so let time pass to it.
   if (m.idle.activity - v.status_activity <= 1 && value == v.status_last) {
+    // Asleep up to the change on either clock: polling the last stretch would read the host's
+    // clock thousands of times a second for an edge that the answer below places exactly anyway.
     const uint64_t edge = next_status_change(v, now);
-    if (clock_is_virtual()) {
-      wait_until(edge);
-    } else if (edge - now > clocks_from_us(300)) {
-      wait_until(edge - clocks_from_us(150));  // the rest is polled
-    }
+    wait_until(edge);
     now = clock_now();
     // A sleep that overshot the change answers with the state the change brought: a program that
     // had polled all along would have seen it first (a retrace lasts only 64 us).

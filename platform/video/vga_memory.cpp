@@ -82,6 +82,24 @@ uint8_t planar_read_result(const VideoState& v) {
   return static_cast<uint8_t>(v.latch >> (8 * (v.gc[kReadMap] & 3)));
 }
 
+void vga_read_block(VideoState& v, uint32_t linear, uint8_t* bytes, uint32_t count) {
+  if (count == 0) return;
+  if (v.path == MemoryPath::planar && !(v.gc[kGcMode] & 0x08)) {
+    // Read mode 0: the read map's plane, byte after byte; the latches hold the last cell read.
+    const uint32_t first = linear - v.window_first + v.read_base;
+    const uint8_t* plane = &v.vram[v.gc[kReadMap] & 3];
+    if ((first & v.plane_mask) + count <= v.plane_mask + 1) {
+      const uint8_t* from = plane + (first & v.plane_mask) * 4;  // no wrap: a plain strided copy
+      for (uint32_t i = 0; i < count; ++i) bytes[i] = from[4 * i];
+    } else {
+      for (uint32_t i = 0; i < count; ++i) bytes[i] = plane[((first + i) & v.plane_mask) * 4];
+    }
+    v.latch = load32(&v.vram[((first + count - 1) & v.plane_mask) * 4]);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) bytes[i] = vga_read(v, linear + i);
+}
+
 void vga_write_block(VideoState& v, uint32_t linear, const uint8_t* bytes, uint32_t count) {
   if (count == 0) return;
   note_picture_change(v);

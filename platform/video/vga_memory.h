@@ -101,6 +101,8 @@ inline void vga_write(VideoState& v, uint32_t linear, uint8_t value) {
 // leaving memory as that many vga_write calls would (writes do not load the latches), with one
 // step of the generation: a program's block move or fill of video memory.
 void vga_write_block(VideoState& v, uint32_t linear, const uint8_t* bytes, uint32_t count);
+// A run of processor reads from `linear` on, as vga_read makes them one by one.
+void vga_read_block(VideoState& v, uint32_t linear, uint8_t* bytes, uint32_t count);
 
 // Recomputes what the access path derives from the registers (memory path, window, banks, the
 // plain-write shortcut). Called after every register write that can change them.

@@ -62,6 +62,9 @@ void write_memory(uint32_t linear, uint8_t value) {
 void write_memory_block(uint32_t linear, const uint8_t* bytes, uint32_t count) {
   vga_write_block(attached().video, linear, bytes, count);
 }
+void read_memory_block(uint32_t linear, uint8_t* bytes, uint32_t count) {
+  vga_read_block(attached().video, linear, bytes, count);
+}
 
 void int10(Registers& r) {
   video_bios(attached(), r);
@@ -94,7 +97,7 @@ void connect_video() {
   connect_ports(0x3D8, 0x3DA, read_port, write_port);
   connect_ports(0x3CE, 0x3CF, read_port, write_gc_port);
   connect_service(0x10, int10);
-  connect_video_memory(read_memory, write_memory, write_memory_block);
+  connect_video_memory(read_memory, write_memory, write_memory_block, read_memory_block);
   publish_window(m.video);
 }
 

@@ -153,23 +153,33 @@ void write_part_byte(BitMask& mask, uint32_t offset, uint8_t bit, const uint8_t*
   write_under_mask(mask, offset, eight_colours(eight), covered);
 }
 
-// Up to 256 whole bytes: every byte in the colour of its first pixel in one block move under the
-// full bit mask (which needs no latches), then the pixels of other colours over it.
+// Up to 256 whole bytes: each plane's bits of them in one block move, write mode 0 under the full
+// bit mask with the map mask on that plane, so no byte needs its latches or a mask of its own;
+// then write mode 2 again, as the odd pixels of the row's ends take it.
 void write_whole_bytes(BitMask& mask, uint32_t offset, const uint8_t* pixels, uint32_t n) {
-  uint8_t first[256] = {};
-  for (uint32_t k = 0; k < n; ++k) first[k] = pixels[8 * k] & 0x0F;
-  mask.set(0xFF);
-  pc::copy_to_far(pc::MK_FP(planar_segment(offset), static_cast<uint16_t>(offset)), first, n);
+  uint8_t planes[4][256];
   for (uint32_t k = 0; k < n; ++k) {
     const uint64_t eight = eight_colours(pixels + 8 * k);
-    if (const uint64_t others = differing(eight, first[k])) write_under_mask(mask, offset + k, eight, others);
+    for (unsigned p = 0; p < 4; ++p) planes[p][k] = pixel_mask(((eight >> p) & kLowBits) << 7);
   }
+  mask.set(0xFF);
+  pc::outportb(0x3CE, 0x05);
+  pc::outportb(0x3CF, 0x00);
+  pc::outportb(0x3C4, 0x02);
+  const pc::FarPtr at = pc::MK_FP(planar_segment(offset), static_cast<uint16_t>(offset));
+  for (unsigned p = 0; p < 4; ++p) {
+    pc::outportb(0x3C5, static_cast<uint8_t>(1u << p));
+    pc::copy_to_far(at, planes[p], n);
+  }
+  pc::outportb(0x3C5, 0x0F);
+  begin_planar_writes();
 }
 
 }  // namespace
 
-// One write mode 2 write sets a pixel in all four planes, the bit mask keeping the others from the
-// latches; the bytes the row covers whole go in block moves first, the odd pixels over them.
+// The bytes the row covers whole go plane by plane in block moves; the odd pixels at its ends in
+// write mode 2, where one write sets a pixel in all four planes and the bit mask keeps the
+// others from the latches.
 void write_planar_pixels(uint32_t offset, uint8_t bit, const uint8_t* pixels, uint32_t count,
                          uint32_t limit) {
   BitMask mask;

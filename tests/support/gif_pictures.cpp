@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/gif_pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -64,6 +65,70 @@ Bytes plasma_pixels(int w, int h, int colours) {
                      std::sin(std::hypot(x - w / 2.0, y - h / 2.0) / 29.0);
     return static_cast<uint8_t>((v + 4) / 8 * (colours - 1) + 0.5);
   });
+}
+
+Bytes cube_colour_table() {
+  Bytes table;
+  for (int i = 0; i < 256; ++i) {
+    table.push_back(static_cast<uint8_t>((i >> 5) * 255 / 7));
+    table.push_back(static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7));
+    table.push_back(static_cast<uint8_t>((i & 3) * 255 / 3));
+  }
+  return table;
+}
+
+namespace {
+
+// The scene's colour at (x, y), component c, on 0-255: broad gradients and shapes with a fine
+// texture over them, as skin, sky and foliage.
+double scene(int x, int y, int w, int h, int c) {
+  const double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
+  const double broad = 0.5 + 0.35 * std::sin(6.0 * u + 2.1 * c) * std::cos(4.0 * v - 1.3 * c) +
+                       0.15 * std::sin(std::hypot(u - 0.4, v - 0.6) * (18.0 + 5.0 * c));
+  const double texture =
+      0.06 * std::sin(x * 0.9 + c) * std::sin(y * 1.3 - c) + 0.04 * std::sin((x + 2 * y) * 0.37);
+  return 255.0 * std::clamp(broad + texture, 0.0, 1.0);
+}
+
+int nearest_colour(const Bytes& table, const double rgb[3]) {
+  int best = 0;
+  double best_distance = 1e30;
+  for (std::size_t i = 0; i + 2 < table.size(); i += 3) {
+    double d = 0;
+    for (int c = 0; c < 3; ++c) d += (rgb[c] - table[i + c]) * (rgb[c] - table[i + c]);
+    if (d < best_distance) {
+      best_distance = d;
+      best = static_cast<int>(i / 3);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+Bytes photo_pixels(int w, int h, const Bytes& table) {
+  Bytes pixels(static_cast<std::size_t>(w) * h);
+  // The error carried to this row and the next, per component, with a pixel of margin each side.
+  std::vector<double> here(3 * (w + 2)), below(3 * (w + 2));
+  for (int y = 0; y < h; ++y) {
+    std::swap(here, below);
+    std::fill(below.begin(), below.end(), 0.0);
+    for (int x = 0; x < w; ++x) {
+      double want[3];
+      for (int c = 0; c < 3; ++c)
+        want[c] = std::clamp(scene(x, y, w, h, c) + here[3 * (x + 1) + c], 0.0, 255.0);
+      const int k = nearest_colour(table, want);
+      pixels[static_cast<std::size_t>(y) * w + x] = static_cast<uint8_t>(k);
+      for (int c = 0; c < 3; ++c) {
+        const double error = want[c] - table[3 * k + c];
+        here[3 * (x + 2) + c] += error * 7 / 16;
+        below[3 * x + c] += error * 3 / 16;
+        below[3 * (x + 1) + c] += error * 5 / 16;
+        below[3 * (x + 2) + c] += error * 1 / 16;
+      }
+    }
+  }
+  return pixels;
 }
 
 std::optional<Bytes> encode_gif(int w, int h, const Bytes& colour_table, const Bytes& pixels,

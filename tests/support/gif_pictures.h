@@ -30,6 +30,15 @@ struct Bands {
 // A w x h plasma, row after row: long runs and gradients, as photographs reduced to a palette.
 Bytes plasma_pixels(int w, int h, int colours);
 
+// A colour cube of 256 colours (8 levels of red, 8 of green, 4 of blue), the palette a photograph
+// was often reduced to.
+Bytes cube_colour_table();
+
+// A w x h photograph as it looks reduced to a palette: a smooth scene of every hue with fine
+// texture, Floyd-Steinberg dithered to `table` (3 bytes a colour), so neighbouring pixels differ
+// nearly everywhere (about 5 bits a pixel once packed, against the plasma's 1 to 2).
+Bytes photo_pixels(int w, int h, const Bytes& table);
+
 // The w x h pixels row after row.
 Bytes pixels_of(int w, int h, const std::function<uint8_t(int x, int y)>& pixel);
 

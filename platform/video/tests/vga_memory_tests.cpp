@@ -111,6 +111,47 @@ TEST_F(PlanarTest, ReadMode1ComparesColours) {
   EXPECT_NE(want_five, 0);
 }
 
+// A block read (copy_from_far) returns what byte reads return, in every read map and in read
+// mode 1, leaves the latches at the last cell, and reads plain memory around the window.
+TEST_F(PlanarTest, BlockReadsReturnWhatByteReadsDo) {
+  seq(2, 0x0F);
+  for (uint16_t i = 1; i < 64; ++i) {
+    for (unsigned p = 0; p < 4; ++p) {
+      seq(2, static_cast<uint8_t>(1 << p));
+      pokeb(0xA000, i, static_cast<uint8_t>(i * 37 + p * 91));
+    }
+  }
+  seq(2, 0x0F);
+  struct Case {
+    uint8_t mode, read_map;
+  };
+  for (const Case c : {Case{0, 0}, Case{0, 1}, Case{0, 2}, Case{0, 3}, Case{0x08, 0}}) {
+    gc(5, c.mode);
+    gc(4, c.read_map);
+    gc(2, 0x05);
+    gc(7, 0x0F);
+    std::vector<uint8_t> one_by_one(64), block(64);
+    for (uint16_t i = 0; i < 64; ++i) one_by_one[i] = peekb(0xA000, i);
+    copy_from_far(block.data(), MK_FP(0xA000, 0), block.size());
+    EXPECT_EQ(block, one_by_one) << "mode " << int{c.mode} << " map " << int{c.read_map};
+    // The latches hold the last cell: write mode 1 copies them to byte 100.
+    gc(5, 0x01);
+    pokeb(0xA000, 100, 0);
+    for (unsigned p = 0; p < 4; ++p) EXPECT_EQ(plane_byte(p, 100), plane_byte(p, 63)) << "plane " << p;
+  }
+  gc(5, 0);
+  gc(4, 0);
+  // From below the window into it: plain memory, then plane 0.
+  pokeb(0x9FFF, 0xE, 0x5A);
+  pokeb(0x9FFF, 0xF, 0xA5);
+  uint8_t across[4] = {};
+  copy_from_far(across, MK_FP(0x9FFF, 0xE), sizeof across);
+  EXPECT_EQ(across[0], 0x5A);
+  EXPECT_EQ(across[1], 0xA5);
+  EXPECT_EQ(across[2], kPlanes[0]);
+  EXPECT_EQ(across[3], peekb(0xA000, 1));
+}
+
 TEST_F(VideoTest, Chain4SpreadsBytesOverThePlanes) {
   make_machine(AdapterKind::vga);
   set_mode(0x13);

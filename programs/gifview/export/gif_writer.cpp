@@ -44,8 +44,12 @@ const uint8_t* chunk_row(void* context, uint16_t r) {
   const uint8_t* pixels =
       save_block_bytes_at(uint32_t(r - save_block_first) * pic.screen_width, pic.screen_width);
   if (rows.mask == 0xFF) return pixels;
-  for (uint32_t x = 0; x < pic.screen_width; ++x) rows.line[x] = pixels[x] & rows.mask;
-  return rows.line;
+  // In locals: a byte store could otherwise change them, and each would be read again per pixel.
+  const uint8_t mask = rows.mask;
+  const uint32_t width = pic.screen_width;
+  uint8_t* line = rows.line;
+  for (uint32_t x = 0; x < width; ++x) line[x] = pixels[x] & mask;
+  return line;
 }
 
 void show_rows_done(void*, uint16_t done) {
@@ -110,7 +114,9 @@ int write_gif(char* name, bool interlaced) {
       picture.interlaced = interlaced;
       static uint8_t masked_line[65536];
       ChunkedRows rows;
-      rows.mask = static_cast<uint8_t>((1u << picture.bits) - 1);
+      // A planar screen's pixels have four bits: with a table of 16 nothing needs masking.
+      const bool within_table = !pic.vga_mode_selected && picture.bits >= 4;
+      rows.mask = within_table ? 0xFF : static_cast<uint8_t>((1u << picture.bits) - 1);
       rows.line = masked_line;
       LzwEncoder e;
       e.tables = tables;

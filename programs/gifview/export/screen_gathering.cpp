@@ -2,6 +2,7 @@
 #include "programs/gifview/export/screen_gathering.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/pc.h"
@@ -60,6 +61,40 @@ void copy_packed_lines(int first, int last, bool to_screen) {
   for (int y = first; y <= last; ++y) {
     uint8_t* line = save_block_bytes_at(uint32_t(y - first) * save_width, save_width);
     copy_packed(uint32_t(y) * pic.bytes_per_line, line, save_width, to_screen, bank);
+  }
+}
+
+// The eight bits of a plane byte as eight pixels of 0 or 1, leftmost (bit 7) first, in the bytes of
+// a 64-bit word from its lowest: four of them shifted into place give eight packed pixels at once.
+struct PixelSpread {
+  uint64_t pixels[256];
+  constexpr PixelSpread() : pixels() {
+    for (int b = 0; b < 256; ++b) {
+      for (int bit = 0; bit < 8; ++bit) {
+        if (b & (0x80 >> bit)) pixels[b] |= uint64_t{1} << (8 * bit);
+      }
+    }
+  }
+};
+constexpr PixelSpread kSpread;
+
+// One line of line_planes (plane 3 first) as `width` packed pixels of 4 bits.
+void packed_from_planes(uint8_t* out, uint32_t width) {
+  const uint32_t whole = width / 8;
+  for (uint32_t i = 0; i < whole; ++i) {
+    const uint64_t eight = kSpread.pixels[line_planes[0][i]] << 3 | kSpread.pixels[line_planes[1][i]] << 2 |
+                           kSpread.pixels[line_planes[2][i]] << 1 | kSpread.pixels[line_planes[3][i]];
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(out + 8 * i, &eight, 8);
+    } else {
+      for (int k = 0; k < 8; ++k) out[8 * i + k] = static_cast<uint8_t>(eight >> (8 * k));
+    }
+  }
+  for (uint32_t x = whole * 8; x < width; ++x) {
+    const uint32_t index = x / 8, bit = 7 - x % 8;
+    int value = 0;
+    for (const auto& plane : line_planes) value = value * 2 + ((plane[index] >> bit) & 1);
+    out[x] = static_cast<uint8_t>(value);
   }
 }
 
@@ -139,18 +174,7 @@ void gather_lines(int first, int last) {
       read_plane_bytes(uint32_t(y) * pic.bytes_per_line, line_planes[3 - plane], count);
     }
     uint8_t* out = save_block_bytes_at(uint32_t(y - first) * save_width, save_width);
-    uint8_t mask = 0x80;
-    uint32_t index = 0;
-    for (uint32_t x = 0; x < save_width; ++x) {
-      int value = 0;
-      for (const auto& plane : line_planes) value = value * 2 + ((plane[index] & mask) ? 1 : 0);
-      out[x] = static_cast<uint8_t>(value);
-      mask = static_cast<uint8_t>(mask >> 1);
-      if (!mask) {
-        mask = 0x80;
-        ++index;
-      }
-    }
+    packed_from_planes(out, save_width);
   }
 }
 
