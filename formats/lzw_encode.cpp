@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace gifview {
+namespace formats {
 
 namespace {
 
@@ -134,4 +134,4 @@ int lzw_finish(LzwEncoder& e) {
   return flush_gif_buffer(e, true);
 }
 
-}  // namespace gifview
+}  // namespace formats

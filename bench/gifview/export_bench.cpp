@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "formats/gif_writer_core.h"
+#include "formats/gif_writer.h"
 #include "formats/lzw_encode.h"
 #include "platform/headless.h"
 #include "platform/machine/connect.h"
@@ -63,24 +63,24 @@ struct PixelRows {
 };
 
 void pixo_gif(benchmark::State& state, const Picture& p) {
-  auto tables = std::make_unique<gifview::LzwTables>();
+  auto tables = std::make_unique<formats::LzwTables>();
   Bytes buffer(60000 + 300), out;
   std::size_t size = 0;
   for (auto _ : state) {
     out.clear();
-    gifview::LzwEncoder e;
+    formats::LzwEncoder e;
     e.tables = tables.get();
     e.buffer = buffer.data();
     e.buffer_size = 60000;
     e.output = append;
     e.output_context = &out;
-    gifview::GifPicture picture;
+    formats::GifPicture picture;
     picture.width = static_cast<uint16_t>(p.w);
     picture.height = static_cast<uint16_t>(p.h);
-    picture.bits = gifview::colour_bits(static_cast<uint16_t>(p.colours));
+    picture.bits = formats::colour_bits(static_cast<uint16_t>(p.colours));
     picture.colour_table = p.table.data();
     PixelRows rows{&p};
-    if (gifview::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows}) != 0)
+    if (formats::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows}) != 0)
       state.SkipWithError("failed");
     size = out.size();
   }
@@ -90,7 +90,7 @@ void pixo_gif(benchmark::State& state, const Picture& p) {
 void giflib_gif(benchmark::State& state, const Picture& p) {
   Bytes out;
   std::size_t size = 0;
-  const int bits = static_cast<int>(gifview::colour_bits(static_cast<uint16_t>(p.colours)));
+  const int bits = static_cast<int>(formats::colour_bits(static_cast<uint16_t>(p.colours)));
   for (auto _ : state) {
     out.clear();
     int error = 0;
