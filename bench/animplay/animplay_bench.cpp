@@ -11,7 +11,7 @@
 
 #include "bench/support/host_run.h"
 #include "disk/intro/intro_animation.h"
-#include "programs/animplay/frame_record.h"
+#include "formats/lpf_codes.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ const std::vector<Delta>& intro_deltas() {
     for (int k = 301; k <= 310; ++k) {
       lpf::Frame next = intro::intro_frame(k);
       Delta delta;
-      delta.body = lpf::delta_body(lpf::encode_delta(previous, next));
+      delta.body = formats::delta_body(formats::encode_delta(previous, next));
       delta.written = bytes_written(previous, next);
       delta.result = next;
       d.push_back(std::move(delta));
@@ -57,7 +57,7 @@ void BM_ApplyIntroDeltas(benchmark::State& state) {
   lpf::Frame frame = deltas.back().result;
   for (auto _ : state) {
     for (const Delta& d : deltas) {
-      animplay::apply_body(d.body.data(), static_cast<uint32_t>(d.body.size()), frame.data());
+      formats::apply_body(d.body.data(), static_cast<uint32_t>(d.body.size()), frame.data());
     }
     benchmark::DoNotOptimize(frame.data());
   }
@@ -89,7 +89,7 @@ void BM_DeltaAgainstMemcpy(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     for (int r = 0; r < kRounds; ++r) {
       for (const Delta& d : deltas)
-        animplay::apply_body(d.body.data(), static_cast<uint32_t>(d.body.size()), frame.data());
+        formats::apply_body(d.body.data(), static_cast<uint32_t>(d.body.size()), frame.data());
       benchmark::DoNotOptimize(frame.data());
     }
     auto t1 = std::chrono::steady_clock::now();
