@@ -9,7 +9,7 @@
 
 namespace formats {
 
-inline constexpr uint32_t kLpfFrameBytes = 64000;  // a byte (palette index) per pixel, 320x200
+inline constexpr uint32_t kLpfFrameBytes = 64000;   // a byte (palette index) per pixel, 320x200
 inline constexpr uint8_t kRecordIdentifier = 0x42;  // "B"
 
 enum class ApplyResult : uint8_t {

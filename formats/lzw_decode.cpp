@@ -221,7 +221,8 @@ int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, 
 
   // Every way out; inlined, so that none of the state needs an address.
   const auto finish = [&](int result) __attribute__((always_inline)) {
-    return stop(in, d, result, Stop{b, code_size, code_limit, next_free, static_cast<uint16_t>(line_end - out)});
+    return stop(in, d, result,
+                Stop{b, code_size, code_limit, next_free, static_cast<uint16_t>(line_end - out)});
   };
   // The data ended while bits were still wanted: every byte before that end was needed.
   const auto fetch_result = [&](Fetch f) __attribute__((always_inline)) {

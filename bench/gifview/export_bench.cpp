@@ -14,6 +14,7 @@
 
 #include "formats/gif_writer.h"
 #include "formats/lzw_encode.h"
+#include "formats/pcx_runs.h"
 #include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
@@ -142,15 +143,15 @@ void BM_PcxPacker_640x480x16(benchmark::State& state) {
   Bytes buffer(60000), out;
   for (auto _ : state) {
     out.clear();
-    gifview::PcxPacker p;
+    formats::PcxPacker p;
     p.buffer = buffer.data();
     p.size = static_cast<uint32_t>(buffer.size());
     p.sink = {append, &out};
     for (std::size_t line = 0; line < in.size(); line += 320) {
-      gifview::pcx_take_bytes(p, in.data() + line, 320);
-      gifview::pcx_end_scan_line(p);
+      formats::pcx_take_bytes(p, in.data() + line, 320);
+      formats::pcx_end_scan_line(p);
     }
-    gifview::pcx_finish(p);
+    formats::pcx_finish(p);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());

@@ -99,16 +99,19 @@ Bytes encode_animation(const std::vector<Frame>& frames, const FileOptions& opti
                        formats::CodeCounts* counts) {
   std::vector<Bytes> records;
   static const char kNote[] = "Byte Herald 05";
-  records.push_back(formats::make_record(formats::whole_frame_body(frames[0]), Bytes(kNote, kNote + sizeof kNote - 1)));
+  records.push_back(
+      formats::make_record(formats::whole_frame_body(frames[0]), Bytes(kNote, kNote + sizeof kNote - 1)));
   for (std::size_t i = 1; i < frames.size(); ++i) {
     if (frames[i] == frames[i - 1]) {
       records.emplace_back();  // an empty record leaves the frame as it is
     } else {
-      records.push_back(formats::make_record(formats::delta_body(formats::encode_delta(frames[i - 1], frames[i], counts))));
+      records.push_back(
+          formats::make_record(formats::delta_body(formats::encode_delta(frames[i - 1], frames[i], counts))));
     }
   }
   if (options.has_last_delta) {
-    records.push_back(formats::make_record(formats::delta_body(formats::encode_delta(frames.back(), frames.front(), counts))));
+    records.push_back(formats::make_record(
+        formats::delta_body(formats::encode_delta(frames.back(), frames.front(), counts))));
   }
   return write_lpf(records, options);
 }

@@ -42,8 +42,7 @@ TEST_P(ApplyBody, ChangesOnlyWhatTheCodesSay) {
   for (const Change& ch : c.changes) {
     for (std::size_t i = 0; i < ch.bytes.size(); ++i) expected[ch.at + i] = ch.bytes[i];
   }
-  EXPECT_EQ(formats::apply_body(c.body.data(), static_cast<uint32_t>(c.body.size()), frame.data()),
-            c.result);
+  EXPECT_EQ(formats::apply_body(c.body.data(), static_cast<uint32_t>(c.body.size()), frame.data()), c.result);
   for (std::size_t i = 0; i < frame.size(); ++i) {
     if (frame[i] != expected[i]) {
       ADD_FAILURE() << "byte " << i << " is " << int(frame[i]) << ", expected " << int(expected[i]);

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/dos/dos_api.h"
-#include "programs/animplay/display.h"
 #include "formats/byte_order.h"
 #include "formats/lpf_codes.h"
+#include "platform/dos/dos_api.h"
+#include "programs/animplay/display.h"
 #include "programs/animplay/play_timer.h"
 #include "programs/animplay/playback.h"
 #include "programs/animplay/reports.h"

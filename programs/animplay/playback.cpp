@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "formats/lpf_codes.h"
 #include "platform/pc.h"
 #include "programs/animplay/anim_file.h"
 #include "programs/animplay/display.h"
-#include "formats/lpf_codes.h"
 #include "programs/animplay/play_list.h"
 #include "programs/animplay/play_timer.h"
 #include "programs/animplay/reports.h"

@@ -190,7 +190,8 @@ lpf::Bytes five_fills() {
 
 // A file of one page: the first frame whole, then the given records.
 lpf::Bytes with_records(std::vector<lpf::Bytes> more) {
-  std::vector<lpf::Bytes> records = {formats::make_record(formats::whole_frame_body(animplay_e2e::filled(10)))};
+  std::vector<lpf::Bytes> records = {
+      formats::make_record(formats::whole_frame_body(animplay_e2e::filled(10)))};
   records.insert(records.end(), more.begin(), more.end());
   lpf::FileOptions o;
   return lpf::write_lpf(records, o);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/byte_run1.h"
 #include "platform/pc.h"
 #include "programs/animplay/stills/far_memory.h"
 #include "programs/animplay/stills/read_buffer.h"
@@ -76,7 +77,7 @@ int32_t decode_row(IffGroup& form, BodyBuffer& buffer, uint8_t compression, uint
     buffer.index += row_bytes;
     return iff_ok;
   }
-  const int used = unpack_byte_runs(buffer.bytes + buffer.index, left, out, row_bytes);
+  const int used = formats::unpack_byte_runs(buffer.bytes + buffer.index, left, out, row_bytes);
   if (used < 0) return iff_bad_form;
   buffer.index += used;
   return iff_ok;
@@ -243,28 +244,6 @@ uint16_t convert_crng_rate(uint16_t stored) {
 uint32_t convert_map_colour(uint8_t red, uint8_t green, uint8_t blue, int) {
   const auto level = [](uint8_t c) { return static_cast<uint32_t>(c < 4 ? 0 : (c | 3)); };
   return level(blue) | level(green) << 8 | level(red) << 16;
-}
-
-int unpack_byte_runs(const uint8_t* in, int available, uint8_t* out, int n) {
-  int used = 0, written = 0;
-  while (written < n) {
-    if (used >= available) return -1;
-    const uint8_t code = in[used++];
-    if (code == 0x80) continue;
-    if (code > 0x80) {
-      const int count = 257 - code;
-      if (used >= available || written + count > n) return -1;
-      std::memset(out + written, in[used++], count);
-      written += count;
-    } else {
-      const int count = code + 1;
-      if (used + count > available || written + count > n) return -1;
-      std::memcpy(out + written, in + used, count);
-      used += count;
-      written += count;
-    }
-  }
-  return used;
 }
 
 int32_t refuse_group(IffGroup&) {
