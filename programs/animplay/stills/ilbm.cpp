@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/byte_order.h"
 #include "formats/byte_run1.h"
 #include "platform/pc.h"
 #include "programs/animplay/stills/far_memory.h"
@@ -142,19 +143,19 @@ int32_t read_bitmap_header(IffGroup& form, PictureRead& read) {
   uint8_t b[20];
   if (const int32_t status = read_chunk_bytes(form, b, 20); status != iff_ok) return status;
   BitmapHeader& h = read.header;
-  h.width = big_endian16(b);
-  h.height = big_endian16(b + 2);
-  h.x = static_cast<int16_t>(big_endian16(b + 4));
-  h.y = static_cast<int16_t>(big_endian16(b + 6));
+  h.width = formats::read_be16(b);
+  h.height = formats::read_be16(b + 2);
+  h.x = static_cast<int16_t>(formats::read_be16(b + 4));
+  h.y = static_cast<int16_t>(formats::read_be16(b + 6));
   h.planes = b[8];
   h.masking = b[9];
   h.compression = b[10];
   h.pad = b[11];
-  h.transparent_colour = big_endian16(b + 12);
+  h.transparent_colour = formats::read_be16(b + 12);
   h.x_aspect = b[14];
   h.y_aspect = b[15];
-  h.page_width = big_endian16(b + 16);
-  h.page_height = big_endian16(b + 18);
+  h.page_width = formats::read_be16(b + 16);
+  h.page_height = formats::read_be16(b + 18);
   read.header_known = true;
   return iff_ok;
 }
@@ -165,9 +166,9 @@ int32_t read_cycle_range(IffGroup& form, PictureRead& read) {
   uint8_t b[8];
   if (const int32_t status = read_chunk_bytes(form, b, 8); status != iff_ok) return status;
   CycleRange& range = info.cycle_ranges[read.range_count++];
-  range.counter = big_endian16(b);
-  range.rate = convert_crng_rate(big_endian16(b + 2));
-  range.flags = big_endian16(b + 4);
+  range.counter = formats::read_be16(b);
+  range.rate = convert_crng_rate(formats::read_be16(b + 2));
+  range.flags = formats::read_be16(b + 4);
   range.low = std::min(b[6], b[7]);
   range.high = std::max(b[6], b[7]);
   return iff_ok;
@@ -215,8 +216,8 @@ int32_t read_form_chunks(IffGroup& form, PictureRead& read, bool planar) {
     } else if (id == id_grab) {
       uint8_t b[4];
       status = read_chunk_bytes(form, b, 4);
-      info.hot_spot_x = static_cast<int16_t>(big_endian16(b));
-      info.hot_spot_y = static_cast<int16_t>(big_endian16(b + 2));
+      info.hot_spot_x = static_cast<int16_t>(formats::read_be16(b));
+      info.hot_spot_y = static_cast<int16_t>(formats::read_be16(b + 2));
       info.flags |= kPictureGrabRead;
     } else if (id == id_crng) {
       status = read_cycle_range(form, read);
