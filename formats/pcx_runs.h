@@ -43,17 +43,18 @@ inline void start_pcx_row(PcxRun& run) {
   run.value = 0;
 }
 
-// The next unpacked byte. `next_byte` gives the next byte of the file, or -1 when none could be
+// The next unpacked byte. `next_byte()` gives the next byte of the file, or -1 when none could be
 // read.
-inline uint8_t fetch_pcx_byte(PcxRun& run, int (*next_byte)(void* context), void* context) {
+template <typename NextByte>
+uint8_t fetch_pcx_byte(PcxRun& run, NextByte&& next_byte) {
   if (run.count > 0) {
     --run.count;
     return run.value;
   }
-  int value = run.ended ? -1 : next_byte(context);
+  int value = run.ended ? -1 : next_byte();
   if (value >= 0xC0) {
     run.count = (value & 0x3F) - 1;
-    value = next_byte(context);
+    value = next_byte();
   }
   if (value < 0) {
     run.count = 0x7FFF;

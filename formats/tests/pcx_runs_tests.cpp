@@ -93,10 +93,9 @@ struct Source {
   const Bytes* bytes;
   std::size_t at = 0;
   int asked_past_the_end = 0;
-  static int next(void* context) {
-    auto& s = *static_cast<Source*>(context);
-    if (s.at < s.bytes->size()) return (*s.bytes)[s.at++];
-    ++s.asked_past_the_end;
+  int next() {
+    if (at < bytes->size()) return (*bytes)[at++];
+    ++asked_past_the_end;
     return -1;
   }
 };
@@ -107,7 +106,8 @@ std::vector<Bytes> unpack_rows(const Bytes& data, int rows, int row_bytes, Sourc
   std::vector<Bytes> out(rows);
   for (Bytes& row : out) {
     formats::start_pcx_row(run);
-    for (int i = 0; i < row_bytes; ++i) row.push_back(formats::fetch_pcx_byte(run, Source::next, &source));
+    for (int i = 0; i < row_bytes; ++i)
+      row.push_back(formats::fetch_pcx_byte(run, [&] { return source.next(); }));
   }
   if (seen) *seen = source;
   return out;

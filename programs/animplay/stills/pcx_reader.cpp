@@ -208,12 +208,8 @@ int read_header_and_palette(uint16_t handle, uint8_t* buffer, PictureInfo& info,
 
 }  // namespace
 
-static int next_file_byte(void* handle) {
-  return buffered_read_byte(*static_cast<uint16_t*>(handle));
-}
-
 uint8_t fetch_pcx_byte(uint16_t handle, PcxRun& run) {
-  return formats::fetch_pcx_byte(run, next_file_byte, &handle);
+  return formats::fetch_pcx_byte(run, [handle] { return buffered_read_byte(handle); });
 }
 
 int read_pcx(uint16_t handle, PictureInfo& info, uint8_t* palette, SizeHook size_hook) {
