@@ -52,7 +52,7 @@ int read_keystroke() {
   pc::Registers r;
   r.ax = 0x0000;
   pc::int86(0x16, r);
-  return r.al() != 0 ? r.al() : (r.ah() << 8);
+  return r.al() != 0 ? r.al() : pc::extended_key_word(r.ah());
 }
 
 // Presses of a button since the last query (mouse function 5).
