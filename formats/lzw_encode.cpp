@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace gifview {
+namespace formats {
 
 namespace {
 
@@ -138,4 +138,4 @@ int lzw_finish(LzwEncoder& e) {
   return flush_gif_buffer(e, true);
 }
 
-}  // namespace gifview
+}  // namespace formats

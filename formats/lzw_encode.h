@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace gifview {
+namespace formats {
 
 // The code tables, one block of 20 500 bytes: the strings of the table by their prefix code and
 // last pixel, found by hashing and then in the next slots; at most 3 838 of the 5 120 slots are
@@ -56,4 +56,4 @@ int lzw_start(LzwEncoder& e, uint16_t m);
 int lzw_put_pixels(LzwEncoder& e, const uint8_t* pixels, uint32_t count);
 int lzw_finish(LzwEncoder& e);
 
-}  // namespace gifview
+}  // namespace formats

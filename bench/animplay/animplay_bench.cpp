@@ -13,7 +13,7 @@
 
 #include "bench/support/host_run.h"
 #include "disk/intro/intro_animation.h"
-#include "programs/animplay/frame_record.h"
+#include "formats/lpf_codes.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ const IntroDeltas& intro_deltas() {
     d.first = frames.front();
     d.last = frames.back();
     for (std::size_t k = 1; k < frames.size(); ++k) {
-      lpf::CodeCounts counts;
-      d.bodies.push_back(lpf::delta_body(lpf::encode_delta(frames[k - 1], frames[k], &counts)));
+      formats::CodeCounts counts;
+      d.bodies.push_back(formats::delta_body(formats::encode_delta(frames[k - 1], frames[k], &counts)));
       d.codes += static_cast<std::size_t>(counts.dump + counts.long_dump + counts.short_run +
                                           counts.long_run + counts.short_skip + counts.long_skip);
     }
@@ -44,8 +44,8 @@ const IntroDeltas& intro_deltas() {
 
 // The same codes decoded the plain way, written for the comparison: one test per code kind, the
 // library's copy and fill, and the player's checks against the body's end and the frame's.
-animplay::ApplyResult plain_decode(const uint8_t* data, uint32_t size, uint8_t* frame) {
-  using animplay::ApplyResult;
+formats::ApplyResult plain_decode(const uint8_t* data, uint32_t size, uint8_t* frame) {
+  using formats::ApplyResult;
   constexpr uint32_t kFrame = 64000;
   uint32_t in = 0, p = 0;
   while (in < size) {
@@ -89,22 +89,22 @@ animplay::ApplyResult plain_decode(const uint8_t* data, uint32_t size, uint8_t* 
   return ApplyResult::lp5;
 }
 
-animplay::ApplyResult plain_apply_body(const uint8_t* body, uint32_t size, uint8_t* frame) {
+formats::ApplyResult plain_apply_body(const uint8_t* body, uint32_t size, uint8_t* frame) {
   // Type 1 with its end code, as the player checks before decoding.
   if (size < 5 || body[0] != 1 || body[1] != 0 || body[size - 3] != 0x80 || body[size - 2] != 0 ||
       body[size - 1] != 0) {
-    return animplay::ApplyResult::lpa;
+    return formats::ApplyResult::lpa;
   }
   return plain_decode(body + 2, size - 2, frame);
 }
 
-using Apply = animplay::ApplyResult (*)(const uint8_t*, uint32_t, uint8_t*);
+using Apply = formats::ApplyResult (*)(const uint8_t*, uint32_t, uint8_t*);
 
 // All the deltas in order onto `frame` (the intro's first frame); false when one fails.
 bool play_deltas(Apply apply, lpf::Frame& frame) {
   bool ok = true;
   for (const lpf::Bytes& body : intro_deltas().bodies) {
-    ok &= apply(body.data(), static_cast<uint32_t>(body.size()), frame.data()) == animplay::ApplyResult::done;
+    ok &= apply(body.data(), static_cast<uint32_t>(body.size()), frame.data()) == formats::ApplyResult::done;
   }
   benchmark::DoNotOptimize(frame.data());
   return ok;
@@ -115,7 +115,7 @@ void BM_ApplyIntroDeltas(benchmark::State& state) {
   lpf::Frame frame = deltas.first;
   for (auto _ : state) {
     frame = deltas.first;
-    if (!play_deltas(animplay::apply_body, frame)) state.SkipWithError("a delta failed");
+    if (!play_deltas(formats::apply_body, frame)) state.SkipWithError("a delta failed");
   }
   if (frame != deltas.last) state.SkipWithError("the player's frames are not the intro's");
   state.counters["codes_per_frame"] =
@@ -145,7 +145,7 @@ void BM_PlayerAgainstPlainDecoder(benchmark::State& state) {
   for (auto _ : state) {
     frame = deltas.first;
     auto t0 = std::chrono::steady_clock::now();
-    ok &= play_deltas(animplay::apply_body, frame);
+    ok &= play_deltas(formats::apply_body, frame);
     auto t1 = std::chrono::steady_clock::now();
     frame = deltas.first;
     auto t2 = std::chrono::steady_clock::now();

@@ -15,8 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "formats/gif_writer_core.h"
+#include "formats/gif_writer.h"
 #include "formats/lzw_encode.h"
+#include "formats/pcx_runs.h"
 #include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
@@ -81,24 +82,24 @@ struct PixelRows {
 };
 
 void pixo_gif(benchmark::State& state, const Picture& p) {
-  auto tables = std::make_unique<gifview::LzwTables>();
+  auto tables = std::make_unique<formats::LzwTables>();
   Bytes buffer(60000 + 300), out;
   std::size_t size = 0;
   for (auto _ : state) {
     out.clear();
-    gifview::LzwEncoder e;
+    formats::LzwEncoder e;
     e.tables = tables.get();
     e.buffer = buffer.data();
     e.buffer_size = 60000;
     e.output = append;
     e.output_context = &out;
-    gifview::GifPicture picture;
+    formats::GifPicture picture;
     picture.width = static_cast<uint16_t>(p.w);
     picture.height = static_cast<uint16_t>(p.h);
-    picture.bits = gifview::colour_bits(static_cast<uint16_t>(p.colours));
+    picture.bits = formats::colour_bits(static_cast<uint16_t>(p.colours));
     picture.colour_table = p.table.data();
     PixelRows rows{&p};
-    if (gifview::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows}) != 0)
+    if (formats::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows}) != 0)
       state.SkipWithError("failed");
     size = out.size();
   }
@@ -108,7 +109,7 @@ void pixo_gif(benchmark::State& state, const Picture& p) {
 void giflib_gif(benchmark::State& state, const Picture& p) {
   Bytes out;
   std::size_t size = 0;
-  const int bits = static_cast<int>(gifview::colour_bits(static_cast<uint16_t>(p.colours)));
+  const int bits = static_cast<int>(formats::colour_bits(static_cast<uint16_t>(p.colours)));
   for (auto _ : state) {
     out.clear();
     int error = 0;
@@ -160,15 +161,15 @@ void BM_PcxPacker_640x480x16(benchmark::State& state) {
   Bytes buffer(60000), out;
   for (auto _ : state) {
     out.clear();
-    gifview::PcxPacker p;
+    formats::PcxPacker p;
     p.buffer = buffer.data();
     p.size = static_cast<uint32_t>(buffer.size());
     p.sink = {append, &out};
     for (std::size_t line = 0; line < in.size(); line += 320) {
-      gifview::pcx_take_bytes(p, in.data() + line, 320);
-      gifview::pcx_end_scan_line(p);
+      formats::pcx_take_bytes(p, in.data() + line, 320);
+      formats::pcx_end_scan_line(p);
     }
-    gifview::pcx_finish(p);
+    formats::pcx_finish(p);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());
@@ -196,22 +197,22 @@ void BM_PlainRunLoop_640x480x16(benchmark::State& state) {
 }
 
 // The GIF writer's entry point on a picture, into memory: the time of one encoding.
-double encode_once(gifview::LzwTables* tables, Bytes& buffer, const Picture& p) {
+double encode_once(formats::LzwTables* tables, Bytes& buffer, const Picture& p) {
   Bytes out;
   const auto start = std::chrono::steady_clock::now();
-  gifview::LzwEncoder e;
+  formats::LzwEncoder e;
   e.tables = tables;
   e.buffer = buffer.data();
   e.buffer_size = 60000;
   e.output = append;
   e.output_context = &out;
-  gifview::GifPicture picture;
+  formats::GifPicture picture;
   picture.width = static_cast<uint16_t>(p.w);
   picture.height = static_cast<uint16_t>(p.h);
-  picture.bits = gifview::colour_bits(static_cast<uint16_t>(p.colours));
+  picture.bits = formats::colour_bits(static_cast<uint16_t>(p.colours));
   picture.colour_table = p.table.data();
   PixelRows rows{&p};
-  if (gifview::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows}) != 0) std::abort();
+  if (formats::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows}) != 0) std::abort();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -240,7 +241,7 @@ void pixo_save_from_screen(benchmark::State& state, const Picture& p) {
   gifview::startup_check();
   gifview::pic.locked_mode = {1, gifview::kEga768};
   if (gifview::view_picture("P.IMG", 0) <= 0) state.SkipWithError("the viewer could not show the picture");
-  auto tables = std::make_unique<gifview::LzwTables>();
+  auto tables = std::make_unique<formats::LzwTables>();
   Bytes buffer(60000 + 300);
   double save_seconds = 0, encoder_seconds = 0;
   for (auto _ : state) {

@@ -21,7 +21,7 @@
 #include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
-#include "programs/gifview/lzw_decode.h"
+#include "programs/gifview/gif_reader.h"
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/view_picture.h"

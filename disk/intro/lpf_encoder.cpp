@@ -1,162 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "disk/intro/lpf_encoder.h"
 
-#include <algorithm>
-#include <cstring>
 #include <stdexcept>
+
+#include "formats/byte_order.h"
 
 namespace lpf {
 namespace {
 
 constexpr uint32_t kSlotBytes = 65520;
-constexpr int kMinRun = 4;        // shorter repeats go into dumps
-constexpr int kMaxJoinedGap = 2;  // unchanged pixels a dump carries rather than skipping
-constexpr uint32_t kMaxLong = 0x3FFF;
 
 void put16(Bytes& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  formats::append_le16(out, static_cast<uint16_t>(v));
 }
 
 void put32(Bytes& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
-void emit_skip(Bytes& out, uint32_t n, CodeCounts* counts) {
-  while (n > 0) {
-    if (n <= 0x7F) {
-      out.push_back(static_cast<uint8_t>(0x80 | n));
-      if (counts) ++counts->short_skip;
-      return;
-    }
-    const uint32_t w = std::min<uint32_t>(n, 0x7FFF);
-    out.push_back(0x80);
-    put16(out, w);
-    if (counts) ++counts->long_skip;
-    n -= w;
-  }
-}
-
-void emit_dump(Bytes& out, const uint8_t* p, uint32_t n, CodeCounts* counts) {
-  while (n > 0) {
-    if (n <= 0x7F) {
-      out.push_back(static_cast<uint8_t>(n));
-      out.insert(out.end(), p, p + n);
-      if (counts) ++counts->dump;
-      return;
-    }
-    const uint32_t w = std::min(n, kMaxLong);
-    out.push_back(0x80);
-    put16(out, 0x8000 + w);
-    out.insert(out.end(), p, p + w);
-    if (counts) ++counts->long_dump;
-    p += w;
-    n -= w;
-  }
-}
-
-void emit_run(Bytes& out, uint8_t value, uint32_t n, CodeCounts* counts) {
-  while (n > 0) {
-    if (n <= 0xFF) {
-      out.push_back(0x00);
-      out.push_back(static_cast<uint8_t>(n));
-      out.push_back(value);
-      if (counts) ++counts->short_run;
-      return;
-    }
-    const uint32_t w = std::min(n, kMaxLong);
-    out.push_back(0x80);
-    put16(out, 0xC000 + w);
-    out.push_back(value);
-    if (counts) ++counts->long_run;
-    n -= w;
-  }
-}
-
-uint32_t run_length(const uint8_t* p, uint32_t n) {
-  uint32_t k = 1;
-  while (k < n && p[k] == p[0]) ++k;
-  return k;
-}
-
-// A changed stretch: runs where the same value repeats, dumps between them.
-void emit_changed(Bytes& out, const uint8_t* p, uint32_t n, CodeCounts* counts) {
-  uint32_t i = 0, dump_from = 0;
-  while (i < n) {
-    const uint32_t run = run_length(p + i, n - i);
-    if (run >= kMinRun) {
-      emit_dump(out, p + dump_from, i - dump_from, counts);
-      emit_run(out, p[i], run, counts);
-      i += run;
-      dump_from = i;
-    } else {
-      i += run;
-    }
-  }
-  emit_dump(out, p + dump_from, n - dump_from, counts);
+  formats::append_le32(out, v);
 }
 
 }  // namespace
-
-Bytes encode_delta(const Frame& from, const Frame& to, CodeCounts* counts) {
-  Bytes out;
-  const uint32_t n = kFrameBytes;
-  uint32_t p = 0;
-  for (;;) {
-    uint32_t same = 0;
-    while (p + same < n && from[p + same] == to[p + same]) ++same;
-    if (p + same == n) break;  // nothing changes to the end: the end code says so
-    emit_skip(out, same, counts);
-    p += same;
-    // The changed stretch runs on over short unchanged gaps.
-    uint32_t end = p;
-    for (;;) {
-      while (end < n && from[end] != to[end]) ++end;
-      uint32_t gap = 0;
-      while (end + gap < n && from[end + gap] == to[end + gap] && gap <= kMaxJoinedGap) ++gap;
-      if (end + gap < n && gap <= kMaxJoinedGap && from[end + gap] != to[end + gap]) {
-        end += gap;
-        continue;
-      }
-      break;
-    }
-    emit_changed(out, to.data() + p, end - p, counts);
-    p = end;
-  }
-  out.push_back(0x80);
-  put16(out, 0);
-  return out;
-}
-
-Bytes delta_body(const Bytes& codes) {
-  Bytes body;
-  put16(body, 1);
-  body.insert(body.end(), codes.begin(), codes.end());
-  return body;
-}
-
-Bytes whole_frame_body(const Frame& frame) {
-  Bytes body;
-  put16(body, 0);
-  body.insert(body.end(), frame.begin(), frame.end());
-  return body;
-}
-
-Bytes make_record(const Bytes& body, const Bytes& extra) {
-  Bytes r;
-  r.push_back(0x42);
-  if (extra.empty()) {
-    r.push_back(0);
-  } else {
-    r.push_back(1);
-    put16(r, static_cast<uint32_t>(extra.size()));
-    r.insert(r.end(), extra.begin(), extra.end());
-    if (extra.size() % 2 != 0) r.push_back(0);
-  }
-  r.insert(r.end(), body.begin(), body.end());
-  return r;
-}
 
 Bytes write_lpf(const std::vector<Bytes>& records, const FileOptions& o) {
   struct Page {
@@ -233,19 +95,23 @@ Bytes write_lpf(const std::vector<Bytes>& records, const FileOptions& o) {
   return out;
 }
 
-Bytes encode_animation(const std::vector<Frame>& frames, const FileOptions& options, CodeCounts* counts) {
+Bytes encode_animation(const std::vector<Frame>& frames, const FileOptions& options,
+                       formats::CodeCounts* counts) {
   std::vector<Bytes> records;
   static const char kNote[] = "Byte Herald 05";
-  records.push_back(make_record(whole_frame_body(frames[0]), Bytes(kNote, kNote + sizeof kNote - 1)));
+  records.push_back(
+      formats::make_record(formats::whole_frame_body(frames[0]), Bytes(kNote, kNote + sizeof kNote - 1)));
   for (std::size_t i = 1; i < frames.size(); ++i) {
     if (frames[i] == frames[i - 1]) {
       records.emplace_back();  // an empty record leaves the frame as it is
     } else {
-      records.push_back(make_record(delta_body(encode_delta(frames[i - 1], frames[i], counts))));
+      records.push_back(
+          formats::make_record(formats::delta_body(formats::encode_delta(frames[i - 1], frames[i], counts))));
     }
   }
   if (options.has_last_delta) {
-    records.push_back(make_record(delta_body(encode_delta(frames.back(), frames.front(), counts))));
+    records.push_back(formats::make_record(
+        formats::delta_body(formats::encode_delta(frames.back(), frames.front(), counts))));
   }
   return write_lpf(records, options);
 }

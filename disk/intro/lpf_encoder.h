@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: MIT
-// An encoder of LPF animation files: frame records (whole frames and skip/run/dump deltas) packed
-// into large pages with the file's header, cycle ranges, palette and page table.
+// An encoder of LPF animation files: frame records (formats/lpf_codes) packed into large pages
+// with the file's header, cycle ranges, palette and page table.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "formats/lpf_codes.h"
+
 namespace lpf {
 
 inline constexpr int kWidth = 320, kHeight = 200;
-inline constexpr std::size_t kFrameBytes = 64000;
-using Frame = std::vector<uint8_t>;  // 64000 palette indices
-using Bytes = std::vector<uint8_t>;
+inline constexpr std::size_t kFrameBytes = formats::kLpfFrameBytes;
+using Frame = formats::LpfFrame;  // 64000 palette indices
+using Bytes = formats::LpfBytes;
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
@@ -23,19 +25,6 @@ struct Cycle {
   uint16_t flags = 0;  // bit 1: downwards
   uint8_t low = 0, high = 0;
 };
-
-// Which code kinds a delta used (for checking that every kind is exercised).
-struct CodeCounts {
-  int dump = 0, long_dump = 0, short_run = 0, long_run = 0, short_skip = 0, long_skip = 0;
-};
-
-// The skip/run/dump codes that turn `from` into `to`, ending with the end code.
-Bytes encode_delta(const Frame& from, const Frame& to, CodeCounts* counts = nullptr);
-// Body of type 1 (codes) or type 0 (the whole frame).
-Bytes delta_body(const Bytes& codes);
-Bytes whole_frame_body(const Frame& frame);
-// A record: the "B" header (with extra data when given), then the body.
-Bytes make_record(const Bytes& body, const Bytes& extra = {});
 
 struct FileOptions {
   uint16_t frames_per_second = 70;
@@ -56,7 +45,7 @@ Bytes write_lpf(const std::vector<Bytes>& records, const FileOptions& options);
 // A whole animation: the first frame whole, then a delta per frame, and with has_last_delta one
 // more delta from the last frame back to the first.
 Bytes encode_animation(const std::vector<Frame>& frames, const FileOptions& options,
-                       CodeCounts* counts = nullptr);
+                       formats::CodeCounts* counts = nullptr);
 
 // Offsets into a written file, for tests that bend one field.
 inline constexpr std::size_t kPageTableAt = 1280;

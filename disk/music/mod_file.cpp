@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/byte_order.h"
+
 namespace music {
 namespace {
 
@@ -21,8 +23,7 @@ void put_text(std::vector<uint8_t>& out, const std::string& text, size_t width) 
 }
 
 void put_word_be(std::vector<uint8_t>& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value >> 8));
-  out.push_back(static_cast<uint8_t>(value));
+  formats::append_be16(out, static_cast<uint16_t>(value));
 }
 
 bool fits(const Module& m) {

@@ -10,7 +10,8 @@
 
 #include "disk/pictures/scenes.h"
 #include "disk/pictures/tiny_font.h"
-#include "formats/gif_writer_core.h"
+#include "formats/byte_order.h"
+#include "formats/gif_writer.h"
 #include "formats/lzw_encode.h"
 
 namespace {
@@ -61,11 +62,6 @@ bool append_output(void* context, const uint8_t* bytes, uint32_t count) {
   return true;
 }
 
-void put_word(std::vector<uint8_t>& out, int value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
 void put_table(std::vector<uint8_t>& out, const Palette& p) {
   for (const Rgb& c : p) {
     out.push_back(c.r);
@@ -76,27 +72,27 @@ void put_table(std::vector<uint8_t>& out, const Palette& p) {
 
 // Table sizes are powers of two from 2 to 256.
 uint16_t bits_of(const Palette& p) {
-  return gifview::colour_bits(static_cast<uint16_t>(p.size()));
+  return formats::colour_bits(static_cast<uint16_t>(p.size()));
 }
 
 void encode_image(std::vector<uint8_t>& out, const Image& im, uint16_t bits) {
-  const uint16_t m = gifview::gif_min_code_size(bits);
+  const uint16_t m = formats::gif_min_code_size(bits);
   out.push_back(static_cast<uint8_t>(m));
-  static gifview::LzwTables tables;
+  static formats::LzwTables tables;
   static uint8_t buffer[65536 + 300];
-  gifview::LzwEncoder e;
+  formats::LzwEncoder e;
   e.tables = &tables;
   e.buffer = buffer;
   e.buffer_size = 65536;
   e.output = append_output;
   e.output_context = &out;
   const Canvas& c = *im.canvas;
-  const gifview::GifRows rows{[](void* context, uint16_t r) -> const uint8_t* {
+  const formats::GifRows rows{[](void* context, uint16_t r) -> const uint8_t* {
                                 const auto& canvas = *static_cast<const Canvas*>(context);
                                 return &canvas.pixels[static_cast<std::size_t>(r) * canvas.width];
                               },
                               nullptr, const_cast<Canvas*>(&c)};
-  gifview::encode_gif_rows(e, static_cast<uint16_t>(c.width), static_cast<uint16_t>(c.height), m,
+  formats::encode_gif_rows(e, static_cast<uint16_t>(c.width), static_cast<uint16_t>(c.height), m,
                            im.interlaced, rows);
   out.pop_back();  // the encoder ends the file with the trailer; more may follow here
 }
@@ -106,7 +102,7 @@ bool save_gif(const std::string& path, int screen_w, int screen_h, const Palette
   std::vector<uint8_t> out;
   uint8_t header[13];
   const uint16_t global_bits = global.empty() ? 8 : bits_of(global);
-  gifview::gif_screen_descriptor(header, static_cast<uint16_t>(screen_w), static_cast<uint16_t>(screen_h),
+  formats::gif_screen_descriptor(header, static_cast<uint16_t>(screen_w), static_cast<uint16_t>(screen_h),
                                  global_bits);
   if (global.empty()) header[10] &= 0x7F;
   out.insert(out.end(), header, header + 13);
@@ -122,10 +118,10 @@ bool save_gif(const std::string& path, int screen_w, int screen_h, const Palette
   }
   for (const Image& im : images) {
     out.push_back(0x2C);
-    put_word(out, im.left);
-    put_word(out, im.top);
-    put_word(out, im.canvas->width);
-    put_word(out, im.canvas->height);
+    formats::append_le16(out, static_cast<uint16_t>(im.left));
+    formats::append_le16(out, static_cast<uint16_t>(im.top));
+    formats::append_le16(out, static_cast<uint16_t>(im.canvas->width));
+    formats::append_le16(out, static_cast<uint16_t>(im.canvas->height));
     const uint16_t bits = im.local.empty() ? global_bits : bits_of(im.local);
     uint8_t flags = im.interlaced ? 0x40 : 0;
     if (!im.local.empty()) flags |= static_cast<uint8_t>(0x80 | (bits - 1));

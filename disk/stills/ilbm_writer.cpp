@@ -2,6 +2,8 @@
 #include <fstream>
 
 #include "disk/stills/still_writers.h"
+#include "formats/byte_order.h"
+#include "formats/byte_run1.h"
 
 namespace stills_disk {
 
@@ -10,11 +12,10 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 void put16(Bytes& out, uint16_t v) {
-  out.insert(out.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+  formats::append_be16(out, v);
 }
 void put32(Bytes& out, uint32_t v) {
-  put16(out, static_cast<uint16_t>(v >> 16));
-  put16(out, static_cast<uint16_t>(v));
+  formats::append_be32(out, v);
 }
 
 void put_chunk(Bytes& out, const char* id, const Bytes& data) {
@@ -49,7 +50,7 @@ Bytes body(const Picture& p) {
         if ((p.pixels[y * Picture::kWidth + x] >> k) & 1)
           plane[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
       }
-      const Bytes runs = pack_byte_runs(plane, kRowBytes);
+      const Bytes runs = formats::pack_byte_runs(plane, kRowBytes);
       out.insert(out.end(), runs.begin(), runs.end());
     }
   }
@@ -57,31 +58,6 @@ Bytes body(const Picture& p) {
 }
 
 }  // namespace
-
-std::vector<uint8_t> pack_byte_runs(const uint8_t* row, int n) {
-  Bytes out;
-  int i = 0;
-  while (i < n) {
-    int run = 1;
-    while (i + run < n && run < 128 && row[i + run] == row[i]) ++run;
-    if (run >= 3) {
-      out.push_back(static_cast<uint8_t>(257 - run));
-      out.push_back(row[i]);
-      i += run;
-      continue;
-    }
-    int literal = 0;
-    while (i + literal < n && literal < 128 &&
-           !(i + literal + 2 < n && row[i + literal] == row[i + literal + 1] &&
-             row[i + literal] == row[i + literal + 2])) {
-      ++literal;
-    }
-    out.push_back(static_cast<uint8_t>(literal - 1));
-    out.insert(out.end(), row + i, row + i + literal);
-    i += literal;
-  }
-  return out;
-}
 
 bool write_ilbm(const std::string& path, const Picture& picture, const std::vector<CyclingRange>& ranges) {
   Bytes form = {'I', 'L', 'B', 'M'};

@@ -2,6 +2,8 @@
 #include <fstream>
 
 #include "disk/stills/still_writers.h"
+#include "formats/byte_order.h"
+#include "formats/pcx_runs.h"
 
 namespace stills_disk {
 
@@ -10,8 +12,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 void put16(Bytes& out, int at, uint16_t v) {
-  out[at] = static_cast<uint8_t>(v);
-  out[at + 1] = static_cast<uint8_t>(v >> 8);
+  formats::write_le16(out.data() + at, v);
+}
+
+bool append(void* context, const uint8_t* bytes, uint32_t count) {
+  auto* out = static_cast<Bytes*>(context);
+  out->insert(out->end(), bytes, bytes + count);
+  return true;
 }
 
 Bytes header() {
@@ -30,15 +37,15 @@ Bytes header() {
   return h;
 }
 
-// Runs of up to 63; a single byte of 0xC0 or more needs a run of one.
+// A row is a scan line of one plane: its runs end with it.
 void put_row(Bytes& out, const uint8_t* row, int n) {
-  for (int i = 0; i < n;) {
-    int run = 1;
-    while (i + run < n && run < 63 && row[i + run] == row[i]) ++run;
-    if (run > 1 || row[i] >= 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | run));
-    out.push_back(row[i]);
-    i += run;
-  }
+  uint8_t buffer[256];
+  formats::PcxPacker p;
+  p.buffer = buffer;
+  p.size = sizeof buffer;
+  p.sink = {append, &out};
+  formats::pcx_take_bytes(p, row, static_cast<uint32_t>(n));
+  formats::pcx_finish(p);
 }
 
 }  // namespace

@@ -28,9 +28,6 @@ struct CyclingRange {
   uint8_t low = 0, high = 0;
 };
 
-// The byte runs of one row: repeats of three or more as runs, the rest copied.
-std::vector<uint8_t> pack_byte_runs(const uint8_t* row, int n);
-
 bool write_ilbm(const std::string& path, const Picture& picture, const std::vector<CyclingRange>& ranges);
 bool write_pcx(const std::string& path, const Picture& picture);
 

@@ -11,7 +11,6 @@
 #include "fuzz/support/viewer_machine.h"
 #include "programs/gifview/colour_mapping.h"
 #include "programs/gifview/gif_reader.h"
-#include "programs/gifview/lzw_decode.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/view_picture.h"
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/byte_order.h"
 #include "platform/dos/dos_api.h"
 
 namespace pc {
@@ -19,28 +20,21 @@ uint8_t* mcb(uint8_t* memory, uint16_t mcb_segment) {
 const uint8_t* mcb(const uint8_t* memory, uint16_t mcb_segment) {
   return memory + (static_cast<uint32_t>(mcb_segment) << 4);
 }
-uint16_t word_at(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-void set_word(uint8_t* p, uint16_t v) {
-  p[0] = v & 0xFF;
-  p[1] = v >> 8;
-}
 uint8_t type_of(const uint8_t* memory, uint16_t s) {
   return mcb(memory, s)[0];
 }
 uint16_t owner_of(const uint8_t* memory, uint16_t s) {
-  return word_at(mcb(memory, s) + 1);
+  return formats::read_le16(mcb(memory, s) + 1);
 }
 uint16_t size_of(const uint8_t* memory, uint16_t s) {
-  return word_at(mcb(memory, s) + 3);
+  return formats::read_le16(mcb(memory, s) + 3);
 }
 
 void write_mcb(uint8_t* memory, uint16_t s, uint8_t type, uint16_t owner, uint16_t size) {
   uint8_t* p = mcb(memory, s);
   p[0] = type;
-  set_word(p + 1, owner);
-  set_word(p + 3, size);
+  formats::write_le16(p + 1, owner);
+  formats::write_le16(p + 3, size);
   std::memset(p + 5, 0, 11);
 }
 
@@ -89,7 +83,7 @@ void split(uint8_t* memory, uint16_t s, uint16_t size) {
   write_mcb(memory, rest, type, kOwnerFree, static_cast<uint16_t>(old - size - 1));
   uint8_t* p = mcb(memory, s);
   p[0] = kMore;
-  set_word(p + 3, size);
+  formats::write_le16(p + 3, size);
 }
 
 // The MCB segment of the block at `segment`, if it is one of the chain.
@@ -159,7 +153,7 @@ uint16_t arena_free(uint8_t* memory, const DosState& dos, uint16_t segment) {
   bool broken = false;
   if (!find_block(memory, dos, segment, s, broken)) return broken ? kArenaBroken : kDosInvalidBlock;
   if (owner_of(memory, s) == kOwnerFree) return kDosInvalidBlock;
-  set_word(mcb(memory, s) + 1, kOwnerFree);
+  formats::write_le16(mcb(memory, s) + 1, kOwnerFree);
   std::memset(mcb(memory, s) + 8, 0, 8);
   merge_free(memory, dos);
   return kDosOk;
@@ -189,7 +183,7 @@ uint16_t arena_resize(uint8_t* memory, const DosState& dos, uint16_t segment, ui
   // Take the free neighbour whole, then give back what is not needed.
   uint8_t* p = mcb(memory, s);
   p[0] = type_of(memory, next);
-  set_word(p + 3, static_cast<uint16_t>(room));
+  formats::write_le16(p + 3, static_cast<uint16_t>(room));
   split(memory, s, paragraphs);
   return kDosOk;
 }
@@ -226,7 +220,7 @@ void arena_free_orphans(uint8_t* memory, const DosState& dos) {
 }
 
 void arena_set_owner(uint8_t* memory, uint16_t segment, uint16_t owner) {
-  set_word(mcb(memory, static_cast<uint16_t>(segment - 1)) + 1, owner);
+  formats::write_le16(mcb(memory, static_cast<uint16_t>(segment - 1)) + 1, owner);
 }
 
 void arena_set_name(uint8_t* memory, uint16_t segment, std::string_view name) {

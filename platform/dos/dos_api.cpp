@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "formats/byte_order.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -48,11 +49,9 @@ void find_data_to_far(const FindData& found, FarPtr at) {
   uint8_t d[43] = {};
   std::memcpy(d, found.reserved, 21);
   d[21] = found.attributes;
-  d[22] = found.time & 0xFF;
-  d[23] = found.time >> 8;
-  d[24] = found.date & 0xFF;
-  d[25] = found.date >> 8;
-  for (int i = 0; i < 4; ++i) d[26 + i] = static_cast<uint8_t>(found.size >> (8 * i));
+  formats::write_le16(d + 22, found.time);
+  formats::write_le16(d + 24, found.date);
+  formats::write_le32(d + 26, found.size);
   std::memcpy(d + 30, found.name, 13);
   copy_to_far(at, d, sizeof d);
 }
@@ -62,9 +61,9 @@ void find_data_from_far(FindData& found, FarPtr at) {
   copy_from_far(d, at, sizeof d);
   std::memcpy(found.reserved, d, 21);
   found.attributes = d[21];
-  found.time = static_cast<uint16_t>(d[22] | (d[23] << 8));
-  found.date = static_cast<uint16_t>(d[24] | (d[25] << 8));
-  found.size = d[26] | (d[27] << 8) | (d[28] << 16) | (static_cast<uint32_t>(d[29]) << 24);
+  found.time = formats::read_le16(d + 22);
+  found.date = formats::read_le16(d + 24);
+  found.size = formats::read_le32(d + 26);
   std::memcpy(found.name, d + 30, 13);
   found.name[12] = 0;
 }

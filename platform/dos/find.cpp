@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 
+#include "formats/byte_order.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_names.h"
@@ -21,20 +22,6 @@ namespace {
 constexpr uint8_t kSearchMark = 0xB4;
 // DTA: reserved bytes 0-20 are the search (mark, attributes, FCB pattern, next index, slot and its
 // generation), then the found entry's attribute, time, date, size and name, as DOS lays them out.
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = v & 0xFF;
-  p[1] = v >> 8;
-}
-void put32(uint8_t* p, uint32_t v) {
-  put16(p, v & 0xFFFF);
-  put16(p + 2, v >> 16);
-}
-uint16_t get16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t get32(const uint8_t* p) {
-  return get16(p) | (static_cast<uint32_t>(get16(p + 2)) << 16);
-}
 
 FoundEntry entry_of(const std::string& host_path, const std::string& short_name,
                     const std::string& host_name) {
@@ -68,23 +55,24 @@ uint16_t search_on(uint32_t dta) {
   if (d[0] != kSearchMark) return kDosNoMoreFiles;
   const uint8_t wanted = d[1];
   const std::string pattern(reinterpret_cast<const char*>(d + 2), 11);
-  const uint16_t slot = get16(d + 15);
+  const uint16_t slot = formats::read_le16(d + 15);
   const DosProcess& process = dos_process();
-  if (slot >= kSearchSlots || process.searches[slot].generation != get32(d + 17)) return kDosNoMoreFiles;
+  if (slot >= kSearchSlots || process.searches[slot].generation != formats::read_le32(d + 17))
+    return kDosNoMoreFiles;
   const std::vector<FoundEntry>& entries = process.searches[slot].entries;
-  for (uint16_t i = get16(d + 13); i < entries.size(); ++i) {
+  for (uint16_t i = formats::read_le16(d + 13); i < entries.size(); ++i) {
     const FoundEntry& e = entries[i];
     if (!fcb_match(pattern, fcb_form(e.name)) || !attributes_wanted(e.attributes, wanted)) continue;
-    put16(d + 13, static_cast<uint16_t>(i + 1));
+    formats::write_le16(d + 13, static_cast<uint16_t>(i + 1));
     d[21] = e.attributes;
-    put16(d + 22, e.time);
-    put16(d + 24, e.date);
-    put32(d + 26, e.size);
+    formats::write_le16(d + 22, e.time);
+    formats::write_le16(d + 24, e.date);
+    formats::write_le32(d + 26, e.size);
     std::memset(d + 30, 0, 13);
     std::memcpy(d + 30, e.name.data(), std::min<std::size_t>(e.name.size(), 12));
     return kDosOk;
   }
-  put16(d + 13, static_cast<uint16_t>(entries.size()));
+  formats::write_le16(d + 13, static_cast<uint16_t>(entries.size()));
   return kDosNoMoreFiles;
 }
 
@@ -127,9 +115,9 @@ uint16_t find_first(Registers& r) {
   d[0] = kSearchMark;
   d[1] = wanted;
   std::memcpy(d + 2, pattern.data(), 11);
-  put16(d + 13, 0);
-  put16(d + 15, slot_number);
-  put32(d + 17, slot.generation);
+  formats::write_le16(d + 13, 0);
+  formats::write_le16(d + 15, slot_number);
+  formats::write_le32(d + 17, slot.generation);
   return search_on(dta);
 }
 

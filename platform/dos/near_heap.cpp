@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "formats/byte_order.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_process.h"
 #include "platform/machine/io_bus.h"
@@ -19,11 +20,10 @@ constexpr uint32_t kHeader = 4;
 constexpr uint32_t kAlign = 8;
 
 uint16_t word(uint32_t at) {
-  return static_cast<uint16_t>(memory_at(at)[0] | (memory_at(at)[1] << 8));
+  return formats::read_le16(memory_at(at));
 }
 void set_word(uint32_t at, uint16_t v) {
-  memory_at(at)[0] = v & 0xFF;
-  memory_at(at)[1] = v >> 8;
+  formats::write_le16(memory_at(at), v);
 }
 uint32_t block_size(uint32_t at) {
   return word(at) == 0 ? 0x10000 : word(at);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/byte_order.h"
 #include "platform/dos/arena.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
@@ -26,11 +27,6 @@ std::vector<ProgramContext>& contexts() {
 
 uint8_t* segment_bytes(uint16_t segment) {
   return memory_at(static_cast<uint32_t>(segment) << 4);
-}
-
-void put_word(uint8_t* p, uint16_t v) {
-  p[0] = v & 0xFF;
-  p[1] = v >> 8;
 }
 
 std::string upper(std::string_view text) {
@@ -85,7 +81,7 @@ bool is_interpreter_name(std::string_view dos_path) {
 static uint16_t current_environment() {
   const ProgramContext& p = current_program();
   if (p.psp == 0) return machine().dos.master_environment;
-  return static_cast<uint16_t>(segment_bytes(p.psp)[0x2C] | (segment_bytes(p.psp)[0x2D] << 8));
+  return formats::read_le16(segment_bytes(p.psp) + 0x2C);
 }
 
 std::vector<std::string> environment_strings() {
@@ -176,9 +172,9 @@ void write_psp(uint16_t psp, uint16_t parent, uint16_t environment, std::string_
   std::memset(p, 0, 256);
   p[0] = 0xCD;  // int 20h
   p[1] = 0x20;
-  put_word(p + 2, static_cast<uint16_t>(psp + arena_block_size(machine().memory, psp)));
-  put_word(p + 0x16, parent);
-  put_word(p + 0x2C, environment);
+  formats::write_le16(p + 2, static_cast<uint16_t>(psp + arena_block_size(machine().memory, psp)));
+  formats::write_le16(p + 0x16, parent);
+  formats::write_le16(p + 0x2C, environment);
   p[0x50] = 0xCD;  // int 21h, retf: the DOS call entry of the PSP
   p[0x51] = 0x21;
   p[0x52] = 0xCB;

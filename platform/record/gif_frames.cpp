@@ -5,15 +5,11 @@
 #include <cstring>
 #include <memory>
 
-#include "formats/gif_writer_core.h"
+#include "formats/byte_order.h"
+#include "formats/gif_writer.h"
 
 namespace pc {
 namespace {
-
-void put_word(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
 
 // The closest colour of the table, for a picture with more than 256 (which the adapter cannot show).
 uint8_t nearest(const std::vector<uint32_t>& colours, uint32_t rgb) {
@@ -93,8 +89,8 @@ uint64_t frame_hash(const Picture& picture) {
 std::vector<uint8_t> gif_header(uint16_t width, uint16_t height) {
   std::vector<uint8_t> out;
   for (char c : std::string_view("GIF89a")) out.push_back(static_cast<uint8_t>(c));
-  put_word(out, width);
-  put_word(out, height);
+  formats::append_le16(out, width);
+  formats::append_le16(out, height);
   out.insert(out.end(), {0x00, 0x00, 0x00});  // no global colour table
   const char* loop = "\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00";
   out.insert(out.end(), loop, loop + 19);
@@ -103,35 +99,35 @@ std::vector<uint8_t> gif_header(uint16_t width, uint16_t height) {
 
 std::vector<uint8_t> gif_frame(const IndexedFrame& frame, uint16_t delay_cs) {
   std::vector<uint8_t> out = {0x21, 0xF9, 0x04, kKeepFrame};
-  put_word(out, delay_cs);
+  formats::append_le16(out, delay_cs);
   out.insert(out.end(), {0x00, 0x00});
   uint16_t bits = 1;
   while ((1u << bits) < frame.colours.size()) ++bits;
   out.push_back(0x2C);
-  put_word(out, 0);
-  put_word(out, 0);
-  put_word(out, static_cast<uint16_t>(frame.width));
-  put_word(out, static_cast<uint16_t>(frame.height));
+  formats::append_le16(out, 0);
+  formats::append_le16(out, 0);
+  formats::append_le16(out, static_cast<uint16_t>(frame.width));
+  formats::append_le16(out, static_cast<uint16_t>(frame.height));
   out.push_back(static_cast<uint8_t>(0x80 | (bits - 1)));  // a colour table of its own
   for (size_t i = 0; i < (size_t{1} << bits); ++i) {
     const uint32_t rgb = i < frame.colours.size() ? frame.colours[i] : 0;
     out.insert(out.end(),
                {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
   }
-  const uint16_t min_code_size = gifview::gif_min_code_size(bits);
+  const uint16_t min_code_size = formats::gif_min_code_size(bits);
   out.push_back(static_cast<uint8_t>(min_code_size));
 
-  auto tables = std::make_unique<gifview::LzwTables>();
+  auto tables = std::make_unique<formats::LzwTables>();
   std::vector<uint8_t> buffer(4096 + 300);
-  gifview::LzwEncoder e;
+  formats::LzwEncoder e;
   e.tables = tables.get();
   e.buffer = buffer.data();
   e.buffer_size = 4096;
   e.output = append_output;
   e.output_context = &out;
   Rows rows{&frame};
-  const gifview::GifRows source{Rows::row, nullptr, &rows};
-  if (gifview::encode_gif_rows(e, static_cast<uint16_t>(frame.width), static_cast<uint16_t>(frame.height),
+  const formats::GifRows source{Rows::row, nullptr, &rows};
+  if (formats::encode_gif_rows(e, static_cast<uint16_t>(frame.width), static_cast<uint16_t>(frame.height),
                                min_code_size, false, source) != 0) {
     return {};
   }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/byte_order.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/machine.h"
@@ -82,7 +83,8 @@ bool set_last_delay(RecorderState& r, int fd, uint64_t clock) {
   if (r.frames == 0) return true;
   const uint64_t cs = centiseconds(clock) - centiseconds(r.last_shown);
   const uint16_t delay = static_cast<uint16_t>(cs < 1 ? 1 : cs > 0xFFFF ? 0xFFFF : cs);
-  const uint8_t bytes[2] = {static_cast<uint8_t>(delay), static_cast<uint8_t>(delay >> 8)};
+  uint8_t bytes[2];
+  formats::write_le16(bytes, delay);
   return write_at(fd, bytes, 2, r.gce_offset + (kFrameDelayAt - kFrameFlagsAt));
 }
 
@@ -107,9 +109,9 @@ void write_frame(RecorderState& r, const Picture& picture, uint64_t hash, uint64
       // A larger picture than any before: the logical screen grows, or players would cut it.
       r.screen_width = std::max<uint16_t>(r.screen_width, static_cast<uint16_t>(picture.width));
       r.screen_height = std::max<uint16_t>(r.screen_height, static_cast<uint16_t>(picture.height));
-      const uint8_t size[4] = {
-          static_cast<uint8_t>(r.screen_width), static_cast<uint8_t>(r.screen_width >> 8),
-          static_cast<uint8_t>(r.screen_height), static_cast<uint8_t>(r.screen_height >> 8)};
+      uint8_t size[4];
+      formats::write_le16(size, r.screen_width);
+      formats::write_le16(size + 2, r.screen_height);
       if (!write_at(fd, size, sizeof size, kLogicalScreenAt)) return give_up(r, std::strerror(errno));
     }
     if (picture.width != r.last_width || picture.height != r.last_height) {

@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/byte_order.h"
+#include "formats/lpf_codes.h"
 #include "platform/dos/dos_api.h"
 #include "programs/animplay/display.h"
-#include "programs/animplay/frame_record.h"
 #include "programs/animplay/play_timer.h"
 #include "programs/animplay/playback.h"
 #include "programs/animplay/reports.h"
@@ -36,10 +37,6 @@ bool seek_to(uint16_t handle, uint32_t offset) {
   const uint16_t error = pc::dos_seek(handle, static_cast<int32_t>(offset), pc::kSeekSet, position);
   const bool kept = take_critical_error() != 0;
   return error == 0 && !kept;
-}
-
-uint16_t le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
 void set_frame_error(const char* code) {
@@ -77,7 +74,7 @@ bool make_page_current(int a) {
   const uint8_t* slot_bytes = pc::MK_FP(page.segment, 0).host(kPageSlotSize);
   uint32_t total = 0;
   for (int i = 0; i < d.record_count; ++i) {
-    page.sizes[i] = le16(slot_bytes + kPageHeadSize + 2 * i);
+    page.sizes[i] = formats::read_le16(slot_bytes + kPageHeadSize + 2 * i);
     total += page.sizes[i];
   }
   // The records must lie within the bytes loaded for the page.
@@ -268,23 +265,23 @@ bool locate_record(uint16_t frame, bool& last_of_page) {
     const uint8_t* bytes = pc::MK_FP(page.segment, 0).host(kPageSlotSize);
     uint8_t head[4] = {};
     std::memcpy(head, bytes + offset, std::min<uint32_t>(4, record.size));
-    if (head[0] != kRecordIdentifier) {
+    if (head[0] != formats::kRecordIdentifier) {
       FrameError& e = playback.error;
       e.code[0] = 0;
       e.frame = frame;
       e.identifier = head[0];
       e.record_size = record.size;
       e.record_offset = record.offset;
-      e.header_size = record_header_size(head);
+      e.header_size = formats::record_header_size(head);
       e.body_offset = static_cast<uint16_t>(record.offset + e.header_size);
       e.body_size = static_cast<uint16_t>(record.size - e.header_size);
       uint8_t words[6] = {};
       std::memcpy(words, bytes + offset, std::min<uint32_t>(6, record.size));
-      for (int i = 0; i < 3; ++i) e.words[i] = le16(words + 2 * i);
+      for (int i = 0; i < 3; ++i) e.words[i] = formats::read_le16(words + 2 * i);
       playback.frame_error = true;
       return false;
     }
-    record.header_size = record_header_size(head);
+    record.header_size = formats::record_header_size(head);
     // A header longer than its record would put the body outside it.
     if (record.header_size > record.size) {
       set_frame_error("LPB");

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "formats/lpf_codes.h"
 #include "platform/pc.h"
 #include "programs/animplay/anim_file.h"
 #include "programs/animplay/display.h"
-#include "programs/animplay/frame_record.h"
 #include "programs/animplay/play_list.h"
 #include "programs/animplay/play_timer.h"
 #include "programs/animplay/reports.h"
@@ -23,19 +23,19 @@ namespace {
 // The frame as display memory, or a copy of it when the adapter cannot hand it out.
 void apply_to_screen(const uint8_t* body, uint16_t body_size) {
   const pc::FarPtr screen = pc::MK_FP(kScreenSegment, 0);
-  ApplyResult result;
+  formats::ApplyResult result;
   if (uint8_t* frame = pc::video_block(screen, kFrameBytes); frame != nullptr) {
-    result = apply_body(body, body_size, frame);
+    result = formats::apply_body(body, body_size, frame);
     pc::video_block_written();
   } else {
     static uint8_t copy[kFrameBytes];
     pc::copy_from_far(copy, screen, kFrameBytes);
-    result = apply_body(body, body_size, copy);
+    result = formats::apply_body(body, body_size, copy);
     pc::copy_to_far(screen, copy, kFrameBytes);
   }
-  if (result == ApplyResult::unsupported_type) {
+  if (result == formats::ApplyResult::unsupported_type) {
     playback.unsupported_type = true;
-  } else if (const char* code = internal_code_of(result); code != nullptr) {
+  } else if (const char* code = formats::internal_code_of(result); code != nullptr) {
     std::strcpy(playback.error.code, code);
     playback.frame_error = true;
   }
@@ -52,7 +52,7 @@ int read_keystroke() {
   pc::Registers r;
   r.ax = 0x0000;
   pc::int86(0x16, r);
-  return r.al() != 0 ? r.al() : (r.ah() << 8);
+  return r.al() != 0 ? r.al() : pc::extended_key_word(r.ah());
 }
 
 // Presses of a button since the last query (mouse function 5).

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/key_codes.h"
 #include "programs/animplay/records.h"
 
 namespace animplay {
@@ -45,13 +46,13 @@ extern DisplayTime display_time;
 extern KeyState keys;
 
 // Key codes that Wait key returns.
-inline constexpr int kEscKey = 27;
-inline constexpr int kSpaceKey = 32;
-inline constexpr int kHomeKey = 0x4700;
-inline constexpr int kUpKey = 0x4800;
-inline constexpr int kLeftKey = 0x4B00;
-inline constexpr int kRightKey = 0x4D00;
-inline constexpr int kCtrlHomeKey = 0x7700;
+inline constexpr int kEscKey = pc::kEsc;
+inline constexpr int kSpaceKey = pc::kSpace;
+inline constexpr int kHomeKey = pc::extended_key_word(pc::kScanHome);
+inline constexpr int kUpKey = pc::extended_key_word(pc::kScanUp);
+inline constexpr int kLeftKey = pc::extended_key_word(pc::kScanLeft);
+inline constexpr int kRightKey = pc::extended_key_word(pc::kScanRight);
+inline constexpr int kCtrlHomeKey = pc::extended_key_word(pc::kScanCtrlHome);
 inline constexpr int kTimeRunOut = -1;
 
 void show_next_frame();

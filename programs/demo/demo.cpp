@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos/dos_api.h"
+#include "platform/key_codes.h"
 #include "platform/pc.h"
 #include "programs/entries.h"
 
@@ -107,7 +108,7 @@ int demo_main(int argc, char** argv) {
     const uint16_t key = read_key();
     ++keys;
     const uint8_t ch = key & 0xFF;
-    if (ch == 27) break;
+    if (ch == pc::kEsc) break;
     if (ch == 'c') {
       run_line("demo child");
     } else if (ch == 'm') {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/dos/dos_api.h"
+#include "platform/key_codes.h"
 #include "platform/pc.h"
 #include "programs/gifview/entry.h"
 #include "programs/gifview/modes.h"
@@ -27,18 +28,6 @@ constexpr uint8_t kPlain = 6, kMarked = 5, kMessage = 4, kModes = 1;
 constexpr int kColumns = 80;
 // The program's own exit code when the folder cannot be listed.
 constexpr int kNoListing = 1;
-
-enum : int {
-  kScanF1 = 0x3B,
-  kScanF2 = 0x3C,
-  kScanF3 = 0x3D,
-  kScanUp = 0x48,
-  kScanPgUp = 0x49,
-  kScanLeft = 0x4B,
-  kScanRight = 0x4D,
-  kScanDown = 0x50,
-  kScanPgDn = 0x51,
-};
 
 // How a key leaves the key loop.
 enum class Leave { stay, redraw, after_help, escape };
@@ -231,46 +220,46 @@ Leave menu_keys() {
     bool new_page = false;
     if (key >= kExtended) {
       switch (key - kExtended) {
-        case kScanUp:
+        case pc::kScanUp:
           new_page = move_cursor(MenuMove::up);
           break;
-        case kScanDown:
+        case pc::kScanDown:
           new_page = move_cursor(MenuMove::down);
           break;
-        case kScanLeft:
+        case pc::kScanLeft:
           new_page = move_cursor(MenuMove::left);
           break;
-        case kScanRight:
+        case pc::kScanRight:
           new_page = move_cursor(MenuMove::right);
           break;
-        case kScanPgUp:
+        case pc::kScanPgUp:
           new_page = move_cursor(MenuMove::page_up);
           break;
-        case kScanPgDn:
+        case pc::kScanPgDn:
           new_page = move_cursor(MenuMove::page_down);
           break;
-        case kScanF1:
+        case pc::kScanF1:
           show_help(false);
           read_key();
           return Leave::after_help;
-        case kScanF2:
+        case pc::kScanF2:
           if (menu.mark_count == 0) {
             write_message("No files marked for slides");
             break;
           }
           marked_slide_show();
           return Leave::redraw;
-        case kScanF3:
+        case pc::kScanF3:
           file_information();
           break;
         default:
           break;
       }
-    } else if (key == 27) {
+    } else if (key == pc::kEsc) {
       return Leave::escape;
-    } else if (key == ' ') {
+    } else if (key == pc::kSpace) {
       new_page = mark_entry();
-    } else if (key == '\r') {
+    } else if (key == pc::kEnter) {
       const Leave leave = view_entries();
       if (leave != Leave::stay) return leave;
     } else {

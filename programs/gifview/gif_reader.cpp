@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "formats/byte_order.h"
 #include "platform/dos/dos_api.h"
 #include "programs/gifview/colour_mapping.h"
 #include "programs/gifview/modes.h"
@@ -53,10 +54,10 @@ static void read_colour_table(Rgb* table, int entries) {
 }
 
 static uint16_t read_word() {
-  uint8_t low = 0, high = 0;
-  read_byte(low);
-  read_byte(high);
-  return static_cast<uint16_t>(low | (high << 8));
+  uint8_t bytes[2] = {};
+  read_byte(bytes[0]);
+  read_byte(bytes[1]);
+  return formats::read_le16(bytes);
 }
 
 int open_picture(const char* path, bool count_ega_colours) {
@@ -86,8 +87,8 @@ int read_header(bool count_ega_colours) {
     if (!read_byte(byte)) return -2;
   }
   if (std::memcmp(header, "GIF87a", 6) != 0) return -2;
-  pic.screen_width = static_cast<uint16_t>(header[6] | (header[7] << 8));
-  pic.screen_height = static_cast<uint16_t>(header[8] | (header[9] << 8));
+  pic.screen_width = formats::read_le16(header + 6);
+  pic.screen_height = formats::read_le16(header + 8);
   pic.vga256 = 0;
   pic.vga_mode_selected = 0;
   pic.palette_source = 0;
@@ -144,6 +145,30 @@ void read_image_descriptor() {
   } else {
     pic.active_palette = pic.palette;
   }
+}
+
+// The decoder takes the bytes straight from the read buffer; the reader stands after them again
+// when it returns.
+static bool refill_input(void*, formats::LzwInput& input) {
+  if (!refill_buffer()) {
+    input.failed = reader.failed;
+    return false;
+  }
+  input.next = reader.file_buffer + reader.buffer_pos;
+  input.left = reader.buffer_left;
+  return true;
+}
+
+int decode_image([[maybe_unused]] LzwWork& work, uint8_t* line, LineWriter& writer) {
+  formats::LzwInput input;
+  input.next = reader.file_buffer + reader.buffer_pos;
+  input.left = reader.buffer_left;
+  input.refill = refill_input;
+  input.failed = reader.failed;
+  const int result = formats::decode_image(input, {pic.line_width, pic.pixel_map}, line, writer);
+  reader.buffer_pos = static_cast<uint16_t>(input.next - reader.file_buffer);
+  reader.buffer_left = input.left;
+  return result;
 }
 
 }  // namespace gifview

@@ -6,7 +6,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/lzw_decode.h"
+
 namespace gifview {
+
+using formats::LineWriter;
+
+// The decoder's work block, one per picture.
+struct LzwWork {
+  uint8_t pixel_stack[4096];  // one code's string, last pixel first
+  uint8_t suffix[4096];       // last pixel of each code's string
+  uint16_t prefix[4096];      // code of each string without its last pixel
+  uint8_t line_buffer[1116];  // the line being built, for images up to this wide
+};
+static_assert(sizeof(LzwWork) == 17500);
 
 struct GifReader {
   uint16_t file_handle = 0;
@@ -42,6 +55,13 @@ void close_picture();
 // 1 when an image descriptor follows, 0 at the trailer or the end of the data.
 int next_block();
 void read_image_descriptor();
+
+// Decodes one image's data from the reader (which stands at its minimum code size byte) into lines
+// of pic.line_width pixels, handed over in `line` (at least that wide), each mapped through
+// pic.pixel_map. Returns the writer's visible width, or a value below -5 on a decoding error.
+// The work block stays the picture's allocation in the program's heap and holds the line for the
+// usual widths; the string tables are the decoder's own.
+int decode_image(LzwWork& work, uint8_t* line, LineWriter& writer);
 
 inline bool read_byte(uint8_t& byte) {
   if (reader.buffer_left == 0 && !refill_buffer()) return false;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "programs/gifview/lzw_decode.h"
+#include "programs/gifview/gif_reader.h"
 
 namespace gifview {
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "formats/byte_order.h"
 #include "platform/dos/dos_api.h"
 #include "platform/pc.h"
 #include "programs/gifview/entry.h"
@@ -69,8 +70,8 @@ void detect_adapter() {
     pc::int86(0x10, r);
   }
   if (info && r.al() == 0x1B) {
-    const uint16_t table_offset = static_cast<uint16_t>(info[0] | (info[1] << 8));
-    const uint16_t table_segment = static_cast<uint16_t>(info[2] | (info[3] << 8));
+    const uint16_t table_offset = formats::read_le16(info);
+    const uint16_t table_segment = formats::read_le16(info + 2);
     for (const ModeBit& m : kModeBits) {
       if (pc::peekb(table_segment, static_cast<uint16_t>(table_offset + m.byte)) & (1 << m.bit)) {
         pic.mode_available[m.row] = 1;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos/dos_api.h"
+#include "platform/key_codes.h"
 #include "platform/pc.h"
 #include "programs/gifview/picture_state.h"
 
@@ -76,9 +77,9 @@ void read_line(char* buffer, uint8_t colour, int maximum) {
   int taken = 0;
   for (;;) {
     const int key = read_key();
-    if (key == '\r') break;
+    if (key == pc::kEnter) break;
     if (key >= kExtended) continue;
-    if (key == 8) {
+    if (key == pc::kBackspace) {
       if (taken == 0) continue;
       --taken;
       set_cursor(row, --column);

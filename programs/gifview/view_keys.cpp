@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/key_codes.h"
 #include "platform/pc.h"
 #include "programs/gifview/colour_mapping.h"
 #include "programs/gifview/export/save_commands.h"
@@ -15,16 +16,6 @@
 namespace gifview {
 
 namespace {
-
-enum : int {
-  kScanF1 = 0x3B,
-  kScanF10 = 0x44,
-  kScanUp = 0x48,
-  kScanPgUp = 0x49,
-  kScanDown = 0x50,
-  kScanPgDn = 0x51,
-  kScanAltF10 = 0x71,
-};
 
 // CRT controller start address units in one line of the mode: twice the offset register, which
 // counts the line in words of the addressing mode.
@@ -114,18 +105,18 @@ int view_keys(const char* path, int shown_width) {
     if (key >= kExtended) {
       const int scan = key - kExtended;
       const int limit = scroll_limit();
-      if (scan == kScanUp && scroll < limit) ++scroll;
-      if (scan == kScanDown && scroll > 0) --scroll;
-      if (scan == kScanPgUp) scroll = scroll + 10 <= limit ? scroll + 10 : limit;
-      if (scan == kScanPgDn) scroll = scroll >= 10 ? scroll - 10 : 0;
-      if (scan >= kScanF1 && scan <= kScanF10) {
+      if (scan == pc::kScanUp && scroll < limit) ++scroll;
+      if (scan == pc::kScanDown && scroll > 0) --scroll;
+      if (scan == pc::kScanPgUp) scroll = scroll + 10 <= limit ? scroll + 10 : limit;
+      if (scan == pc::kScanPgDn) scroll = scroll >= 10 ? scroll - 10 : 0;
+      if (scan >= pc::kScanF1 && scan <= pc::kScanF10) {
         if (in_256) {
-          adjust_palette_256(scan - kScanF1 + 1);
+          adjust_palette_256(scan - pc::kScanF1 + 1);
         } else {
-          adjust_palette_16(scan - kScanF1 + 1);
+          adjust_palette_16(scan - pc::kScanF1 + 1);
         }
       }
-      if (scan == kScanAltF10) {
+      if (scan == pc::kScanAltF10) {
         if (in_256) {
           std::memcpy(pic.palette, pic.saved_palette, sizeof pic.palette);
         } else {
@@ -138,9 +129,9 @@ int view_keys(const char* path, int shown_width) {
     }
     bool re_view = false;
     switch (key) {
-      case '\r':
+      case pc::kEnter:
         return result;
-      case 27:
+      case pc::kEsc:
         return kEscapeResult;
       case '+':
         result = view_picture(path, 4);

@@ -9,7 +9,6 @@
 #include "programs/gifview/colour_mapping.h"
 #include "programs/gifview/gif_reader.h"
 #include "programs/gifview/line_writer.h"
-#include "programs/gifview/lzw_decode.h"
 #include "programs/gifview/modes.h"
 #include "programs/gifview/palette.h"
 #include "programs/gifview/picture_state.h"

@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/key_codes.h"
 #include "programs/console/console.h"
 #include "programs/entries.h"
 
@@ -91,18 +92,18 @@ std::string_view choose_picture() {
   draw(menu);
   for (;;) {
     switch (wait_key()) {
-      case 72:  // Up, also "H"
+      case pc::kScanUp:  // also "H"
         move_selection(menu, -1);
         draw(menu);
         break;
-      case 80:  // Down, also "P"
+      case pc::kScanDown:  // also "P"
         move_selection(menu, +1);
         draw(menu);
         break;
-      case 13:
-      case 32:
+      case pc::kEnter:
+      case pc::kSpace:
         return kTitleTable[menu.selection - 1].command_line;
-      case 27:
+      case pc::kEsc:
         end_program();
       default:
         break;

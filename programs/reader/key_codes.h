@@ -5,13 +5,15 @@
 
 #include <optional>
 
+#include "platform/key_codes.h"
 #include "programs/reader/article_table.h"
 
 namespace reader {
 
-inline constexpr int kEnter = 13, kEsc = 27, kSpace = 32;
-inline constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-                     kPgDn = 81;
+inline constexpr int kEnter = pc::kEnter, kEsc = pc::kEsc, kSpace = pc::kSpace;
+inline constexpr int kHome = pc::kScanHome, kUp = pc::kScanUp, kPgUp = pc::kScanPgUp, kLeft = pc::kScanLeft,
+                     kRight = pc::kScanRight, kEnd = pc::kScanEnd, kDown = pc::kScanDown,
+                     kPgDn = pc::kScanPgDn;
 
 // The drop-down a bar entry's hot letter opens from the main menu: N T F P U K in either case
 // (so Left, which is "K", opens Kép and Down, which is "P", opens Programokról).

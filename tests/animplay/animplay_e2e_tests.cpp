@@ -190,7 +190,8 @@ lpf::Bytes five_fills() {
 
 // A file of one page: the first frame whole, then the given records.
 lpf::Bytes with_records(std::vector<lpf::Bytes> more) {
-  std::vector<lpf::Bytes> records = {lpf::make_record(lpf::whole_frame_body(animplay_e2e::filled(10)))};
+  std::vector<lpf::Bytes> records = {
+      formats::make_record(formats::whole_frame_body(animplay_e2e::filled(10)))};
   records.insert(records.end(), more.begin(), more.end());
   lpf::FileOptions o;
   return lpf::write_lpf(records, o);
@@ -198,7 +199,7 @@ lpf::Bytes with_records(std::vector<lpf::Bytes> more) {
 
 lpf::Bytes codes_record(lpf::Bytes codes) {
   codes.insert(codes.begin(), {0x01, 0x00});
-  return lpf::make_record(codes);
+  return formats::make_record(codes);
 }
 
 struct BadFile {
@@ -249,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"more_frames_than_records", patched(five_fills(), 64, {8}), "Internal player error LP7"},
         BadFile{"body_of_one_byte", with_records({{0x42, 0x00, 0x01}}), "Internal player error LP8"},
         BadFile{"whole_frame_one_short",
-                with_records({lpf::make_record(lpf::whole_frame_body(lpf::Frame(63999, 3)))}),
+                with_records({formats::make_record(formats::whole_frame_body(lpf::Frame(63999, 3)))}),
                 "Internal player error LP9"},
         BadFile{"codes_without_end", with_records({codes_record({0x02, 1, 2})}), "Internal player error LPA"},
         BadFile{"codes_past_the_frame",

@@ -30,7 +30,7 @@ const std::vector<lpf::Frame>& frames() {
 
 TEST(Intro, TenSecondsOfSeveralPagesWithEveryCodeAndAValidLastDelta) {
   const lpf::FileOptions o = intro::intro_options();
-  lpf::CodeCounts counts;
+  formats::CodeCounts counts;
   const lpf::Bytes file = lpf::encode_animation(frames(), o, &counts);
   EXPECT_GE(frames().size() / static_cast<double>(o.frames_per_second), 10.0);
   EXPECT_TRUE(o.has_last_delta && o.last_delta_valid);

@@ -40,13 +40,13 @@ uint32_t black_dac_hash() {
 
 std::vector<lpf::Bytes> fills_records(const Fills& f) {
   std::vector<lpf::Bytes> records;
-  records.push_back(lpf::make_record(lpf::whole_frame_body(filled(f.first))));
+  records.push_back(formats::make_record(formats::whole_frame_body(filled(f.first))));
   for (int k = 1; k < f.frames; ++k) {
-    records.push_back(lpf::make_record(lpf::delta_body(lpf::encode_delta(
+    records.push_back(formats::make_record(formats::delta_body(formats::encode_delta(
         filled(static_cast<uint8_t>(f.first + k - 1)), filled(static_cast<uint8_t>(f.first + k))))));
   }
   if (f.options.has_last_delta) {
-    records.push_back(lpf::make_record(lpf::delta_body(lpf::encode_delta(
+    records.push_back(formats::make_record(formats::delta_body(formats::encode_delta(
         filled(static_cast<uint8_t>(f.first + f.frames - 1)), filled(f.last_delta_value)))));
   }
   return records;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "formats/gif_writer_core.h"
+#include "formats/gif_writer.h"
 #include "formats/lzw_encode.h"
 
 namespace bh_test {
@@ -134,22 +134,22 @@ Bytes photo_pixels(int w, int h, const Bytes& table) {
 std::optional<Bytes> encode_gif(int w, int h, const Bytes& colour_table, const Bytes& pixels,
                                 uint32_t buffer_size, bool interlaced) {
   Bytes out;
-  auto tables = std::make_unique<gifview::LzwTables>();
+  auto tables = std::make_unique<formats::LzwTables>();
   Bytes buffer(buffer_size + 300);  // the encoder's margin past a full buffer
-  gifview::LzwEncoder e;
+  formats::LzwEncoder e;
   e.tables = tables.get();
   e.buffer = buffer.data();
   e.buffer_size = buffer_size;
   e.output = append;
   e.output_context = &out;
-  gifview::GifPicture picture;
+  formats::GifPicture picture;
   picture.width = static_cast<uint16_t>(w);
   picture.height = static_cast<uint16_t>(h);
-  picture.bits = gifview::colour_bits(static_cast<uint16_t>(colour_table.size() / 3));
+  picture.bits = formats::colour_bits(static_cast<uint16_t>(colour_table.size() / 3));
   picture.colour_table = colour_table.data();
   picture.interlaced = interlaced;
   Rows rows{&pixels, w};
-  if (gifview::write_gif_file(e, picture, {Rows::row, nullptr, &rows}) != 0) return std::nullopt;
+  if (formats::write_gif_file(e, picture, {Rows::row, nullptr, &rows}) != 0) return std::nullopt;
   return out;
 }
 

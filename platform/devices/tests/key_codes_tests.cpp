@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/devices/keys.h"
+#include "platform/key_codes.h"
 
 namespace pc {
 namespace {
@@ -15,6 +16,51 @@ struct NamedCase {
   KeyModifiers modifiers;
   uint16_t word;
 };
+
+// The programs' names of keys are the words the keyboard puts in the buffer: the character in
+// the low byte, or the scan code of an extended key in the high byte.
+TEST(KeyCodes, TheProgramsNamesAreTheKeyboardsWords) {
+  const struct {
+    PcKey key;
+    KeyModifiers modifiers;
+    uint8_t scan, character;
+  } cases[] = {
+      {PcKey::Backspace, {}, 0, kBackspace},
+      {PcKey::Tab, {}, 0, kTab},
+      {PcKey::Enter, {}, 0, kEnter},
+      {PcKey::Esc, {}, 0, kEsc},
+      {PcKey::Space, {}, 0, kSpace},
+      {PcKey::F1, {}, kScanF1, 0},
+      {PcKey::F2, {}, kScanF2, 0},
+      {PcKey::F3, {}, kScanF3, 0},
+      {PcKey::F4, {}, kScanF4, 0},
+      {PcKey::F5, {}, kScanF5, 0},
+      {PcKey::F6, {}, kScanF6, 0},
+      {PcKey::F7, {}, kScanF7, 0},
+      {PcKey::F8, {}, kScanF8, 0},
+      {PcKey::F9, {}, kScanF9, 0},
+      {PcKey::F10, {}, kScanF10, 0},
+      {PcKey::Home, {}, kScanHome, 0},
+      {PcKey::Up, {}, kScanUp, 0},
+      {PcKey::PgUp, {}, kScanPgUp, 0},
+      {PcKey::Left, {}, kScanLeft, 0},
+      {PcKey::Right, {}, kScanRight, 0},
+      {PcKey::End, {}, kScanEnd, 0},
+      {PcKey::Down, {}, kScanDown, 0},
+      {PcKey::PgDn, {}, kScanPgDn, 0},
+      {PcKey::F10, kAlt, kScanAltF10, 0},
+      {PcKey::Home, kCtrl, kScanCtrlHome, 0},
+  };
+  for (const auto& c : cases) {
+    const std::optional<uint16_t> word = key_word(c.key, c.modifiers);
+    ASSERT_TRUE(word.has_value());
+    if (c.character != 0) {
+      EXPECT_EQ(*word & 0xFF, c.character);
+    } else {
+      EXPECT_EQ(*word, extended_key_word(c.scan));
+    }
+  }
+}
 
 TEST(KeyCodes, NamedKeysAndTheirVariants) {
   const NamedCase cases[] = {

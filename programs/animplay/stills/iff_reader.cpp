@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "formats/byte_order.h"
 #include "platform/dos/dos_api.h"
 #include "programs/animplay/stills/read_buffer.h"
 
@@ -26,11 +27,6 @@ constexpr const char* kMessages[] = {
 
 bool is_group(int32_t id) {
   return id == id_form || id == id_list || id == id_cat || id == id_prop;
-}
-
-int32_t little_endian32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
@@ -119,8 +115,8 @@ int32_t next_chunk(IffGroup& group) {
   const int32_t got = buffered_read(group.file, header, 8);
   if (got < 0) return iff_dos_error;
   if (got != 8) return iff_mangled;
-  const int32_t id = little_endian32(header);
-  const int32_t size = static_cast<int32_t>(big_endian32(header + 4));
+  const int32_t id = static_cast<int32_t>(formats::read_le32(header));
+  const int32_t size = static_cast<int32_t>(formats::read_be32(header + 4));
   if (group.parent == nullptr && id != id_list && id != id_form && id != id_cat) return iff_not_iff;
   group.position += 8;
   left -= 8;
@@ -140,7 +136,7 @@ int32_t next_chunk(IffGroup& group) {
       group.chunk_id = status;
       return status;
     }
-    group.subtype = little_endian32(subtype);
+    group.subtype = static_cast<int32_t>(formats::read_le32(subtype));
   }
   return group.chunk_id;
 }

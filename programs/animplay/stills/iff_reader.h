@@ -80,13 +80,4 @@ int32_t skip_bytes(IffGroup& group, int32_t n);
 using ColourConverter = uint32_t (*)(uint8_t red, uint8_t green, uint8_t blue, int index);
 int32_t read_colour_map(IffGroup& group, uint32_t* table, int& count, ColourConverter converter);
 
-// Big-endian fields of the chunks.
-inline uint16_t big_endian16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-inline uint32_t big_endian32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
 }  // namespace animplay

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/byte_order.h"
+#include "formats/byte_run1.h"
 #include "platform/pc.h"
 #include "programs/animplay/stills/far_memory.h"
 #include "programs/animplay/stills/read_buffer.h"
@@ -76,7 +78,7 @@ int32_t decode_row(IffGroup& form, BodyBuffer& buffer, uint8_t compression, uint
     buffer.index += row_bytes;
     return iff_ok;
   }
-  const int used = unpack_byte_runs(buffer.bytes + buffer.index, left, out, row_bytes);
+  const int used = formats::unpack_byte_runs(buffer.bytes + buffer.index, left, out, row_bytes);
   if (used < 0) return iff_bad_form;
   buffer.index += used;
   return iff_ok;
@@ -141,19 +143,19 @@ int32_t read_bitmap_header(IffGroup& form, PictureRead& read) {
   uint8_t b[20];
   if (const int32_t status = read_chunk_bytes(form, b, 20); status != iff_ok) return status;
   BitmapHeader& h = read.header;
-  h.width = big_endian16(b);
-  h.height = big_endian16(b + 2);
-  h.x = static_cast<int16_t>(big_endian16(b + 4));
-  h.y = static_cast<int16_t>(big_endian16(b + 6));
+  h.width = formats::read_be16(b);
+  h.height = formats::read_be16(b + 2);
+  h.x = static_cast<int16_t>(formats::read_be16(b + 4));
+  h.y = static_cast<int16_t>(formats::read_be16(b + 6));
   h.planes = b[8];
   h.masking = b[9];
   h.compression = b[10];
   h.pad = b[11];
-  h.transparent_colour = big_endian16(b + 12);
+  h.transparent_colour = formats::read_be16(b + 12);
   h.x_aspect = b[14];
   h.y_aspect = b[15];
-  h.page_width = big_endian16(b + 16);
-  h.page_height = big_endian16(b + 18);
+  h.page_width = formats::read_be16(b + 16);
+  h.page_height = formats::read_be16(b + 18);
   read.header_known = true;
   return iff_ok;
 }
@@ -164,9 +166,9 @@ int32_t read_cycle_range(IffGroup& form, PictureRead& read) {
   uint8_t b[8];
   if (const int32_t status = read_chunk_bytes(form, b, 8); status != iff_ok) return status;
   CycleRange& range = info.cycle_ranges[read.range_count++];
-  range.counter = big_endian16(b);
-  range.rate = convert_crng_rate(big_endian16(b + 2));
-  range.flags = big_endian16(b + 4);
+  range.counter = formats::read_be16(b);
+  range.rate = convert_crng_rate(formats::read_be16(b + 2));
+  range.flags = formats::read_be16(b + 4);
   range.low = std::min(b[6], b[7]);
   range.high = std::max(b[6], b[7]);
   return iff_ok;
@@ -214,8 +216,8 @@ int32_t read_form_chunks(IffGroup& form, PictureRead& read, bool planar) {
     } else if (id == id_grab) {
       uint8_t b[4];
       status = read_chunk_bytes(form, b, 4);
-      info.hot_spot_x = static_cast<int16_t>(big_endian16(b));
-      info.hot_spot_y = static_cast<int16_t>(big_endian16(b + 2));
+      info.hot_spot_x = static_cast<int16_t>(formats::read_be16(b));
+      info.hot_spot_y = static_cast<int16_t>(formats::read_be16(b + 2));
       info.flags |= kPictureGrabRead;
     } else if (id == id_crng) {
       status = read_cycle_range(form, read);
@@ -243,28 +245,6 @@ uint16_t convert_crng_rate(uint16_t stored) {
 uint32_t convert_map_colour(uint8_t red, uint8_t green, uint8_t blue, int) {
   const auto level = [](uint8_t c) { return static_cast<uint32_t>(c < 4 ? 0 : (c | 3)); };
   return level(blue) | level(green) << 8 | level(red) << 16;
-}
-
-int unpack_byte_runs(const uint8_t* in, int available, uint8_t* out, int n) {
-  int used = 0, written = 0;
-  while (written < n) {
-    if (used >= available) return -1;
-    const uint8_t code = in[used++];
-    if (code == 0x80) continue;
-    if (code > 0x80) {
-      const int count = 257 - code;
-      if (used >= available || written + count > n) return -1;
-      std::memset(out + written, in[used++], count);
-      written += count;
-    } else {
-      const int count = code + 1;
-      if (used + count > available || written + count > n) return -1;
-      std::memcpy(out + written, in + used, count);
-      used += count;
-      written += count;
-    }
-  }
-  return used;
 }
 
 int32_t refuse_group(IffGroup&) {

@@ -43,8 +43,4 @@ uint16_t convert_crng_rate(uint16_t stored);
 // One "CMAP" colour as a palette entry (blue, green, red, 0 in memory order).
 uint32_t convert_map_colour(uint8_t red, uint8_t green, uint8_t blue, int index);
 
-// Unpacks byte runs until exactly n bytes are written: the bytes of `in` used, or -1 when a code
-// needs more than `available` bytes or would write past n.
-int unpack_byte_runs(const uint8_t* in, int available, uint8_t* out, int n);
-
 }  // namespace animplay

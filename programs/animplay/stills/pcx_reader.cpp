@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/byte_order.h"
 #include "platform/dos/dos_api.h"
 #include "programs/animplay/stills/far_memory.h"
 #include "programs/animplay/stills/read_buffer.h"
@@ -26,25 +27,21 @@ struct PcxHeader {
   uint16_t bytes_per_line;
 };
 
-uint16_t little_endian16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
 PcxHeader parse_header(const uint8_t* b) {
   PcxHeader h;
   h.manufacturer = b[0];
   h.version = b[1];
   h.encoding = b[2];
   h.bits_per_pixel = b[3];
-  h.x_min = little_endian16(b + 4);
-  h.y_min = little_endian16(b + 6);
-  h.x_max = little_endian16(b + 8);
-  h.y_max = little_endian16(b + 10);
-  h.h_resolution = little_endian16(b + 12);
-  h.v_resolution = little_endian16(b + 14);
+  h.x_min = formats::read_le16(b + 4);
+  h.y_min = formats::read_le16(b + 6);
+  h.x_max = formats::read_le16(b + 8);
+  h.y_max = formats::read_le16(b + 10);
+  h.h_resolution = formats::read_le16(b + 12);
+  h.v_resolution = formats::read_le16(b + 14);
   h.colours = b + 16;
   h.planes = b[65];
-  h.bytes_per_line = little_endian16(b + 66);
+  h.bytes_per_line = formats::read_le16(b + 66);
   return h;
 }
 
@@ -211,28 +208,8 @@ int read_header_and_palette(uint16_t handle, uint8_t* buffer, PictureInfo& info,
 
 }  // namespace
 
-void start_pcx_row(PcxRun& run) {
-  run.count = 0;
-  run.value = 0;
-}
-
 uint8_t fetch_pcx_byte(uint16_t handle, PcxRun& run) {
-  if (run.count > 0) {
-    --run.count;
-    return run.value;
-  }
-  int value = run.ended ? -1 : buffered_read_byte(handle);
-  if (value >= 0xC0) {
-    run.count = (value & 0x3F) - 1;
-    value = buffered_read_byte(handle);
-  }
-  if (value < 0) {
-    run.count = 0x7FFF;
-    run.ended = true;
-    value = 0;
-  }
-  run.value = static_cast<uint8_t>(value);
-  return run.value;
+  return formats::fetch_pcx_byte(run, [handle] { return buffered_read_byte(handle); });
 }
 
 int read_pcx(uint16_t handle, PictureInfo& info, uint8_t* palette, SizeHook size_hook) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "formats/pcx_runs.h"
 #include "programs/animplay/stills/picture_info.h"
 
 namespace animplay {
@@ -16,14 +17,9 @@ inline constexpr int pcx_no_palette = 3;  // 8 bits without the 256-colour palet
 
 int read_pcx(uint16_t handle, PictureInfo& info, uint8_t* palette, SizeHook size_hook);
 
-// The run-length state: count and value start afresh with each row; once a read has failed, the
-// rest of the picture is zeros and the file is not asked again.
-struct PcxRun {
-  int count = 0;
-  uint8_t value = 0;
-  bool ended = false;
-};
-void start_pcx_row(PcxRun& run);
+// The run-length state of formats/pcx_runs, over the file's bytes through the read buffer.
+using formats::PcxRun;
+using formats::start_pcx_row;
 uint8_t fetch_pcx_byte(uint16_t handle, PcxRun& run);
 
 }  // namespace animplay

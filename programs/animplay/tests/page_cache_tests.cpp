@@ -31,7 +31,7 @@ lpf::Bytes pages_file(int pages) {
   std::vector<lpf::Bytes> records;
   for (int k = 0; k < pages; ++k) {
     records.push_back(
-        lpf::make_record(lpf::whole_frame_body(lpf::Frame(64000, static_cast<uint8_t>(k + 1)))));
+        formats::make_record(formats::whole_frame_body(lpf::Frame(64000, static_cast<uint8_t>(k + 1)))));
   }
   lpf::FileOptions o;
   o.max_records_per_page = 1;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "formats/gif_writer_core.h"
+#include "formats/gif_writer.h"
 #include "formats/lzw_encode.h"
 #include "platform/dos/dos_api.h"
 #include "programs/gifview/export/save_block.h"
@@ -67,7 +67,7 @@ uint16_t colour_table(uint8_t table[768]) {
   uint16_t colours = 16, bits = 4;
   if (pic.vga_mode_selected || pic.color_count < 16) {
     colours = std::clamp<uint16_t>(pic.color_count, 2, 256);
-    bits = colour_bits(colours);
+    bits = formats::colour_bits(colours);
     colours = static_cast<uint16_t>(1u << bits);
   }
   if (pic.vga_mode_selected) {
@@ -83,7 +83,7 @@ uint16_t colour_table(uint8_t table[768]) {
 }  // namespace
 
 int write_gif(char* name, bool interlaced) {
-  auto* tables = static_cast<LzwTables*>(pc::near_malloc(sizeof(LzwTables)));
+  auto* tables = static_cast<formats::LzwTables*>(pc::near_malloc(sizeof(formats::LzwTables)));
   if (!tables) return kNoMemory;
   int code = prepare_save(name, {".GIF", false, false, true, 0});
   if (code == 0) {
@@ -106,7 +106,7 @@ int write_gif(char* name, bool interlaced) {
       draw_text(2, 0, colour(), "Packing data into GIF format.");
       draw_text(3, 0, colour(), "Lines GIF'ed = ");
       uint8_t table[768];
-      GifPicture picture;
+      formats::GifPicture picture;
       picture.width = pic.screen_width;
       picture.height = pic.screen_height;
       picture.bits = colour_table(table);
@@ -118,13 +118,13 @@ int write_gif(char* name, bool interlaced) {
       const bool within_table = !pic.vga_mode_selected && picture.bits >= 4;
       rows.mask = within_table ? 0xFF : static_cast<uint8_t>((1u << picture.bits) - 1);
       rows.line = masked_line;
-      LzwEncoder e;
+      formats::LzwEncoder e;
       e.tables = tables;
       e.buffer = file_buffer;
       e.buffer_size = buffer_size;
       e.output = write_to_file;
       e.output_context = &handle;
-      code = write_gif_file(e, picture, {chunk_row, show_rows_done, &rows});
+      code = formats::write_gif_file(e, picture, {chunk_row, show_rows_done, &rows});
       if (!close_output(handle) && code == 0) code = kWriteFailed;
     }
     release_save_block();

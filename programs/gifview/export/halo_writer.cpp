@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/byte_order.h"
 #include "programs/gifview/export/save_commands.h"
 #include "programs/gifview/export/screen_gathering.h"
 #include "programs/gifview/picture_state.h"
@@ -17,11 +18,6 @@ namespace {
 constexpr uint32_t kRecord = 512;
 constexpr uint8_t kFiller = 0x80;
 constexpr int kLongestRun = 127;
-
-void put_word(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
 
 uint8_t colour() {
   return static_cast<uint8_t>(pic.text_color);
@@ -91,9 +87,9 @@ int write_pic_planes(uint16_t handle, int full_size) {
 
 int write_cut_rows(uint16_t handle, uint16_t width, uint16_t height) {
   uint8_t header[6];
-  put_word(header, width);
-  put_word(header + 2, height);
-  put_word(header + 4, 0);
+  formats::write_le16(header, width);
+  formats::write_le16(header + 2, height);
+  formats::write_le16(header + 4, 0);
   if (!write_output(handle, header, sizeof header)) return kWriteFailed;
   const uint32_t room = halo_cut_row_room(width);
   uint32_t fill = 0;
@@ -182,7 +178,7 @@ uint32_t halo_pack_cut_row(const uint8_t* pixels, uint32_t count, uint8_t* out) 
   }
   runs.close();
   out[runs.n++] = 0;
-  put_word(out, static_cast<uint16_t>(runs.n - 2));
+  formats::write_le16(out, static_cast<uint16_t>(runs.n - 2));
   return runs.n;
 }
 
@@ -190,19 +186,19 @@ void halo_palette_header(uint8_t out[136]) {
   std::memset(out, 0, 136);
   out[0] = 'A';
   out[1] = 'H';
-  put_word(out + 2, 0x00E2);
+  formats::write_le16(out + 2, 0x00E2);
   out[6] = 0x0A;
-  put_word(out + 8, 0x0015);
-  put_word(out + 10, 0xFFC8);
-  put_word(out + 12, 15);
+  formats::write_le16(out + 8, 0x0015);
+  formats::write_le16(out + 10, 0xFFC8);
+  formats::write_le16(out + 12, 15);
   // The largest red, green and blue value: the entries run to 255, and readers scale by these.
-  put_word(out + 14, 255);
-  put_word(out + 16, 255);
-  put_word(out + 18, 255);
+  formats::write_le16(out + 14, 255);
+  formats::write_le16(out + 16, 255);
+  formats::write_le16(out + 18, 255);
   std::memcpy(out + 20, "Dr. Halo", 8);
   uint8_t rgb[48];
   ega_palette_to_rgb(rgb);
-  for (int i = 0; i < 48; ++i) put_word(out + 40 + 2 * i, rgb[i]);
+  for (int i = 0; i < 48; ++i) formats::write_le16(out + 40 + 2 * i, rgb[i]);
 }
 
 int write_halo_palette(const char* name) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/byte_order.h"
 #include "platform/dos/dos_api.h"
 #include "programs/gifview/export/save_block.h"
 #include "programs/gifview/export/save_commands.h"
@@ -21,11 +22,6 @@ constexpr uint16_t kUnpackedAt = 8100;
 constexpr uint16_t kWorkingSize = 16200;
 
 enum class Layout { packed_256, pictor_planes, pc_paint, no_room };
-
-void put_word(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
 
 uint8_t least_frequent(const uint8_t* data, uint16_t count) {
   uint8_t seen[256] = {};
@@ -99,18 +95,18 @@ void pack_picture(BlockWriter& out, Layout layout) {
 
 int write_header_and_palette(const ByteSink& sink, Layout layout, uint16_t& palette_bytes) {
   uint8_t header[17];
-  put_word(header, 0x1234);
-  put_word(header + 2, pic.screen_width);
-  put_word(header + 4, pic.screen_height);
-  put_word(header + 6, 0);
-  put_word(header + 8, 0);
+  formats::write_le16(header, 0x1234);
+  formats::write_le16(header + 2, pic.screen_width);
+  formats::write_le16(header + 4, pic.screen_height);
+  formats::write_le16(header + 6, 0);
+  formats::write_le16(header + 8, 0);
   header[10] = layout == Layout::packed_256 ? 0x08 : layout == Layout::pictor_planes ? 0x31 : 0x04;
   header[11] = 0xFF;
   const bool sixteen = layout != Layout::packed_256;
   header[12] = !sixteen ? 'L' : (pic.mode_available[kEga480] && pic.screen_height > 350) ? 'M' : 'G';
-  put_word(header + 13, sixteen ? 3 : 4);
+  formats::write_le16(header + 13, sixteen ? 3 : 4);
   palette_bytes = sixteen ? 16 : 768;
-  put_word(header + 15, palette_bytes);
+  formats::write_le16(header + 15, palette_bytes);
   if (!sink.put(header, sizeof header)) return kWriteFailed;
   uint8_t palette[768 + 2] = {};
   if (sixteen) {
@@ -156,7 +152,7 @@ uint16_t pack_pictor_block(const uint8_t* data, uint16_t count, uint8_t* out) {
         out[n++] = static_cast<uint8_t>(run);
       } else {
         out[n++] = 0;
-        put_word(out + n, run);
+        formats::write_le16(out + n, run);
         n = static_cast<uint16_t>(n + 2);
       }
       out[n++] = v;
@@ -165,8 +161,8 @@ uint16_t pack_pictor_block(const uint8_t* data, uint16_t count, uint8_t* out) {
     }
     i = static_cast<uint16_t>(i + run);
   }
-  put_word(out, n);
-  put_word(out + 2, count);
+  formats::write_le16(out, n);
+  formats::write_le16(out + 2, count);
   out[4] = escape;
   return n;
 }
@@ -195,7 +191,7 @@ int write_pictor(char* name) {
         code = blocks.failed ? kWriteFailed : 0;
         uint32_t at = 0;
         uint8_t count[2];
-        put_word(count, blocks.blocks);
+        formats::write_le16(count, blocks.blocks);
         if (code == 0 && (pc::dos_seek(handle, 17 + palette_bytes, pc::kSeekSet, at) != pc::kDosOk ||
                           !write_output(handle, count, 2))) {
           code = kWriteFailed;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "formats/byte_sink.h"
+
 namespace gifview {
 
 // The save block: one linear stretch of DOS memory, 0 while none is held.
@@ -22,12 +24,8 @@ extern uint16_t save_width, save_height;
 extern uint8_t* file_buffer;
 extern uint16_t file_buffer_size;
 
-// Where packed bytes go: the output file, or a test's buffer. False on a failed write.
-struct ByteSink {
-  bool (*write)(void* context, const uint8_t* bytes, uint32_t count) = nullptr;
-  void* context = nullptr;
-  bool put(const uint8_t* bytes, uint32_t count) const { return count == 0 || write(context, bytes, count); }
-};
+// Where packed bytes go: the output file, or a test's buffer.
+using formats::ByteSink;
 // The sink of an open DOS file; `handle` must outlive it.
 ByteSink file_sink(uint16_t& handle);
 

@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "formats/gif_writer_core.h"
+#include "formats/gif_writer.h"
 #include "programs/gifview/tests/gif_fixture.h"
 #include "tests/support/gif_pictures.h"
 
@@ -139,11 +139,11 @@ TEST(LzwEncoder, InterlacedRowsInPassOrder) {
   for (int h = 1; h <= 5; ++h) {
     std::vector<int> rows;
     for (int i = 0; i < h; ++i)
-      rows.push_back(gifview::gif_output_row(static_cast<uint16_t>(i), static_cast<uint16_t>(h), true));
+      rows.push_back(formats::gif_output_row(static_cast<uint16_t>(i), static_cast<uint16_t>(h), true));
     EXPECT_EQ(rows, expected[h - 1]) << h;
   }
   std::vector<int> rows;
-  for (int i = 0; i < 20; ++i) rows.push_back(gifview::gif_output_row(static_cast<uint16_t>(i), 20, true));
+  for (int i = 0; i < 20; ++i) rows.push_back(formats::gif_output_row(static_cast<uint16_t>(i), 20, true));
   EXPECT_EQ(rows, (std::vector<int>{0, 8, 16, 4, 12, 2, 6, 10, 14, 18, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19}));
 }
 

@@ -46,60 +46,7 @@ Bytes repeat(std::initializer_list<std::pair<int, uint8_t>> runs) {
   return out;
 }
 
-// ---- The PCX runs.
-
-Bytes pcx_pack(const Bytes& stream, uint32_t buffer_size = 4096) {
-  Bytes buffer(buffer_size), out;
-  gifview::PcxPacker p;
-  p.buffer = buffer.data();
-  p.size = buffer_size;
-  p.sink = {to_bytes, &out};
-  for (const uint8_t b : stream) EXPECT_EQ(gifview::pcx_take_byte(p, b), 0);
-  EXPECT_EQ(gifview::pcx_finish(p), 0);
-  return out;
-}
-
-TEST(PcxRuns, CountsValuesAndTheLongestRun) {
-  struct Case {
-    Bytes stream, packed;
-  };
-  const Case cases[] = {
-      {repeat({{63, 5}, {2, 5}}), {0xFF, 5, 0xC2, 5}},             // 63, then a new run
-      {{0xC0}, {0xC1, 0xC0}},                                      // a single high byte is counted
-      {{0xBF, 0x00}, {0xBF, 0x00}},                                // single low bytes stand alone
-      {repeat({{200, 0}}), {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xCB, 0}},  // the last run's count is the rest
-      {repeat({{1, 7}, {3, 0xE0}, {1, 7}}), {7, 0xC3, 0xE0, 7}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(pcx_pack(c.stream), c.packed);
-  // Runs go on across plane ends but stop where a scan line ends.
-  Bytes buffer(64), out;
-  gifview::PcxPacker p;
-  p.buffer = buffer.data();
-  p.size = 64;
-  p.sink = {to_bytes, &out};
-  for (int line = 0; line < 2; ++line) {
-    for (int i = 0; i < 8; ++i) gifview::pcx_take_byte(p, 0xAA);  // two planes of four bytes
-    gifview::pcx_end_scan_line(p);
-  }
-  gifview::pcx_finish(p);
-  EXPECT_EQ(out, (Bytes{0xC8, 0xAA, 0xC8, 0xAA}));
-  // A buffer that must be written out often gives the same bytes.
-  Bytes noise(5000);
-  std::mt19937 random(4);
-  for (auto& b : noise) b = static_cast<uint8_t>(random() % 3 ? 0xFF : random());
-  EXPECT_EQ(pcx_pack(noise, 12), pcx_pack(noise));
-  // Whole stretches at once give the same runs as byte by byte.
-  for (const Bytes& stream : {noise, repeat({{200, 0}, {1, 0xC5}, {64, 3}})}) {
-    Bytes buffer(4096), out;
-    gifview::PcxPacker p;
-    p.buffer = buffer.data();
-    p.size = 4096;
-    p.sink = {to_bytes, &out};
-    EXPECT_EQ(gifview::pcx_take_bytes(p, stream.data(), static_cast<uint32_t>(stream.size())), 0);
-    EXPECT_EQ(gifview::pcx_finish(p), 0);
-    EXPECT_EQ(out, pcx_pack(stream));
-  }
-}
+// ---- The PCX header.
 
 TEST(PcxRuns, HeaderOfTheScreensRealWidth) {
   for (uint16_t bytes_per_line : {80, 100, 120, 128}) {

@@ -6,7 +6,6 @@
 
 #include "programs/gifview/colour_mapping.h"
 #include "programs/gifview/gif_reader.h"
-#include "programs/gifview/lzw_decode.h"
 #include "programs/gifview/picture_state.h"
 
 namespace gifview_test {

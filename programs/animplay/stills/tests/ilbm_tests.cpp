@@ -203,34 +203,6 @@ TEST_F(Ilbm, ASizeHookCanRefuseThePicture) {
   EXPECT_EQ(pixel(0, 0), 0xEE) << "only the header was read";
 }
 
-TEST(ByteRuns, Codes) {
-  const struct {
-    Bytes in;
-    int n;
-    int used;
-    Bytes out;
-  } cases[] = {
-      {{0x02, 1, 2, 3}, 3, 4, {1, 2, 3}},
-      {{0xFE, 9}, 3, 2, {9, 9, 9}},
-      {{0x80, 0x80, 0xFF, 4}, 2, 4, {4, 4}},  // 0x80 writes nothing
-      {{0x81, 5}, 128, 2, Bytes(128, 5)},
-      {{0x00, 7, 0xFF, 8, 0x80}, 3, 4, {7, 8, 8}},  // stops once the row is full
-      {{0x03, 1, 2}, 4, -1, {}},                    // a copy needs more than there is
-      {{0xFF}, 2, -1, {}},                          // a run without its byte
-      {{0xFD, 1}, 2, -1, {}},                       // a run past the row
-      {{0x02, 1, 2, 3}, 2, -1, {}},                 // a copy past the row
-      {{}, 0, 0, {}},
-  };
-  for (const auto& c : cases) {
-    Bytes out(c.n + 1, 0xAA);
-    EXPECT_EQ(unpack_byte_runs(c.in.data(), static_cast<int>(c.in.size()), out.data(), c.n), c.used);
-    if (c.used >= 0) {
-      EXPECT_TRUE(std::equal(c.out.begin(), c.out.end(), out.begin()));
-      EXPECT_EQ(out[c.n], 0xAA) << "nothing past the row";
-    }
-  }
-}
-
 TEST(CycleRates, StoredRatesBecomeStepsPerTick) {
   const struct {
     uint16_t stored, rate;

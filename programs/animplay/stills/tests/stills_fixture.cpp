@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "disk/stills/still_writers.h"
+#include "formats/byte_run1.h"
 #include "platform/dos/dos_api.h"
 #include "platform/headless.h"
 #include "platform/machine/connect.h"
@@ -15,8 +16,8 @@
 
 namespace stills_test {
 
-// The disk's own packer: the crafted bodies owe nothing to the readers under test.
-using stills_disk::pack_byte_runs;
+// The packer of the formats: the crafted bodies owe nothing to the readers under test.
+using formats::pack_byte_runs;
 
 Indexed pattern_picture(int width, int height, int colours) {
   Indexed p;

@@ -7,7 +7,7 @@
 
 #include "formats/lzw_encode.h"
 
-namespace gifview {
+namespace formats {
 
 // The number of low zero bits of a power of two (its base-2 logarithm).
 uint16_t colour_bits(uint16_t colours);
@@ -48,4 +48,4 @@ int encode_gif_rows(LzwEncoder& e, uint16_t width, uint16_t height, uint16_t min
 // table with the image separator, the image descriptor, then encode_gif_rows. 0 or -3.
 int write_gif_file(LzwEncoder& e, const GifPicture& picture, const GifRows& rows);
 
-}  // namespace gifview
+}  // namespace formats

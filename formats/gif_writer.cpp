@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "formats/gif_writer_core.h"
+#include "formats/gif_writer.h"
 
 #include <cstring>
 #include <vector>
 
-namespace gifview {
+#include "formats/byte_order.h"
+
+namespace formats {
 
 namespace {
-
-void put_word(uint8_t* out, uint16_t value) {
-  out[0] = static_cast<uint8_t>(value);
-  out[1] = static_cast<uint8_t>(value >> 8);
-}
 
 constexpr uint8_t kPassStart[4] = {0, 4, 2, 1};
 constexpr uint8_t kPassStep[4] = {8, 8, 4, 2};
@@ -33,18 +30,18 @@ uint16_t gif_min_code_size(uint16_t bits) {
 
 void gif_screen_descriptor(uint8_t out[13], uint16_t width, uint16_t height, uint16_t bits) {
   std::memcpy(out, "GIF87a", 6);
-  put_word(out + 6, width);
-  put_word(out + 8, height);
+  write_le16(out + 6, width);
+  write_le16(out + 8, height);
   out[10] = static_cast<uint8_t>(0x90 + (bits - 1));
   out[11] = 0;
   out[12] = 0;
 }
 
 void gif_image_descriptor(uint8_t out[10], uint16_t width, uint16_t height, uint16_t bits, bool interlaced) {
-  put_word(out, 0);
-  put_word(out + 2, 0);
-  put_word(out + 4, width);
-  put_word(out + 6, height);
+  write_le16(out, 0);
+  write_le16(out + 2, 0);
+  write_le16(out + 4, width);
+  write_le16(out + 6, height);
   out[8] = static_cast<uint8_t>((bits - 1) | (interlaced ? 0x40 : 0));
   out[9] = static_cast<uint8_t>(gif_min_code_size(bits));
 }
@@ -85,4 +82,4 @@ int write_gif_file(LzwEncoder& e, const GifPicture& picture, const GifRows& rows
   return encode_gif_rows(e, picture.width, picture.height, descriptor[9], picture.interlaced, rows);
 }
 
-}  // namespace gifview
+}  // namespace formats

@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: MIT
-#include "programs/gifview/lzw_decode.h"
+#include "formats/lzw_decode.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "programs/gifview/gif_reader.h"
-#include "programs/gifview/picture_state.h"
-
-namespace gifview {
-
-DecoderState decoder;
+namespace formats {
 
 namespace {
+
+// The decoder's state of one image.
+struct DecoderState {
+  uint16_t code_size = 0;
+  uint16_t clear_code = 0, end_code = 0;
+  uint16_t next_free = 0;
+  uint16_t code_limit = 0, code_mask = 0;
+  uint32_t bit_byte = 0;
+  uint16_t bits_left = 0;
+  uint16_t block_left = 0;
+  uint16_t pixels_left = 0;
+  uint16_t min_code_size = 0;
+};
 
 constexpr uint16_t kMasks[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
 constexpr uint16_t kTableSize = 4096;
@@ -28,17 +36,25 @@ inline void reset_table(DecoderState& d) {
   d.code_mask = kMasks[d.code_size];
 }
 
+// The next byte of the input, refilled when it is empty; false when no byte came.
+inline bool read_byte(LzwInput& in, uint8_t& byte) {
+  if (in.left == 0 && !(in.refill && in.refill(in.context, in))) return false;
+  byte = *in.next++;
+  --in.left;
+  return true;
+}
+
 // One byte of the data sub-blocks. A zero-length sub-block ends the image, like the end of the
 // file's data; a failed read is an error.
-inline Fetch fetch_data_byte(DecoderState& d, uint8_t& byte) {
+inline Fetch fetch_data_byte(LzwInput& in, DecoderState& d, uint8_t& byte) {
   if (d.block_left == 0) {
     uint8_t count = 0;
-    if (!read_byte(count)) return reader.failed ? Fetch::failed : Fetch::end;
+    if (!read_byte(in, count)) return in.failed ? Fetch::failed : Fetch::end;
     if (count == 0) return Fetch::end;
     d.block_left = count;
   }
   --d.block_left;
-  if (!read_byte(byte)) return reader.failed ? Fetch::failed : Fetch::end;
+  if (!read_byte(in, byte)) return in.failed ? Fetch::failed : Fetch::end;
   return Fetch::ok;
 }
 
@@ -56,11 +72,6 @@ inline void set_pixel(uint64_t& piece, unsigned at, uint8_t pixel) {
   reinterpret_cast<uint8_t*>(&piece)[at] = pixel;
 }
 
-// Strings are written where the line goes on, past its end if they are longer: room for the widest
-// line and the longest string after it. Each complete line is then copied to the caller's line,
-// which so keeps the last line handed over (the tail of a partial last line shows it).
-uint8_t scratch[65535 + kTableSize + 8];
-
 // The code bits not yet used, lowest first, and the bytes of the current sub-block that stand in
 // the read buffer, taken from there eight at a time. Bits above `count` may already hold the next
 // byte of the run: it is the same byte when it is taken in.
@@ -71,32 +82,36 @@ struct Bits {
   const uint8_t* end = nullptr;
 };
 
-inline Bits open_run(Bits b, const DecoderState& d) {
-  b.next = reader.file_buffer + reader.buffer_pos;
-  b.end = b.next + std::min(d.block_left, reader.buffer_left);
+inline Bits open_run(Bits b, const LzwInput& in, const DecoderState& d) {
+  b.next = in.next;
+  b.end = b.next + std::min(d.block_left, in.left);
   return b;
 }
 
-// Counts the bytes taken from the run off the reader and the sub-block.
-inline void close_run(const Bits& b, DecoderState& d) {
-  const auto taken = static_cast<uint16_t>(b.next - (reader.file_buffer + reader.buffer_pos));
-  reader.buffer_pos = static_cast<uint16_t>(reader.buffer_pos + taken);
-  reader.buffer_left = static_cast<uint16_t>(reader.buffer_left - taken);
+// Counts the bytes taken from the run off the input and the sub-block.
+inline void close_run(const Bits& b, LzwInput& in, DecoderState& d) {
+  const auto taken = static_cast<uint16_t>(b.next - in.next);
+  in.next += taken;
+  in.left = static_cast<uint16_t>(in.left - taken);
   d.block_left = static_cast<uint16_t>(d.block_left - taken);
 }
 
 // After the last code, whole bytes are only ever left over from the run in hand: they go back to
-// the reader, so that what follows the image is read from just after the byte that held the last
+// the input, so that what follows the image is read from just after the byte that held the last
 // code's bits.
-inline void give_back(const Bits& b, DecoderState& d) {
-  close_run(b, d);
+inline void give_back(const Bits& b, LzwInput& in, DecoderState& d) {
+  close_run(b, in, d);
   const auto whole = static_cast<uint16_t>(b.count / 8);
-  reader.buffer_pos = static_cast<uint16_t>(reader.buffer_pos - whole);
-  reader.buffer_left = static_cast<uint16_t>(reader.buffer_left + whole);
+  in.next -= whole;
+  in.left = static_cast<uint16_t>(in.left + whole);
   d.block_left = static_cast<uint16_t>(d.block_left + whole);
   d.bits_left = static_cast<uint16_t>(b.count % 8);
   d.bit_byte = static_cast<uint32_t>(b.acc & ((1u << d.bits_left) - 1));
 }
+
+// Strings are written where the line goes on, past its end if they are longer: room for the widest
+// line and the longest string after it.
+uint8_t scratch[65535 + kTableSize + 8];
 
 struct Filled {
   Bits bits;
@@ -104,15 +119,15 @@ struct Filled {
 };
 
 // Byte by byte up to `width` bits, across sub-blocks and buffer refills.
-[[gnu::noinline]] Filled fill_slowly(Bits b, DecoderState& d, unsigned width) {
+[[gnu::noinline]] Filled fill_slowly(Bits b, LzwInput& in, DecoderState& d, unsigned width) {
   while (b.count < width) {
     uint8_t byte = 0;
     if (b.next < b.end) {
       byte = *b.next++;
     } else {
-      close_run(b, d);
-      const Fetch f = fetch_data_byte(d, byte);
-      b = open_run(b, d);
+      close_run(b, in, d);
+      const Fetch f = fetch_data_byte(in, d, byte);
+      b = open_run(b, in, d);
       if (f != Fetch::ok) return {b, f};
     }
     b.acc |= static_cast<uint64_t>(byte) << b.count;
@@ -122,7 +137,7 @@ struct Filled {
 }
 
 // The next `width` bits: eight bytes at once while the run has them, then byte by byte.
-inline Fetch take_code(Bits& b, DecoderState& d, unsigned width, unsigned& code) {
+inline Fetch take_code(Bits& b, LzwInput& in, DecoderState& d, unsigned width, unsigned& code) {
   if (b.count < width) [[unlikely]] {
     if (b.end - b.next >= 8) [[likely]] {
       uint64_t eight;
@@ -137,7 +152,7 @@ inline Fetch take_code(Bits& b, DecoderState& d, unsigned width, unsigned& code)
         b.count += 8;
       }
       if (b.count < width) {
-        const Filled filled = fill_slowly(b, d, width);
+        const Filled filled = fill_slowly(b, in, d, width);
         b = filled.bits;
         if (filled.fetch != Fetch::ok) return filled.fetch;
       }
@@ -149,15 +164,15 @@ inline Fetch take_code(Bits& b, DecoderState& d, unsigned width, unsigned& code)
   return Fetch::ok;
 }
 
-// Where the decoder stopped, for `decoder`.
+// Where the decoder stopped.
 struct Stop {
   Bits bits;
   unsigned code_size, code_limit, next_free;
   uint16_t pixels_left;
 };
 
-int stop(DecoderState& d, int result, const Stop s) {
-  give_back(s.bits, d);
+int stop(LzwInput& in, DecoderState& d, int result, const Stop s) {
+  give_back(s.bits, in, d);
   d.code_size = static_cast<uint16_t>(s.code_size);
   d.code_mask = kMasks[s.code_size];
   d.code_limit = static_cast<uint16_t>(s.code_limit);
@@ -167,7 +182,8 @@ int stop(DecoderState& d, int result, const Stop s) {
 }
 
 // Hands over every complete line at the start of the scratch area and moves what is left of the
-// last string to its start. Returns the new write position.
+// last string to its start. Returns the new write position. Each line is copied to the caller's
+// line, which so keeps the last line handed over (the tail of a partial last line shows it).
 uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineWriter& writer) {
   if (line_width == 0) return scratch;  // an image without pixels: nothing is kept
   const uint8_t* from = scratch;
@@ -184,8 +200,9 @@ uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineW
 // The decoder proper. The table's state lives in locals the compiler can keep in registers (the
 // pixel stores could alias any memory), and goes back to `d` at the end. The entry that the next
 // code defines is filled ahead, so a code for the string being defined is unwound like any other.
-int decode(DecoderState& d, uint8_t* line, LineWriter& writer) {
-  const uint16_t line_width = pic.line_width;
+int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, LineWriter& writer) {
+  const uint16_t line_width = image.line_width;
+  const uint8_t* const pixel_map = image.pixel_map;
   uint64_t* const piece = strings.piece;
   uint16_t* const before = strings.before;
   uint16_t* const length_less_one = strings.length_less_one;
@@ -197,14 +214,15 @@ int decode(DecoderState& d, uint8_t* line, LineWriter& writer) {
   unsigned c = 0;
   for (unsigned r = 0; r < clear_code; ++r) {
     piece[r] = 0;
-    set_pixel(piece[r], 0, pic.pixel_map[r & 0xFF]);
+    set_pixel(piece[r], 0, pixel_map[r & 0xFF]);
     length_less_one[r] = 0;
   }
-  Bits b = open_run(Bits{}, d);
+  Bits b = open_run(Bits{}, in, d);
 
   // Every way out; inlined, so that none of the state needs an address.
   const auto finish = [&](int result) __attribute__((always_inline)) {
-    return stop(d, result, Stop{b, code_size, code_limit, next_free, static_cast<uint16_t>(line_end - out)});
+    return stop(in, d, result,
+                Stop{b, code_size, code_limit, next_free, static_cast<uint16_t>(line_end - out)});
   };
   // The data ended while bits were still wanted: every byte before that end was needed.
   const auto fetch_result = [&](Fetch f) __attribute__((always_inline)) {
@@ -222,7 +240,7 @@ int decode(DecoderState& d, uint8_t* line, LineWriter& writer) {
     set_pixel(piece[next_free], at, first);
   };
 
-  if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
+  if (Fetch f = take_code(b, in, d, code_size, c); f != Fetch::ok) return fetch_result(f);
   if (c == end_code) return finish(writer.visible_width);
   for (;;) {
     if (c == clear_code) {
@@ -230,18 +248,18 @@ int decode(DecoderState& d, uint8_t* line, LineWriter& writer) {
       code_limit = 2u * clear_code;
       next_free = clear_code + 2u;
       do {
-        if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
+        if (Fetch f = take_code(b, in, d, code_size, c); f != Fetch::ok) return fetch_result(f);
       } while (c == clear_code);
     }
     // After a clear (or at the very start) comes a root: its pixel starts the next string.
     if (c > clear_code) return finish(static_cast<int16_t>(c | 0x8000));
-    const uint8_t root = pic.pixel_map[c & 0xFF];
+    const uint8_t root = pixel_map[c & 0xFF];
     *out++ = root;
     if (out >= line_end) out = hand_over_lines(out, line, line_width, writer);
     fill_ahead(c, 1, root);
 
     for (;;) {
-      if (Fetch f = take_code(b, d, code_size, c); f != Fetch::ok) return fetch_result(f);
+      if (Fetch f = take_code(b, in, d, code_size, c); f != Fetch::ok) return fetch_result(f);
       if (c > next_free || c - clear_code <= 1) [[unlikely]]
         break;
       // A root or a string of the table, piece by piece from its end.
@@ -280,18 +298,16 @@ int decode(DecoderState& d, uint8_t* line, LineWriter& writer) {
 
 }  // namespace
 
-int decode_image([[maybe_unused]] LzwWork& work, uint8_t* line, LineWriter& writer) {
+int decode_image(LzwInput& input, const LzwImage& image, uint8_t* line, LineWriter& writer) {
   uint8_t m = 0;
-  if (!read_byte(m)) return reader.failed ? kReadFailure : writer.visible_width;
+  if (!read_byte(input, m)) return input.failed ? kReadFailure : writer.visible_width;
   if (m < 2 || m > 9) return kBadCodeSize;
   DecoderState d;
   d.min_code_size = m;
   reset_table(d);
-  d.pixels_left = pic.line_width;
+  d.pixels_left = image.line_width;
   if (writer.begin) writer.begin(writer.context);
-  const int result = decode(d, line, writer);
-  decoder = d;
-  return result;
+  return decode(input, d, image, line, writer);
 }
 
-}  // namespace gifview
+}  // namespace formats

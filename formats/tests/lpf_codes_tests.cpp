@@ -5,12 +5,11 @@
 
 #include <vector>
 
-#include "programs/animplay/frame_record.h"
-#include "programs/animplay/records.h"
+#include "formats/lpf_codes.h"
 
 namespace {
 
-using animplay::ApplyResult;
+using formats::ApplyResult;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kOld = 0x11;
@@ -38,13 +37,12 @@ class ApplyBody : public ::testing::TestWithParam<Case> {};
 TEST_P(ApplyBody, ChangesOnlyWhatTheCodesSay) {
   const Case& c = GetParam();
   // The frame with guard bytes after it: nothing may be written there.
-  std::vector<uint8_t> frame(animplay::kFrameBytes + kGuard, kOld);
+  std::vector<uint8_t> frame(formats::kLpfFrameBytes + kGuard, kOld);
   std::vector<uint8_t> expected = frame;
   for (const Change& ch : c.changes) {
     for (std::size_t i = 0; i < ch.bytes.size(); ++i) expected[ch.at + i] = ch.bytes[i];
   }
-  EXPECT_EQ(animplay::apply_body(c.body.data(), static_cast<uint32_t>(c.body.size()), frame.data()),
-            c.result);
+  EXPECT_EQ(formats::apply_body(c.body.data(), static_cast<uint32_t>(c.body.size()), frame.data()), c.result);
   for (std::size_t i = 0; i < frame.size(); ++i) {
     if (frame[i] != expected[i]) {
       ADD_FAILURE() << "byte " << i << " is " << int(frame[i]) << ", expected " << int(expected[i]);
@@ -108,18 +106,18 @@ TEST(RecordHeader, SizeFollowsTheFlagAndTheRoundedExtraLength) {
   const uint8_t plain[4] = {0x42, 0x00, 0x09, 0x00};
   const uint8_t extra3[4] = {0x42, 0x01, 0x03, 0x00};
   const uint8_t extra4[4] = {0x42, 0x01, 0x04, 0x00};
-  EXPECT_EQ(animplay::record_header_size(plain), 2);
-  EXPECT_EQ(animplay::record_header_size(extra3), 8);
-  EXPECT_EQ(animplay::record_header_size(extra4), 8);
+  EXPECT_EQ(formats::record_header_size(plain), 2);
+  EXPECT_EQ(formats::record_header_size(extra3), 8);
+  EXPECT_EQ(formats::record_header_size(extra4), 8);
 }
 
 TEST(InternalCodes, EachFailureHasItsOwnCode) {
-  EXPECT_STREQ(animplay::internal_code_of(ApplyResult::lp8), "LP8");
-  EXPECT_STREQ(animplay::internal_code_of(ApplyResult::lp9), "LP9");
-  EXPECT_STREQ(animplay::internal_code_of(ApplyResult::lpa), "LPA");
-  EXPECT_STREQ(animplay::internal_code_of(ApplyResult::lpc), "LPC");
-  EXPECT_STREQ(animplay::internal_code_of(ApplyResult::lp5), "LP5");
-  EXPECT_EQ(animplay::internal_code_of(ApplyResult::done), nullptr);
+  EXPECT_STREQ(formats::internal_code_of(ApplyResult::lp8), "LP8");
+  EXPECT_STREQ(formats::internal_code_of(ApplyResult::lp9), "LP9");
+  EXPECT_STREQ(formats::internal_code_of(ApplyResult::lpa), "LPA");
+  EXPECT_STREQ(formats::internal_code_of(ApplyResult::lpc), "LPC");
+  EXPECT_STREQ(formats::internal_code_of(ApplyResult::lp5), "LP5");
+  EXPECT_EQ(formats::internal_code_of(ApplyResult::done), nullptr);
 }
 
 }  // namespace
