@@ -22,6 +22,7 @@
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/view_picture.h"
+#include "programs/gifview/viewer_run.h"
 #include "tests/support/gif_pictures.h"
 
 namespace {
@@ -196,10 +197,10 @@ void BM_PixoSaveFromScreen_1024x768x16(benchmark::State& state) {
   char name[] = "C:\\PIXO.EXE";
   char* argv[] = {name, nullptr};
   pc::dos_enter_program(1, argv);
-  gifview::pic = gifview::PictureState{};
+  const gifview::ViewerRunRecord run;
   gifview::detect_adapter();
   gifview::startup_check();
-  gifview::pic.locked_mode = {1, gifview::kEga768};
+  run->pic.locked_mode = {1, gifview::kEga768};
   if (gifview::view_picture("P.IMG", 0) <= 0) state.SkipWithError("the viewer could not show the picture");
   for (auto _ : state) {
     fs::remove(folder / "P.GIF");

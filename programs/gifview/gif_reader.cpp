@@ -8,12 +8,12 @@
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
-GifReader reader;
-
 void read_from_memory(const uint8_t* data, std::size_t size, uint8_t* buffer, uint16_t buffer_size) {
+  GifReader& reader = viewer().reader;
   reader = GifReader{};
   reader.memory = data;
   reader.memory_left = size;
@@ -22,6 +22,7 @@ void read_from_memory(const uint8_t* data, std::size_t size, uint8_t* buffer, ui
 }
 
 bool refill_buffer() {
+  GifReader& reader = viewer().reader;
   if (reader.at_end || reader.failed) return false;
   uint16_t done = 0;
   if (reader.memory) {
@@ -43,23 +44,26 @@ bool refill_buffer() {
 }
 
 static void read_colour_table(Rgb* table, int entries) {
+  GifReader& reader = viewer().reader;
   for (int i = 0; i < entries; ++i) {
     for (int c = 0; c < 3; ++c) {
       uint8_t byte = 0;
-      read_byte(byte);
+      read_byte(reader, byte);
       table[i][c] = byte;
     }
   }
 }
 
 static uint16_t read_word() {
+  GifReader& reader = viewer().reader;
   uint8_t low = 0, high = 0;
-  read_byte(low);
-  read_byte(high);
+  read_byte(reader, low);
+  read_byte(reader, high);
   return static_cast<uint16_t>(low | (high << 8));
 }
 
 int open_picture(const char* path, bool count_ega_colours) {
+  GifReader& reader = viewer().reader;
   reader = GifReader{};
   if (pc::dos_open(path, pc::kOpenRead, reader.file_handle) != 0) return -1;
   reader.file_open = true;
@@ -74,6 +78,7 @@ int open_picture(const char* path, bool count_ega_colours) {
 }
 
 void close_picture() {
+  GifReader& reader = viewer().reader;
   if (reader.file_open) pc::dos_close(reader.file_handle);
   reader.file_open = false;
   if (reader.file_buffer && !reader.memory) pc::near_free(reader.file_buffer);
@@ -81,9 +86,11 @@ void close_picture() {
 }
 
 int read_header(bool count_ega_colours) {
+  GifReader& reader = viewer().reader;
+  PictureState& pic = viewer().pic;
   uint8_t header[13] = {};
   for (uint8_t& byte : header) {
-    if (!read_byte(byte)) return -2;
+    if (!read_byte(reader, byte)) return -2;
   }
   if (std::memcmp(header, "GIF87a", 6) != 0) return -2;
   pic.screen_width = static_cast<uint16_t>(header[6] | (header[7] << 8));
@@ -108,16 +115,17 @@ int read_header(bool count_ega_colours) {
 }
 
 int next_block() {
+  GifReader& reader = viewer().reader;
   uint8_t byte = 0;
-  while (read_byte(byte)) {
+  while (read_byte(reader, byte)) {
     if (byte == 0x2C) return 1;
     if (byte == 0x3B) return 0;
     if (byte != 0x21) continue;
     uint8_t label = 0, count = 0;
-    if (!read_byte(label)) return 0;
-    while (read_byte(count) && count != 0) {
+    if (!read_byte(reader, label)) return 0;
+    while (read_byte(reader, count) && count != 0) {
       for (int i = 0; i < count; ++i) {
-        if (!read_byte(byte)) return 0;
+        if (!read_byte(reader, byte)) return 0;
       }
     }
   }
@@ -125,12 +133,14 @@ int next_block() {
 }
 
 void read_image_descriptor() {
+  GifReader& reader = viewer().reader;
+  PictureState& pic = viewer().pic;
   pic.image_left = read_word();
   pic.image_top = read_word();
   pic.image_width = read_word();
   pic.image_height = read_word();
   uint8_t flags = 0;
-  read_byte(flags);
+  read_byte(reader, flags);
   pic.line_width = pic.image_width;
   pic.image_rows = pic.image_height;
   pic.interlaced = flags & 0x40;

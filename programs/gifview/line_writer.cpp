@@ -7,6 +7,7 @@
 #include "platform/pc.h"
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -15,9 +16,6 @@ namespace {
 constexpr uint8_t kPassStart[4] = {0, 4, 2, 1};
 constexpr uint8_t kPassStep[4] = {8, 8, 4, 2};
 constexpr uint32_t kBankSize = 0x10000;
-
-// A line twice as wide, each pixel repeated.
-uint8_t doubled_line[2 * 65536];
 
 // The picture row of the next line, or -1 when the image has no more rows.
 int take_picture_row(PlacedImage& im) {
@@ -55,6 +53,7 @@ void begin_image(void* context) {
 }
 
 void put_line(void* context, const uint8_t* pixels) {
+  auto& doubled_line = viewer().lines.doubled_line;
   PlacedImage& im = *static_cast<PlacedImage*>(context);
   const int r = take_picture_row(im);
   if (r < 0) return;

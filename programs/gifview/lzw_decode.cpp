@@ -6,10 +6,9 @@
 
 #include "programs/gifview/gif_reader.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
-
-DecoderState decoder;
 
 namespace {
 
@@ -31,35 +30,21 @@ inline void reset_table(DecoderState& d) {
 // One byte of the data sub-blocks. A zero-length sub-block ends the image, like the end of the
 // file's data; a failed read is an error.
 inline Fetch fetch_data_byte(DecoderState& d, uint8_t& byte) {
+  GifReader& reader = viewer().reader;
   if (d.block_left == 0) {
     uint8_t count = 0;
-    if (!read_byte(count)) return reader.failed ? Fetch::failed : Fetch::end;
+    if (!read_byte(reader, count)) return reader.failed ? Fetch::failed : Fetch::end;
     if (count == 0) return Fetch::end;
     d.block_left = count;
   }
   --d.block_left;
-  if (!read_byte(byte)) return reader.failed ? Fetch::failed : Fetch::end;
+  if (!read_byte(reader, byte)) return reader.failed ? Fetch::failed : Fetch::end;
   return Fetch::ok;
 }
-
-// Each code's string, its pixels already mapped, in pieces of eight: the last piece holds the
-// string's last ((length - 1) % 8) + 1 pixels, and `before` is the code of the rest (whole pieces).
-// A string is written from its last piece back, one table step for every eight pixels.
-struct Strings {
-  uint64_t piece[kTableSize];
-  uint16_t before[kTableSize];
-  uint16_t length_less_one[kTableSize];
-};
-Strings strings;
 
 inline void set_pixel(uint64_t& piece, unsigned at, uint8_t pixel) {
   reinterpret_cast<uint8_t*>(&piece)[at] = pixel;
 }
-
-// Strings are written where the line goes on, past its end if they are longer: room for the widest
-// line and the longest string after it. Each complete line is then copied to the caller's line,
-// which so keeps the last line handed over (the tail of a partial last line shows it).
-uint8_t scratch[65535 + kTableSize + 8];
 
 // The code bits not yet used, lowest first, and the bytes of the current sub-block that stand in
 // the read buffer, taken from there eight at a time. Bits above `count` may already hold the next
@@ -72,6 +57,7 @@ struct Bits {
 };
 
 inline Bits open_run(Bits b, const DecoderState& d) {
+  GifReader& reader = viewer().reader;
   b.next = reader.file_buffer + reader.buffer_pos;
   b.end = b.next + std::min(d.block_left, reader.buffer_left);
   return b;
@@ -79,6 +65,7 @@ inline Bits open_run(Bits b, const DecoderState& d) {
 
 // Counts the bytes taken from the run off the reader and the sub-block.
 inline void close_run(const Bits& b, DecoderState& d) {
+  GifReader& reader = viewer().reader;
   const auto taken = static_cast<uint16_t>(b.next - (reader.file_buffer + reader.buffer_pos));
   reader.buffer_pos = static_cast<uint16_t>(reader.buffer_pos + taken);
   reader.buffer_left = static_cast<uint16_t>(reader.buffer_left - taken);
@@ -89,6 +76,7 @@ inline void close_run(const Bits& b, DecoderState& d) {
 // the reader, so that what follows the image is read from just after the byte that held the last
 // code's bits.
 inline void give_back(const Bits& b, DecoderState& d) {
+  GifReader& reader = viewer().reader;
   close_run(b, d);
   const auto whole = static_cast<uint16_t>(b.count / 8);
   reader.buffer_pos = static_cast<uint16_t>(reader.buffer_pos - whole);
@@ -169,6 +157,7 @@ int stop(DecoderState& d, int result, const Stop s) {
 // Hands over every complete line at the start of the scratch area and moves what is left of the
 // last string to its start. Returns the new write position.
 uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineWriter& writer) {
+  auto& scratch = viewer().lzw_scratch;
   if (line_width == 0) return scratch;  // an image without pixels: nothing is kept
   const uint8_t* from = scratch;
   while (out - from >= line_width) {
@@ -185,6 +174,9 @@ uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineW
 // pixel stores could alias any memory), and goes back to `d` at the end. The entry that the next
 // code defines is filled ahead, so a code for the string being defined is unwound like any other.
 int decode(DecoderState& d, uint8_t* line, LineWriter& writer) {
+  PictureState& pic = viewer().pic;
+  LzwStrings& strings = viewer().strings;
+  auto& scratch = viewer().lzw_scratch;
   const uint16_t line_width = pic.line_width;
   uint64_t* const piece = strings.piece;
   uint16_t* const before = strings.before;
@@ -281,8 +273,11 @@ int decode(DecoderState& d, uint8_t* line, LineWriter& writer) {
 }  // namespace
 
 int decode_image([[maybe_unused]] LzwWork& work, uint8_t* line, LineWriter& writer) {
+  PictureState& pic = viewer().pic;
+  GifReader& reader = viewer().reader;
+  DecoderState& decoder = viewer().decoder;
   uint8_t m = 0;
-  if (!read_byte(m)) return reader.failed ? kReadFailure : writer.visible_width;
+  if (!read_byte(reader, m)) return reader.failed ? kReadFailure : writer.visible_width;
   if (m < 2 || m > 9) return kBadCodeSize;
   DecoderState d;
   d.min_code_size = m;

@@ -3,6 +3,7 @@
 // pixels gathered into whole lines that go to a line writer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gifview {
@@ -39,7 +40,19 @@ struct DecoderState {
   uint16_t min_code_size = 0;
 };
 
-extern DecoderState decoder;
+// Each code's string, its pixels already mapped, in pieces of eight: the last piece holds the
+// string's last ((length - 1) % 8) + 1 pixels, and `before` is the code of the rest (whole pieces).
+// A string is written from its last piece back, one table step for every eight pixels.
+struct LzwStrings {
+  uint64_t piece[4096];
+  uint16_t before[4096];
+  uint16_t length_less_one[4096];
+};
+
+// Strings are written where the line goes on, past its end if they are longer: room for the widest
+// line and the longest string after it. Each complete line is then copied to the caller's line,
+// which so keeps the last line handed over (the tail of a partial last line shows it).
+inline constexpr std::size_t kLzwScratchBytes = 65535 + 4096 + 8;
 
 // Decoding errors besides a bad code (which is the code with bit 15 set).
 inline constexpr int kBadCodeSize = -6;

@@ -8,6 +8,7 @@
 #include "programs/gifview/export/save_block.h"
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -15,12 +16,10 @@ namespace {
 
 constexpr uint32_t kBankSize = 0x10000;
 
-// A line of all four planes, as wide as a picture can be.
-constexpr uint32_t kMostPlaneBytes = 65536 / 8;
-uint8_t line_planes[4][kMostPlaneBytes];
-
 // Planes larger than 64K are seen through the 128K window A000h-BFFFFh.
 uint32_t plane_window_bytes() {
+  PictureState& pic = viewer().pic;
+  ModeTable& mode_table = viewer().mode_table;
   const ModeRow& row = mode_table[pic.mode_index];
   return uint32_t{row.width} / 8 * row.height > kBankSize ? 2 * kBankSize : kBankSize;
 }
@@ -30,7 +29,8 @@ pc::FarPtr plane_address(uint32_t offset) {
 }
 
 uint32_t plane_line_bytes() {
-  return (save_width + 7u) / 8;
+  SaveMemory& save = viewer().save;
+  return (save.width + 7u) / 8;
 }
 
 // Copies between the 256-colour screen and the host, bank by bank.
@@ -56,10 +56,12 @@ void copy_packed(uint32_t address, uint8_t* bytes, uint32_t count, bool to_scree
 }
 
 void copy_packed_lines(int first, int last, bool to_screen) {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
   int bank = -1;
   for (int y = first; y <= last; ++y) {
-    uint8_t* line = save_block_bytes_at(uint32_t(y - first) * save_width, save_width);
-    copy_packed(uint32_t(y) * pic.bytes_per_line, line, save_width, to_screen, bank);
+    uint8_t* line = save_block_bytes_at(uint32_t(y - first) * save.width, save.width);
+    copy_packed(uint32_t(y) * pic.bytes_per_line, line, save.width, to_screen, bank);
   }
 }
 
@@ -93,6 +95,7 @@ uint32_t planar_band_bytes(int lines) {
 }
 
 void save_band(int first, int last) {
+  PictureState& pic = viewer().pic;
   if (pic.vga_mode_selected) {
     copy_packed_lines(first, last, false);
     return;
@@ -109,6 +112,7 @@ void save_band(int first, int last) {
 }
 
 void restore_band(int first, int last) {
+  PictureState& pic = viewer().pic;
   if (pic.vga_mode_selected) {
     copy_packed_lines(first, last, true);
     return;
@@ -127,6 +131,9 @@ void restore_band(int first, int last) {
 }
 
 void gather_lines(int first, int last) {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
+  auto& line_planes = viewer().lines.line_planes;
   if (pic.vga_mode_selected) {
     copy_packed_lines(first, last, false);
     return;
@@ -138,10 +145,10 @@ void gather_lines(int first, int last) {
       select_read_plane(plane);
       read_plane_bytes(uint32_t(y) * pic.bytes_per_line, line_planes[3 - plane], count);
     }
-    uint8_t* out = save_block_bytes_at(uint32_t(y - first) * save_width, save_width);
+    uint8_t* out = save_block_bytes_at(uint32_t(y - first) * save.width, save.width);
     uint8_t mask = 0x80;
     uint32_t index = 0;
-    for (uint32_t x = 0; x < save_width; ++x) {
+    for (uint32_t x = 0; x < save.width; ++x) {
       int value = 0;
       for (const auto& plane : line_planes) value = value * 2 + ((plane[index] & mask) ? 1 : 0);
       out[x] = static_cast<uint8_t>(value);
@@ -155,6 +162,7 @@ void gather_lines(int first, int last) {
 }
 
 void ega_palette_to_rgb(uint8_t table[48]) {
+  PictureState& pic = viewer().pic;
   for (int i = 0; i < 16; ++i) {
     const int p = pic.ega_palette[i];
     table[3 * i] = static_cast<uint8_t>((((p & 0x20) >> 5) + ((p & 0x04) >> 1)) * 85);

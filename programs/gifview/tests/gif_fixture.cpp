@@ -8,6 +8,7 @@
 #include "programs/gifview/gif_reader.h"
 #include "programs/gifview/lzw_decode.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/tests/viewer_record.h"
 
 namespace gifview_test {
 
@@ -78,7 +79,7 @@ struct Collector {
 
 void collect_line(void* context, const uint8_t* pixels) {
   Decoded& d = *static_cast<Collector*>(context)->out;
-  d.lines.emplace_back(pixels, pixels + gifview::pic.line_width);
+  d.lines.emplace_back(pixels, pixels + gifview_test::pic.line_width);
   ++d.lines_per_image.back();
 }
 
