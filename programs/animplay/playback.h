@@ -40,10 +40,6 @@ struct KeyState {
   bool mouse_present = false;
 };
 
-extern Playback playback;
-extern DisplayTime display_time;
-extern KeyState keys;
-
 // Key codes that Wait key returns.
 inline constexpr int kEscKey = 27;
 inline constexpr int kSpaceKey = 32;

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/stills/far_memory.h"
 #include "programs/animplay/stills/read_buffer.h"
 
 namespace animplay {
-
-int32_t last_picture_status = iff_ok;
 
 namespace {
 
@@ -289,6 +288,7 @@ int32_t picture_form_handler(IffGroup& file) {
 }
 
 int32_t read_picture(uint16_t handle, PictureInfo& info, uint8_t* palette, SizeHook size_hook) {
+  int32_t& last_picture_status = player().last_picture_status;
   PictureRead read;
   read.info = &info;
   read.palette = palette;

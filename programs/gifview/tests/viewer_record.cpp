@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <new>
 
 namespace gifview_test {
 
@@ -14,11 +14,13 @@ gifview::ViewerRun& test_run() {
 
 namespace {
 
-// Before every test the record is a fresh one, as at the viewer's entry.
+// Before every test the record is made anew in its place, as at the viewer's entry (in place, so
+// the names of viewer_record.h stay bound to it).
 class FreshViewerRecord : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
-    const auto fresh = std::make_unique<gifview::ViewerRun>();
-    test_run() = *fresh;
+    gifview::ViewerRun& run = test_run();
+    run.~ViewerRun();
+    new (&run) gifview::ViewerRun();
   }
 };
 
