@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "programs/console/console.h"
+#include "programs/console/console_run.h"
 #include "programs/entries.h"
 
 using namespace console;
@@ -113,6 +114,7 @@ std::string_view choose_picture() {
 }  // namespace
 
 int PICTURE_MENU_ENTRY(int, char**) {
+  const console::ConsoleRunRecord run;  // the console of this run
   set_text_mode();
   set_colour(0, 0, 0);
   clear_screen();
