@@ -156,8 +156,8 @@ int stop(DecoderState& d, int result, const Stop s) {
 
 // Hands over every complete line at the start of the scratch area and moves what is left of the
 // last string to its start. Returns the new write position.
-uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineWriter& writer) {
-  auto& scratch = viewer().lzw_scratch;
+uint8_t* hand_over_lines(uint8_t* scratch, uint8_t* out, uint8_t* line, uint16_t line_width,
+                         LineWriter& writer) {
   if (line_width == 0) return scratch;  // an image without pixels: nothing is kept
   const uint8_t* from = scratch;
   while (out - from >= line_width) {
@@ -229,7 +229,7 @@ int decode(DecoderState& d, uint8_t* line, LineWriter& writer) {
     if (c > clear_code) return finish(static_cast<int16_t>(c | 0x8000));
     const uint8_t root = pic.pixel_map[c & 0xFF];
     *out++ = root;
-    if (out >= line_end) out = hand_over_lines(out, line, line_width, writer);
+    if (out >= line_end) out = hand_over_lines(scratch, out, line, line_width, writer);
     fill_ahead(c, 1, root);
 
     for (;;) {
@@ -257,7 +257,7 @@ int decode(DecoderState& d, uint8_t* line, LineWriter& writer) {
         if (next_free < kTableSize) fill_ahead(c, less_one + 1, first);
       }
       if (out >= line_end) [[unlikely]]
-        out = hand_over_lines(out, line, line_width, writer);
+        out = hand_over_lines(scratch, out, line, line_width, writer);
     }
     if (c == end_code) {
       if (out != scratch) {
