@@ -53,12 +53,12 @@ void begin_image(void* context) {
 }
 
 void put_line(void* context, const uint8_t* pixels) {
-  auto& doubled_line = viewer().lines.doubled_line;
   PlacedImage& im = *static_cast<PlacedImage*>(context);
   const int r = take_picture_row(im);
   if (r < 0) return;
   uint32_t count = im.visible;
   if (im.double_pixels) {
+    uint8_t* const doubled_line = writer_lines().doubled_line;
     for (uint32_t x = 0; x < count; ++x) doubled_line[2 * x] = doubled_line[2 * x + 1] = pixels[x];
     pixels = doubled_line;
     count *= 2;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "programs/gifview/entry.h"
 #include "programs/gifview/export/save_block.h"
@@ -28,7 +29,7 @@ struct ViewerRun {
   MenuState menu;
   MenuTexts menu_texts;
   SaveMemory save;
-  WriterLines lines;
+  std::unique_ptr<WriterLines> lines;  // made when the run first needs them (writer_lines())
 };
 
 // Held by the viewer's entry (and by a test that calls the viewer's procedures) for one run.
@@ -37,6 +38,14 @@ using ViewerRunRecord = programs::RunRecord<ViewerRun>;
 // The record of the viewer's run under way.
 inline ViewerRun& viewer() {
   return ViewerRunRecord::current();
+}
+
+// The lines the writers and the doubled display work in: 300 KiB that most runs never need, so
+// they are made (zeroed) at their first use in a run, not with the record.
+inline WriterLines& writer_lines() {
+  ViewerRun& run = viewer();
+  if (!run.lines) run.lines = std::make_unique<WriterLines>();
+  return *run.lines;
 }
 
 }  // namespace gifview

@@ -117,7 +117,7 @@ int write_gif(char* name, bool interlaced) {
       picture.bits = colour_table(table);
       picture.colour_table = table;
       picture.interlaced = interlaced;
-      uint8_t* const masked_line = viewer().lines.masked_line;
+      uint8_t* const masked_line = writer_lines().masked_line;
       ChunkedRows rows;
       rows.mask = static_cast<uint8_t>((1u << picture.bits) - 1);
       rows.line = masked_line;

@@ -81,7 +81,7 @@ int write_pic_planes(uint16_t handle, int full_size) {
   p.sink = file_sink(handle);
   // The left 640 pixels of each line: on the wider planar screens a line is longer than 80 bytes.
   const uint32_t count = lines * 80;
-  uint8_t* const plane_bytes = viewer().lines.halo_planes;
+  uint8_t* const plane_bytes = writer_lines().halo_planes;
   begin_plane_reads();
   for (int plane = 0; plane < 4; ++plane) {
     select_read_plane(plane);

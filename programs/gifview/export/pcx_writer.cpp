@@ -24,7 +24,7 @@ void put_word(uint8_t* at, uint16_t value) {
 int pack_pcx(PcxPacker& p, uint16_t total) {
   PictureState& pic = viewer().pic;
   const uint16_t per_plane = pic.bytes_per_line;
-  uint8_t* const line = viewer().lines.pcx_line;
+  uint8_t* const line = writer_lines().pcx_line;
   begin_plane_reads();
   for (uint32_t y = 0; y < total; ++y) {
     for (int plane = 0; plane < 4; ++plane) {

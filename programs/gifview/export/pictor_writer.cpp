@@ -86,7 +86,7 @@ void pack_picture(BlockWriter& out, Layout layout) {
     for (uint32_t y = h; y-- > 0;) out.put(save_block_bytes_at(y * w, w), w);
   } else {
     // Two pixels a byte; an odd last pixel keeps the low half 0.
-    uint8_t* const row = viewer().lines.pictor_row;
+    uint8_t* const row = writer_lines().pictor_row;
     const uint32_t row_bytes = (w + 1) / 2;
     for (uint32_t y = h; y-- > 0;) {
       const uint8_t* pixels = save_block_bytes_at(y * w, w);

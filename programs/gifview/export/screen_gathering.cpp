@@ -133,7 +133,7 @@ void restore_band(int first, int last) {
 void gather_lines(int first, int last) {
   PictureState& pic = viewer().pic;
   SaveMemory& save = viewer().save;
-  auto& line_planes = viewer().lines.line_planes;
+  auto& line_planes = writer_lines().line_planes;
   if (pic.vga_mode_selected) {
     copy_packed_lines(first, last, false);
     return;
