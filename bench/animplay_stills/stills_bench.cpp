@@ -12,6 +12,7 @@
 #include "platform/headless.h"
 #include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/stills/ilbm.h"
 #include "programs/animplay/stills/pcx_reader.h"
 
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 struct Machine {
   fs::path folder = fs::temp_directory_path() / ("bh-stills-bench-" + std::to_string(getpid()));
   animplay::ScreenBitmap bitmap;
+  const animplay::PlayerRunRecord run;  // the player's run the readers work in
 
   Machine() {
     fs::create_directories(folder);

@@ -26,6 +26,7 @@
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/view_picture.h"
+#include "programs/gifview/viewer_run.h"
 #include "tests/support/gif_pictures.h"
 
 namespace {
@@ -236,10 +237,10 @@ void pixo_save_from_screen(benchmark::State& state, const Picture& p) {
   char name[] = "C:\\PIXO.EXE";
   char* argv[] = {name, nullptr};
   pc::dos_enter_program(1, argv);
-  gifview::pic = gifview::PictureState{};
+  const gifview::ViewerRunRecord run;
   gifview::detect_adapter();
   gifview::startup_check();
-  gifview::pic.locked_mode = {1, gifview::kEga768};
+  run->pic.locked_mode = {1, gifview::kEga768};
   if (gifview::view_picture("P.IMG", 0) <= 0) state.SkipWithError("the viewer could not show the picture");
   auto tables = std::make_unique<formats::LzwTables>();
   Bytes buffer(60000 + 300);

@@ -25,6 +25,7 @@
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/view_picture.h"
+#include "programs/gifview/viewer_run.h"
 #include "tests/support/gif_pictures.h"
 
 extern char** environ;
@@ -107,15 +108,15 @@ struct ViewerMachine {
     char name[] = "C:\\PIXO.EXE";
     char* argv[] = {name, nullptr};
     pc::dos_enter_program(1, argv);
-    gifview::pic = gifview::PictureState{};
     gifview::detect_adapter();
-    gifview::pic.force_ega = sixteen_colours;
+    run->pic.force_ega = sixteen_colours;
     gifview::startup_check();
   }
   ~ViewerMachine() {
     pc::dos_leave_program(0);
     pc::release_machine();
   }
+  const gifview::ViewerRunRecord run;  // the viewer's run on this machine
 };
 
 void pixo_view(benchmark::State& state, const char* path, bool sixteen_colours) {

@@ -16,6 +16,7 @@
 #include "platform/machine/program.h"
 #include "programs/animplay/entry.h"
 #include "programs/animplay/play_list.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/script.h"
 
 namespace {
@@ -41,11 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   int code = 0;
   try {
     using namespace animplay;
+    const PlayerRunRecord run;  // each input is a run of its own
     forget_script_errors();
     make_list_empty();
-    settings = GlobalSettings{};
-    file_settings = FileSettings{};
-    start_directory = directory_text();
+    run->start_directory = directory_text();
     read_script("s.scr");
     free_play_items();
   } catch (const pc::ProgramEnded& ended) {

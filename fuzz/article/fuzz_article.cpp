@@ -19,8 +19,10 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "programs/console/console_internal.h"
+#include "programs/console/console_run.h"
 #include "programs/reader/article_loading.h"
 #include "programs/reader/line_table.h"
+#include "programs/reader/reader_run.h"
 
 namespace {
 
@@ -70,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const long needed = entries_needed(data, size);
   long loaded = -1;
   try {
+    // Each input is a run of the reader of its own.
+    const console::ConsoleRunRecord console_record;
+    const reader::ReaderRunRecord record;
     loaded = reader::load_article("SGZ00");
   } catch (const pc::ProgramEnded&) {
     // The reader said the article is too long and ended.

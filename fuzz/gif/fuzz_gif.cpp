@@ -13,6 +13,7 @@
 #include "programs/gifview/gif_reader.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/view_picture.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void take_line(void* context, const uint8_t* pixels) {
   Lines& lines = *static_cast<Lines*>(context);
   ++lines.count;
   // Touch every pixel, so a short line buffer would show.
-  for (uint16_t x = 0; x < gifview::pic.line_width; ++x) lines.sum += pixels[x];
+  for (uint16_t x = 0; x < gifview::viewer().pic.line_width; ++x) lines.sum += pixels[x];
 }
 
 void show_on_machine(const uint8_t* data, std::size_t size) {
@@ -33,6 +34,7 @@ void show_on_machine(const uint8_t* data, std::size_t size) {
   fuzz_support::write_drive_file("P.GIF", data, size);
   const uint8_t last = size ? data[size - 1] : 0;
   fuzz_support::run_viewer([last] {
+    PictureState& pic = viewer().pic;
     pic.locked_mode = {1, static_cast<uint16_t>(last % kModeRows)};
     pic.double_size = last & 0x80 ? 1 : 0;
     (void)view_picture("P.GIF", kShow);
@@ -41,7 +43,8 @@ void show_on_machine(const uint8_t* data, std::size_t size) {
 
 void decode_alone(const uint8_t* data, std::size_t size) {
   using namespace gifview;
-  pic = PictureState{};
+  const ViewerRunRecord run;  // each input is a run of its own
+  PictureState& pic = run->pic;
   // Both kinds of colour mapping, chosen by the input's length.
   pic.vga_mode_selected = size & 1;
   pic.ega_hi_mode = (size >> 1) & 1;

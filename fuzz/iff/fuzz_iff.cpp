@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "fuzz/support/still_machine.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/stills/ilbm.h"
 
 namespace {
@@ -22,6 +23,7 @@ int fill_when_small(animplay::PictureInfo& info, uint16_t width, uint16_t height
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   animplay::ScreenBitmap& bitmap = fuzz_support::still_machine();
+  const animplay::PlayerRunRecord run;  // each input is a run of its own
   const uint16_t free_before = fuzz_support::free_paragraphs();
   animplay::CycleRange ranges[animplay::kCycleRanges] = {};
   uint8_t page_settings[110];

@@ -18,6 +18,7 @@
 #include "programs/animplay/play_list.h"
 #include "programs/animplay/play_timer.h"
 #include "programs/animplay/playback.h"
+#include "programs/animplay/player_run.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ fs::path make_machine() {
 
 void play_file() {
   using namespace animplay;
+  const PlayerRunRecord run;  // each input is a run of its own
+  PlayList& play_list = run->play_list;
+  Playback& playback = run->playback;
+  PlayTimer& timer = run->timer;
   if (!allocate_page_slots()) return;
   PlayItem item;
   std::snprintf(item.text, sizeof item.text, "c:\\%c%s%c%s", 0, "f", 0, "anm");

@@ -7,10 +7,12 @@
 
 #include "fuzz/support/still_machine.h"
 #include "platform/dos/dos_api.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/stills/pcx_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   animplay::ScreenBitmap& bitmap = fuzz_support::still_machine();
+  const animplay::PlayerRunRecord run;  // each input is a run of its own
   const uint16_t free_before = fuzz_support::free_paragraphs();
   const std::size_t heap_before = pc::near_largest_free();
   uint8_t palette[animplay::kPaletteBytes] = {};

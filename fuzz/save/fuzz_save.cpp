@@ -12,6 +12,7 @@
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/view_picture.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr uint32_t kMostSavedPixels = 4u << 20;
 
 void show_and_save(uint8_t choice) {
   using namespace gifview;
+  PictureState& pic = viewer().pic;
   for (const int key : {'Z', 'G', 'I', 'P', 'R', 'H', 'C'}) {
     fuzz_support::clear_drive({"P.IMG"});
     pic.locked_mode = {1, static_cast<uint16_t>(choice % kModeRows)};

@@ -15,6 +15,7 @@
 #include "platform/pc.h"
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace fuzz_support {
 namespace {
@@ -52,7 +53,7 @@ void run_viewer(const std::function<void()>& body) {
   pc::dos_enter_program(1, argv);
   int code = 0;
   try {
-    gifview::pic = gifview::PictureState{};
+    const gifview::ViewerRunRecord run;  // each input is a run of its own
     gifview::detect_adapter();
     gifview::startup_check();
     body();

@@ -13,14 +13,10 @@
 #include "programs/animplay/display.h"
 #include "programs/animplay/play_timer.h"
 #include "programs/animplay/playback.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/reports.h"
 
 namespace animplay {
-
-OpenAnimation anim;
-PageCache cache;
-CurrentPage page;
-LocatedRecord record;
 
 namespace {
 
@@ -40,12 +36,14 @@ bool seek_to(uint16_t handle, uint32_t offset) {
 }
 
 void set_frame_error(const char* code) {
+  Playback& playback = player().playback;
   std::snprintf(playback.error.code, sizeof playback.error.code, "%s", code);
   playback.frame_error = true;
 }
 
 // The wrap rule of the prefetch record.
 uint16_t wrapped_prefetch(uint32_t r) {
+  OpenAnimation& anim = player().anim;
   int32_t last = static_cast<int32_t>(anim.record_count) - 1;
   if (anim.has_last_delta && !anim.last_delta_valid) --last;
   if (static_cast<int32_t>(r) > last) return (anim.has_last_delta && anim.last_delta_valid) ? 1 : 0;
@@ -53,11 +51,15 @@ uint16_t wrapped_prefetch(uint32_t r) {
 }
 
 uint16_t page_end_record(int p) {
+  OpenAnimation& anim = player().anim;
   return static_cast<uint16_t>(anim.page_table[p].first_record + anim.page_table[p].record_count);
 }
 
 // Makes page a (in the player's slot) current: its descriptor and record-size table.
 bool make_page_current(int a) {
+  OpenAnimation& anim = player().anim;
+  PageCache& cache = player().cache;
+  CurrentPage& page = player().page;
   const int slot = cache.player_slot;
   if (cache.slot_page[slot] != a) {
     char code[8];
@@ -123,6 +125,11 @@ HeadCheck check_anim_head(const AnimHeader& h, const PageDescriptor* table) {
 }
 
 bool open_animation(const PlayItem& item) {
+  OpenAnimation& anim = player().anim;
+  CurrentPage& page = player().page;
+  PlayTimer& timer = player().timer;
+  auto& palette = player().palette;
+  auto& cycle_ranges = player().cycle_ranges;
   char name[16];
   std::snprintf(name, sizeof name, "%s.%s", item.name(), item.extension());
   uint16_t handle = 0;
@@ -162,6 +169,7 @@ bool open_animation(const PlayItem& item) {
 }
 
 void close_animation() {
+  OpenAnimation& anim = player().anim;
   if (anim.open) {
     pc::dos_close(anim.handle);
     take_critical_error();
@@ -170,6 +178,8 @@ void close_animation() {
 }
 
 void reset_cache() {
+  OpenAnimation& anim = player().anim;
+  PageCache& cache = player().cache;
   for (int i = 0; i < kMaxSlots; ++i) cache.slot_page[i] = -1;
   cache.slots_used = std::max(1, std::min<int>(cache.slots_allocated, anim.page_count));
   cache.loader_cursor = 0;
@@ -179,6 +189,7 @@ void reset_cache() {
 }
 
 int page_of_record(uint16_t r) {
+  OpenAnimation& anim = player().anim;
   for (int i = 0; i < anim.page_count; ++i) {
     const PageDescriptor& d = anim.page_table[i];
     if (d.first_record <= r && r < d.first_record + d.record_count) return i;
@@ -187,6 +198,7 @@ int page_of_record(uint16_t r) {
 }
 
 bool find_slot(int page_index, int* cursor, int& found) {
+  PageCache& cache = player().cache;
   const int n = std::max(1, cache.slots_used);
   const int start = cursor != nullptr ? *cursor % n : 0;
   for (int k = 0; k < n; ++k) {
@@ -201,6 +213,8 @@ bool find_slot(int page_index, int* cursor, int& found) {
 }
 
 void load_next_page() {
+  OpenAnimation& anim = player().anim;
+  PageCache& cache = player().cache;
   int slot = -1;
   const bool free_found = find_slot(-1, &cache.loader_cursor, slot);
   if (!free_found && cache.released_slot < 0) return;
@@ -237,11 +251,16 @@ void load_next_page() {
 }
 
 uint16_t record_of_frame(uint16_t frame) {
+  OpenAnimation& anim = player().anim;
   if (frame >= 1) return static_cast<uint16_t>(frame - 1);
   return anim.has_last_delta ? static_cast<uint16_t>(anim.record_count - 1) : 0;
 }
 
 bool locate_record(uint16_t frame, bool& last_of_page) {
+  OpenAnimation& anim = player().anim;
+  CurrentPage& page = player().page;
+  LocatedRecord& record = player().record;
+  Playback& playback = player().playback;
   const uint16_t r = record_of_frame(frame);
   if (page.index < 0 || r < page.first_record || r >= page.first_record + page.record_count) {
     if (r >= anim.record_count) {
@@ -295,10 +314,12 @@ bool locate_record(uint16_t frame, bool& last_of_page) {
 }
 
 void forget_current_page() {
+  CurrentPage& page = player().page;
   page.index = -1;
 }
 
 bool allocate_page_slots() {
+  PageCache& cache = player().cache;
   cache.slots_allocated = 0;
   for (int i = 0; i < kMaxSlots; ++i) {
     uint16_t segment = 0, largest = 0;
@@ -309,6 +330,7 @@ bool allocate_page_slots() {
 }
 
 bool free_last_slot() {
+  PageCache& cache = player().cache;
   if (cache.slots_allocated <= 2) return false;
   pc::dos_free(cache.slot_segment[--cache.slots_allocated]);
   cache.slot_segment[cache.slots_allocated] = 0;
@@ -316,6 +338,7 @@ bool free_last_slot() {
 }
 
 void reallocate_last_slot() {
+  PageCache& cache = player().cache;
   if (cache.slots_allocated >= kMaxSlots) return;
   uint16_t segment = 0, largest = 0;
   if (pc::dos_allocate(kPageSlotSize / 16, segment, largest) == 0) {

@@ -48,11 +48,6 @@ struct OpenAnimation {
   PageDescriptor page_table[kMaxPages] = {};
 };
 
-extern OpenAnimation anim;
-extern PageCache cache;
-extern CurrentPage page;
-extern LocatedRecord record;
-
 // What was wrong with the head of a file, or nothing.
 enum class HeadCheck : uint8_t { ok, invalid };
 HeadCheck check_anim_head(const AnimHeader& header, const PageDescriptor* page_table);

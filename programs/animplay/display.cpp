@@ -5,16 +5,10 @@
 
 #include "platform/pc.h"
 #include "programs/animplay/play_timer.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/reports.h"
 
 namespace animplay {
-
-DisplayState display;
-uint8_t palette[kPaletteBytes];
-CycleRange cycle_ranges[kCycleRanges];
-CycleState cycle;
-ScreenBitmap screen_bitmap;
-ScreenBitmap offscreen_bitmap;
 
 namespace {
 
@@ -33,6 +27,7 @@ void wait_for_retrace() {
 }
 
 void cycling_timer_routine(pc::Registers& regs) {
+  CycleState& cycle = player().cycle;
   pc::disable();
   cycling_step();
   cycle.previous_vector(regs);
@@ -63,6 +58,7 @@ void check_adapter() {
 }
 
 void save_display_state() {
+  DisplayState& display = player().display;
   pc::Registers r;
   r.ax = 0x0F00;
   pc::int86(0x10, r);
@@ -72,6 +68,7 @@ void save_display_state() {
 }
 
 void enter_graphics() {
+  DisplayState& display = player().display;
   pc::pokeb(kBiosSegment, kEquipmentOffset, colour_equipment(pc::peekb(kBiosSegment, kEquipmentOffset)));
   pc::Registers r;
   r.ax = 0x0013;
@@ -80,6 +77,7 @@ void enter_graphics() {
 }
 
 void leave_graphics() {
+  DisplayState& display = player().display;
   if (!display.saved) return;
   pc::pokeb(kBiosSegment, kEquipmentOffset, display.saved_equipment);
   pc::Registers r;
@@ -89,6 +87,8 @@ void leave_graphics() {
 }
 
 void set_up_bitmaps(uint16_t offscreen_segment) {
+  ScreenBitmap& screen_bitmap = player().screen_bitmap;
+  ScreenBitmap& offscreen_bitmap = player().offscreen_bitmap;
   set_up_bitmap(screen_bitmap, kScreenSegment);
   set_up_bitmap(offscreen_bitmap, offscreen_segment);
 }
@@ -111,6 +111,7 @@ void send_black_palette() {
 }
 
 bool cycling_wanted(const PlayItem& item) {
+  auto& cycle_ranges = player().cycle_ranges;
   if ((item.flags & kCyclingFlag) == 0) return false;
   for (const CycleRange& c : cycle_ranges) {
     if (c.low != c.high && c.rate != 0) return true;
@@ -119,6 +120,9 @@ bool cycling_wanted(const PlayItem& item) {
 }
 
 void start_cycling(bool own_timer_routine) {
+  auto& palette = player().palette;
+  auto& cycle_ranges = player().cycle_ranges;
+  CycleState& cycle = player().cycle;
   if (cycle.cycling_on) return;
   std::memcpy(static_cast<void*>(cycle.ranges), cycle_ranges, sizeof cycle.ranges);
   for (CycleRange& c : cycle.ranges) c.counter = 0;
@@ -138,6 +142,7 @@ void start_cycling(bool own_timer_routine) {
 }
 
 void stop_cycling() {
+  CycleState& cycle = player().cycle;
   if (!cycle.cycling_on) return;
   if (cycle.cycling_own_timer) {
     pc::disable();
@@ -152,6 +157,8 @@ void stop_cycling() {
 }
 
 void cycling_step() {
+  PlayTimer& timer = player().timer;
+  CycleState& cycle = player().cycle;
   if (!cycle.cycling_on) return;
   int low = 256, high = -1;
   for (CycleRange& c : cycle.ranges) {

@@ -24,15 +24,6 @@ struct CycleState {
   pc::InterruptHandler previous_vector = nullptr;
 };
 
-extern DisplayState display;
-// The palette of the animation or picture on show (blue, green, red, unused).
-extern uint8_t palette[kPaletteBytes];
-// The 16 ranges the file or picture gives; cycling copies them when it starts.
-extern CycleRange cycle_ranges[kCycleRanges];
-extern CycleState cycle;
-extern ScreenBitmap screen_bitmap;     // display memory at A000h
-extern ScreenBitmap offscreen_bitmap;  // the first page slot
-
 inline constexpr uint16_t kScreenSegment = 0xA000;
 
 // Ends the program with its message when neither VGA nor MCGA is found.

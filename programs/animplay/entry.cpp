@@ -14,12 +14,11 @@
 #include "programs/animplay/play_list.h"
 #include "programs/animplay/play_timer.h"
 #include "programs/animplay/playback.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/reports.h"
 #include "programs/animplay/script.h"
 
 namespace animplay {
-
-std::string start_directory;
 
 const OptionEntry kOptions[10] = {
     {kPassesOption, "passes", "p", OptionArgument::optional_number, OptionScope::list, "[count]",
@@ -153,6 +152,7 @@ bool change_to_directory_text(const char* text) {
 }
 
 void add_file(const char* word, int16_t loops, uint16_t rate, uint16_t time, uint8_t flags) {
+  GlobalSettings& settings = player().settings;
   PlayItem* item = new_play_item();
   if (item == nullptr) plain_message("Out of Memory");
   const std::string remembered = directory_text();
@@ -224,6 +224,9 @@ void add_file(const char* word, int16_t loops, uint16_t rate, uint16_t time, uin
 }
 
 void apply_option(const OptionEntry& option, bool has_number, uint16_t number, bool in_script) {
+  PlayList& play_list = player().play_list;
+  GlobalSettings& settings = player().settings;
+  FileSettings& file_settings = player().file_settings;
   switch (option.code) {
     case kPassesOption:
       settings.list_passes = has_number ? static_cast<int16_t>(number) : -1;
@@ -259,6 +262,7 @@ void apply_option(const OptionEntry& option, bool has_number, uint16_t number, b
 }
 
 void add_file_with_settings(const char* word) {
+  FileSettings& file_settings = player().file_settings;
   add_file(word, file_settings.loops, file_settings.rate, file_settings.time, file_settings.flags);
   file_settings = FileSettings{};
 }
@@ -284,7 +288,12 @@ void write_usage() {
   put_lines(kClosingLines, sizeof kClosingLines / sizeof kClosingLines[0]);
 }
 
-void program_entry(int argc, char** argv) {
+namespace {
+
+// Builds the play list from the words and plays it.
+[[noreturn]] void play_as_asked(int argc, char** argv) {
+  std::string& start_directory = player().start_directory;
+  PageCache& cache = player().cache;
   reset_mouse();
   make_list_empty();
   save_display_state();
@@ -326,6 +335,13 @@ void program_entry(int argc, char** argv) {
     }
   }
   play_the_list();
+}
+
+}  // namespace
+
+void program_entry(int argc, char** argv) {
+  const PlayerRunRecord run;
+  play_as_asked(argc, argv);
 }
 
 }  // namespace animplay

@@ -45,7 +45,7 @@ const OptionEntry* find_option(const char* word);
 bool is_number(const char* word);
 uint16_t number_value(const char* word);
 
-// Program entry: builds the play list from the words and plays it.
+// Program entry: makes the run's record, builds the play list from the words and plays it.
 [[noreturn]] void program_entry(int argc, char** argv);
 
 // The directory text of the current drive: "c:\path\".
@@ -54,7 +54,6 @@ std::string directory_text();
 char single_drive_letter(char letter);
 // Makes the drive of a directory text current and changes to its directory. False on failure.
 bool change_to_directory_text(const char* text);
-extern std::string start_directory;
 
 // Adds a file word with the per-file settings.
 void add_file(const char* word, int16_t loops, uint16_t rate, uint16_t time, uint8_t flags);

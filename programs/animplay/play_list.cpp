@@ -9,14 +9,11 @@
 #include "programs/animplay/display.h"
 #include "programs/animplay/entry.h"
 #include "programs/animplay/playback.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/reports.h"
 #include "programs/animplay/still_item.h"
 
 namespace animplay {
-
-PlayList play_list;
-GlobalSettings settings;
-FileSettings file_settings;
 
 // The near heap gives blocks on 4-byte boundaries; an item holds pointers, so it goes on the next
 // boundary of its own alignment, with the block's start kept just before it.
@@ -37,12 +34,14 @@ void delete_play_item(PlayItem* item) {
 }
 
 void make_list_empty() {
+  PlayList& play_list = player().play_list;
   play_list.head = PlayItem{};
   play_list.head.next = play_list.head.previous = &play_list.head;
   play_list.current = &play_list.head;
 }
 
 void append_item(PlayItem* item) {
+  PlayList& play_list = player().play_list;
   PlayItem* last = play_list.head.previous;
   item->previous = last;
   item->next = &play_list.head;
@@ -52,6 +51,7 @@ void append_item(PlayItem* item) {
 }
 
 void free_play_items() {
+  PlayList& play_list = player().play_list;
   if (play_list.head.next == nullptr) return;
   PlayItem* item = play_list.head.next;
   while (item != &play_list.head) {
@@ -63,26 +63,33 @@ void free_play_items() {
 }
 
 bool list_empty() {
+  PlayList& play_list = player().play_list;
   return play_list.head.next == &play_list.head;
 }
 
 PlayItem* first_item() {
+  PlayList& play_list = player().play_list;
   return play_list.head.next;
 }
 
 PlayItem* last_item() {
+  PlayList& play_list = player().play_list;
   return play_list.head.previous;
 }
 
 PlayItem* previous_item(const PlayItem* item) {
+  PlayList& play_list = player().play_list;
   return item == first_item() || item == &play_list.head ? last_item() : item->previous;
 }
 
 PlayItem* next_item(const PlayItem* item) {
+  PlayList& play_list = player().play_list;
   return item == last_item() || item == &play_list.head ? first_item() : item->next;
 }
 
 void play_item(PlayItem& item) {
+  PlayList& play_list = player().play_list;
+  KeyState& keys = player().keys;
   play_list.current = &item;
   if (!change_to_directory_text(item.directory())) {
     message_with_argument("Can't connect to directory: ", item.directory());
@@ -96,6 +103,9 @@ void play_item(PlayItem& item) {
 }
 
 void play_the_list() {
+  PlayList& play_list = player().play_list;
+  GlobalSettings& settings = player().settings;
+  KeyState& keys = player().keys;
   if (list_empty()) {
     restore();
     write_text(pc::kStderr, "*** No files to play: name animations or pictures on the command line\r\n");

@@ -21,10 +21,6 @@ struct FileSettings {
   uint8_t flags = kCyclingFlag | kBlackFirstFlag;
 };
 
-extern PlayList play_list;
-extern GlobalSettings settings;
-extern FileSettings file_settings;
-
 // An item from the program's near heap (null when it is full), and its return.
 PlayItem* new_play_item();
 void delete_play_item(PlayItem* item);

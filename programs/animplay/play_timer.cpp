@@ -7,10 +7,9 @@
 
 #include "programs/animplay/display.h"
 #include "programs/animplay/playback.h"
+#include "programs/animplay/player_run.h"
 
 namespace animplay {
-
-PlayTimer timer;
 
 namespace {
 
@@ -27,6 +26,7 @@ void acknowledge() {
 
 // Calls the previous handler for every 65536 clocks that have passed; it acknowledges itself.
 void chain(pc::Registers& regs) {
+  PlayTimer& timer = player().timer;
   while (timer.pending_ticks != 0) {
     timer.pending_ticks = static_cast<uint16_t>(timer.pending_ticks - 1);
     const uint32_t sum = static_cast<uint32_t>(timer.clock_accumulator) + timer.retrace_period;
@@ -49,6 +49,7 @@ void program_timer(uint16_t count) {
 }
 
 void measure_retrace() {
+  PlayTimer& timer = player().timer;
   pc::disable();
   while (in_retrace()) {
   }
@@ -75,10 +76,13 @@ uint16_t frame_reload_of(uint16_t frames_per_second) {
 }
 
 void set_frame_rate(uint16_t frames_per_second) {
+  PlayTimer& timer = player().timer;
   timer.frame_reload = frame_reload_of(frames_per_second);
 }
 
 void start_timer() {
+  Playback& playback = player().playback;
+  PlayTimer& timer = player().timer;
   if (timer.playing) return;
   stop_cycling();
   if (playback.item != nullptr && cycling_wanted(*playback.item)) start_cycling(false);
@@ -92,6 +96,7 @@ void start_timer() {
 }
 
 void stop_timer() {
+  PlayTimer& timer = player().timer;
   if (!timer.playing) return;
   pc::disable();
   pc::setvect(8, timer.previous_handler);
@@ -102,6 +107,8 @@ void stop_timer() {
 }
 
 void play_timer_interrupt(pc::Registers& regs) {
+  Playback& playback = player().playback;
+  PlayTimer& timer = player().timer;
   const bool second_part = timer.second_part_next;
   timer.second_part_next = !second_part;
   if (!second_part) {

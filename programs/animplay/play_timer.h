@@ -27,8 +27,6 @@ struct PlayTimer {
   volatile bool palette_sent = false;
 };
 
-extern PlayTimer timer;
-
 void measure_retrace();
 // frame_reload for a rate; 0 means 70 frames a second.
 uint16_t frame_reload_of(uint16_t frames_per_second);

@@ -10,25 +10,23 @@
 #include "programs/animplay/display.h"
 #include "programs/animplay/play_list.h"
 #include "programs/animplay/play_timer.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/reports.h"
 
 namespace animplay {
-
-Playback playback;
-DisplayTime display_time;
-KeyState keys;
 
 namespace {
 
 // The frame as display memory, or a copy of it when the adapter cannot hand it out.
 void apply_to_screen(const uint8_t* body, uint16_t body_size) {
+  Playback& playback = player().playback;
   const pc::FarPtr screen = pc::MK_FP(kScreenSegment, 0);
   formats::ApplyResult result;
   if (uint8_t* frame = pc::video_block(screen, kFrameBytes); frame != nullptr) {
     result = formats::apply_body(body, body_size, frame);
     pc::video_block_written();
   } else {
-    static uint8_t copy[kFrameBytes];
+    uint8_t* const copy = player().frame_copy;
     pc::copy_from_far(copy, screen, kFrameBytes);
     result = formats::apply_body(body, body_size, copy);
     pc::copy_to_far(screen, copy, kFrameBytes);
@@ -77,6 +75,7 @@ Buttons read_buttons() {
 }
 
 bool current_is_picture() {
+  PlayList& play_list = player().play_list;
   const PlayItem* item = play_list.current;
   return item != &play_list.head && item_kind(item->type) == ItemKind::still_picture;
 }
@@ -91,6 +90,7 @@ uint16_t bios_tick_low() {
 }
 
 void reset_mouse() {
+  KeyState& keys = player().keys;
   pc::Registers r;
   r.ax = 0x0000;
   pc::int86(0x33, r);
@@ -98,6 +98,13 @@ void reset_mouse() {
 }
 
 void show_next_frame() {
+  OpenAnimation& anim = player().anim;
+  PageCache& cache = player().cache;
+  CurrentPage& page = player().page;
+  LocatedRecord& record = player().record;
+  Playback& playback = player().playback;
+  PlayTimer& timer = player().timer;
+  auto& palette = player().palette;
   if (playback.loops_left == 0) return;
   int slot = 0;
   // A frame whose record no page holds goes on to Locate record, which reports it; waiting for its
@@ -128,6 +135,9 @@ void show_next_frame() {
 }
 
 void play_animation(PlayItem& item) {
+  PlayList& play_list = player().play_list;
+  Playback& playback = player().playback;
+  KeyState& keys = player().keys;
   if (!open_animation(item)) file_error_report("Can't find file");
   if (item.rate != 0) set_frame_rate(item.rate);
   playback.item = &item;
@@ -139,6 +149,8 @@ void play_animation(PlayItem& item) {
 }
 
 void play_once(int16_t loops) {
+  PageCache& cache = player().cache;
+  Playback& playback = player().playback;
   playback.loops_left = loops;
   playback.unsupported_type = false;
   playback.frame_error = false;
@@ -164,12 +176,15 @@ void play_once(int16_t loops) {
 }
 
 void load_first_pages() {
+  PageCache& cache = player().cache;
+  Playback& playback = player().playback;
   const bool preload = playback.item != nullptr && (playback.item->flags & kPreloadFlag) != 0;
   const int loads = preload ? cache.slots_used : 1;
   for (int i = 0; i < loads; ++i) load_next_page();
 }
 
 void set_display_time(uint16_t seconds) {
+  DisplayTime& display_time = player().display_time;
   display_time.time_limit_on = seconds > 0;
   display_time.start_tick = bios_tick_low();
   display_time.end_tick =
@@ -177,6 +192,7 @@ void set_display_time(uint16_t seconds) {
 }
 
 bool display_time_run_out() {
+  DisplayTime& display_time = player().display_time;
   if (!display_time.time_limit_on) return false;
   const uint16_t now = bios_tick_low();
   const uint16_t start = display_time.start_tick, end = display_time.end_tick;
@@ -186,6 +202,8 @@ bool display_time_run_out() {
 }
 
 int wait_key(bool wait) {
+  PlayList& play_list = player().play_list;
+  KeyState& keys = player().keys;
   keys.jump = false;
   const bool expired = !wait && display_time_run_out();
   bool paused = wait;

@@ -41,10 +41,6 @@ struct KeyState {
   bool mouse_present = false;
 };
 
-extern Playback playback;
-extern DisplayTime display_time;
-extern KeyState keys;
-
 // Key codes that Wait key returns.
 inline constexpr int kEscKey = pc::kEsc;
 inline constexpr int kSpaceKey = pc::kSpace;

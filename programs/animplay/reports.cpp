@@ -16,17 +16,14 @@
 #include "programs/animplay/play_list.h"
 #include "programs/animplay/play_timer.h"
 #include "programs/animplay/playback.h"
+#include "programs/animplay/player_run.h"
 
 namespace animplay {
 
 namespace {
 
-volatile uint8_t kept_critical_error = 0;
-pc::InterruptHandler saved_break = nullptr;
-pc::InterruptHandler saved_critical = nullptr;
-bool handlers_installed = false;
-
 void on_critical_error(pc::Registers& r) {
+  volatile uint8_t& kept_critical_error = player().kept_critical_error;
   kept_critical_error = static_cast<uint8_t>((r.di & 0xFF) + 1);
   r.set_al(0);  // ignore: the call comes back and fails on the kept code
 }
@@ -60,6 +57,7 @@ void write_bytes(uint16_t handle, const char* bytes, std::size_t length) {
 }
 
 void restore() {
+  std::string& start_directory = player().start_directory;
   stop_timer();
   stop_cycling();
   close_animation();
@@ -82,6 +80,7 @@ void message_with_argument(const char* message, const char* argument) {
 }
 
 void file_error_report(const char* message) {
+  PlayList& play_list = player().play_list;
   const PlayItem* item = play_list.current;
   std::string name;
   if (item != nullptr && item != &play_list.head) {
@@ -105,6 +104,7 @@ void internal_error(const char* code) {
 }
 
 void bad_record_report() {
+  Playback& playback = player().playback;
   const FrameError& e = playback.error;
   char line[200];
   std::snprintf(line, sizeof line,
@@ -128,6 +128,9 @@ void quit_program() {
 }
 
 void install_critical_error_handler() {
+  pc::InterruptHandler& saved_break = player().saved_break;
+  pc::InterruptHandler& saved_critical = player().saved_critical;
+  bool& handlers_installed = player().handlers_installed;
   if (handlers_installed) return;
   saved_break = pc::getvect(0x23);
   saved_critical = pc::getvect(0x24);
@@ -137,6 +140,9 @@ void install_critical_error_handler() {
 }
 
 void remove_handlers() {
+  pc::InterruptHandler& saved_break = player().saved_break;
+  pc::InterruptHandler& saved_critical = player().saved_critical;
+  bool& handlers_installed = player().handlers_installed;
   if (!handlers_installed) return;
   pc::setvect(0x23, saved_break);
   pc::setvect(0x24, saved_critical);
@@ -144,12 +150,14 @@ void remove_handlers() {
 }
 
 uint8_t take_critical_error() {
+  volatile uint8_t& kept_critical_error = player().kept_critical_error;
   const uint8_t code = kept_critical_error;
   kept_critical_error = 0;
   return code;
 }
 
 bool critical_error_pending() {
+  volatile uint8_t& kept_critical_error = player().kept_critical_error;
   return kept_critical_error != 0;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/dos/dos_api.h"
 #include "programs/animplay/entry.h"
 #include "programs/animplay/play_list.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/reports.h"
 
 namespace animplay {
@@ -22,9 +23,6 @@ constexpr int kMaxErrors = 6;
 constexpr std::size_t kMaxToken = 80;
 // A script that names itself (or a ring of scripts) would nest without end.
 constexpr int kMaxNesting = 8;
-int nesting = 0;
-
-int errors_so_far = 0;
 
 struct Token {
   std::string text;
@@ -167,6 +165,7 @@ void write_line_of(const Script& s, uint32_t line_start) {
 }
 
 void script_error(const Script& s, const Token& t, const char* message) {
+  int& errors_so_far = player().errors_so_far;
   if (errors_so_far == 0) restore();
   ++errors_so_far;
   char head[300];
@@ -195,15 +194,20 @@ bool open_script(Script& s) {
 }  // namespace
 
 int script_errors() {
+  int& errors_so_far = player().errors_so_far;
   return errors_so_far;
 }
 
 void forget_script_errors() {
+  int& nesting = player().nesting;
+  int& errors_so_far = player().errors_so_far;
   errors_so_far = 0;
   nesting = 0;
 }
 
 void read_script(const char* name) {
+  int& nesting = player().nesting;
+  int& errors_so_far = player().errors_so_far;
   Script s;
   s.name = name;
   if (!open_script(s)) message_with_argument("Can't open script file ", name);

@@ -9,6 +9,7 @@
 #include "programs/animplay/display.h"
 #include "programs/animplay/play_list.h"
 #include "programs/animplay/playback.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/reports.h"
 #include "programs/animplay/stills/iff_reader.h"
 #include "programs/animplay/stills/ilbm.h"
@@ -18,10 +19,8 @@ namespace animplay {
 
 namespace {
 
-// The file stays open while the picture is on show, as the item's file.
-uint16_t picture_handle = 0;
-
 void close_picture_file() {
+  uint16_t& picture_handle = player().picture_handle;
   if (picture_handle != 0) pc::dos_close(picture_handle);
   picture_handle = 0;
 }
@@ -46,6 +45,10 @@ int fill_around_small_picture(PictureInfo& info, uint16_t width, uint16_t height
 }
 
 void read_picture_item(const PlayItem& item) {
+  auto& palette = player().palette;
+  auto& cycle_ranges = player().cycle_ranges;
+  ScreenBitmap& offscreen_bitmap = player().offscreen_bitmap;
+  uint16_t& picture_handle = player().picture_handle;
   const std::string file = std::string(item.name()) + "." + item.extension();
   take_critical_error();
   if (pc::dos_open(file, pc::kOpenRead, picture_handle) != pc::kDosOk || take_critical_error() != 0) {
@@ -78,6 +81,8 @@ void read_picture_item(const PlayItem& item) {
 }
 
 void present_picture(const PlayItem& item) {
+  auto& palette = player().palette;
+  ScreenBitmap& offscreen_bitmap = player().offscreen_bitmap;
   if (item.flags & kBlackFirstFlag) send_black_palette();
   pc::movedata(offscreen_bitmap.segments[0].segment(), offscreen_bitmap.segments[0].offset(), kScreenSegment,
                0, kFrameBytes);
@@ -89,6 +94,8 @@ void present_picture(const PlayItem& item) {
 }
 
 void show_picture_item(PlayItem& item) {
+  PlayList& play_list = player().play_list;
+  KeyState& keys = player().keys;
   read_picture_item(item);
   present_picture(item);
   do {

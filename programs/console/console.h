@@ -41,7 +41,7 @@ struct ConsoleState {
   FailureHandler handler = nullptr;
 };
 
-// The one console of the running program.
+// The console of the running program (its run's record, console_run.h).
 ConsoleState& console_state();
 
 // --- Screen ---------------------------------------------------------------------------------------

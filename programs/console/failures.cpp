@@ -6,19 +6,20 @@
 #include "platform/dos/dos_api.h"
 #include "programs/console/console.h"
 #include "programs/console/console_internal.h"
+#include "programs/console/console_run.h"
 
 namespace console {
 
 ConsoleState& console_state() {
+  ConsoleRun& run = console_run();
   // The first use reads where the cursor is: a program started by another begins on its screen.
-  static ConsoleState state = [] {
-    ConsoleState s;
+  if (!run.cursor_taken) {
     const auto [row, column] = bios_cursor();
-    s.row = row;
-    s.column = column;
-    return s;
-  }();
-  return state;
+    run.state.row = row;
+    run.state.column = column;
+    run.cursor_taken = true;
+  }
+  return run.state;
 }
 
 std::string_view standard_failure_text(int number) {

@@ -3,21 +3,10 @@
 #include "platform/dos/dos_api.h"
 #include "programs/console/console.h"
 #include "programs/console/console_internal.h"
+#include "programs/console/console_run.h"
 
 namespace console {
 namespace {
-
-struct TextFile {
-  bool open = false;
-  uint16_t handle = 0;
-  uint8_t buffer[512] = {};
-  uint16_t length = 0;    // bytes in the buffer
-  uint16_t position = 0;  // next byte to take
-  bool ended = false;     // DOS has no more bytes
-  LineSplitter splitter;
-};
-
-TextFile text_file;
 
 // DOS error of an open as the failure number it raises.
 int open_failure(uint16_t error) {
@@ -37,6 +26,7 @@ int open_failure(uint16_t error) {
 
 // Makes the next byte available; false at the end of the file.
 bool fill_buffer() {
+  TextFile& text_file = console_run().text_file;
   TextFile& f = text_file;
   while (f.position >= f.length) {
     if (f.ended) return false;
@@ -55,6 +45,7 @@ bool fill_buffer() {
 
 // The LF that follows a line's CR belongs to no line; skip it before asking what comes next.
 void skip_pending_lf() {
+  TextFile& text_file = console_run().text_file;
   TextFile& f = text_file;
   if (f.splitter.skip_lf && fill_buffer()) {
     if (f.buffer[f.position] == '\n') ++f.position;
@@ -63,6 +54,7 @@ void skip_pending_lf() {
 }
 
 bool file_number_one_open() {
+  TextFile& text_file = console_run().text_file;
   while (!text_file.open) raise_failure(52);  // "Bad file number"
   return true;
 }
@@ -81,6 +73,7 @@ bool split_byte(LineSplitter& splitter, uint8_t byte, std::string& line) {
 }
 
 void open_text(std::string_view file_name) {
+  TextFile& text_file = console_run().text_file;
   while (text_file.open) raise_failure(55);  // "File already open"
   while (file_name.empty()) raise_failure(64);
   for (;;) {
@@ -103,6 +96,7 @@ bool at_end() {
 }
 
 std::string read_line(std::size_t limit) {
+  TextFile& text_file = console_run().text_file;
   while (at_end()) raise_failure(62);
   TextFile& f = text_file;
   f.splitter.cr_is_text = false;
@@ -114,6 +108,7 @@ std::string read_line(std::size_t limit) {
 }
 
 void close_text() {
+  TextFile& text_file = console_run().text_file;
   if (!text_file.open) return;
   pc::dos_close(text_file.handle);
   text_file = TextFile{};

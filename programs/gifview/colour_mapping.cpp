@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -31,6 +32,7 @@ int level_distance(EgaLevels a, EgaLevels b) {
 }
 
 void pick_text_colour_256() {
+  PictureState& pic = viewer().pic;
   int best = -1, best_distance = 0;
   for (int i = 1; i < 16; ++i) {
     const int d = rgb_distance(pic.palette[i], pic.palette[0]);
@@ -43,6 +45,7 @@ void pick_text_colour_256() {
 }
 
 void pick_text_colour_16() {
+  PictureState& pic = viewer().pic;
   const EgaLevels zero = ega_levels(pic.ega_palette_base[0]);
   int best = -1, best_distance = 0;
   for (int i = 1; i < 16; ++i) {
@@ -56,6 +59,7 @@ void pick_text_colour_16() {
 }
 
 void quantise_into_cube(int n) {
+  PictureState& pic = viewer().pic;
   for (int i = 0; i < n; ++i) {
     int q[3];
     for (int c = 0; c < 3; ++c) {
@@ -67,6 +71,7 @@ void quantise_into_cube(int n) {
 }
 
 void make_colour_cube() {
+  PictureState& pic = viewer().pic;
   int i = 0;
   for (int r = 0; r < 6; ++r) {
     for (int g = 0; g < 6; ++g) {
@@ -80,6 +85,7 @@ void make_colour_cube() {
 }
 
 int map_256(int n) {
+  PictureState& pic = viewer().pic;
   if (pic.first_image) {
     if (pic.palette_source == 2) {
       if (n == 256) {
@@ -112,6 +118,7 @@ int map_256(int n) {
 }
 
 int nearest_register(uint8_t ega) {
+  PictureState& pic = viewer().pic;
   const EgaLevels want = ega_levels(ega);
   int best = 0, best_distance = 255;
   for (int slot = 0; slot < 16; ++slot) {
@@ -125,6 +132,7 @@ int nearest_register(uint8_t ega) {
 }
 
 int map_16(int n) {
+  PictureState& pic = viewer().pic;
   if (n == 2) {
     pic.ega_palette_base[0] = pic.ega_palette[0] = 0x00;
     pic.ega_palette_base[1] = pic.ega_palette[1] = 0x07;
@@ -218,6 +226,7 @@ uint8_t ega_value_of(const uint8_t rgb[3]) {
 }
 
 int map_colours(int n) {
+  PictureState& pic = viewer().pic;
   if (!pic.active_palette) pic.active_palette = pic.palette;
   for (int i = 0; i < 256; ++i) pic.pixel_map[i] = static_cast<uint8_t>(i);
   if (n > 256) n = 256;

@@ -1,23 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "programs/gifview/entry.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dos/dos_api.h"
 #include "platform/pc.h"
+#include "programs/gifview/file_menu.h"
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
+#include "programs/gifview/slide_show.h"
 #include "programs/gifview/view_keys.h"
 #include "programs/gifview/view_picture.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
 namespace {
-
-pc::InterruptHandler saved_break = nullptr;
-pc::InterruptHandler saved_critical = nullptr;
-bool handlers_installed = false;
 
 constexpr const char* kHelpRows[25] = {
     "              GIF file viewer for VGA/EGA ver 3.6",
@@ -83,6 +84,7 @@ void upper_case(char* text) {
 }
 
 void take_option(char* argument) {
+  PictureState& pic = viewer().pic;
   const char letter = argument[1];
   if (letter == 'E') {
     if (argument[2] == 0) pic.force_ega = 1;
@@ -105,6 +107,7 @@ void copy_text(char* to, const char* from, std::size_t size) {
 
 // The pattern's part from its first "." on becomes the argument (".PCX" gives "*.PCX").
 void take_extension(const char* argument) {
+  PictureState& pic = viewer().pic;
   char* dot = std::strchr(pic.file_pattern, '.');
   if (!dot) dot = pic.file_pattern + std::strlen(pic.file_pattern);
   const std::size_t room = sizeof pic.file_pattern - static_cast<std::size_t>(dot - pic.file_pattern);
@@ -112,6 +115,7 @@ void take_extension(const char* argument) {
 }
 
 void take_pattern(const char* argument) {
+  PictureState& pic = viewer().pic;
   const char* split = nullptr;
   for (const char* p = argument; *p; ++p) {
     if (*p == '\\' || *p == ':') split = p;
@@ -129,6 +133,8 @@ void take_pattern(const char* argument) {
 }
 
 int try_directory(const char* argument) {
+  PictureState& pic = viewer().pic;
+  auto& picture_argument = viewer().picture_argument;
   copy_text(pic.dir_prefix, argument, sizeof pic.dir_prefix - 2);
   const std::size_t n = std::strlen(pic.dir_prefix);
   if (n == 0 || pic.dir_prefix[n - 1] != '\\') std::strcat(pic.dir_prefix, "\\");
@@ -144,6 +150,7 @@ int try_directory(const char* argument) {
 }  // namespace
 
 void write_outcome(int result) {
+  PictureState& pic = viewer().pic;
   if (result >= 0) {
     put_blanks_line(38);
     put_blanks_line(19);
@@ -164,31 +171,34 @@ void write_outcome(int result) {
   }
 }
 
-char picture_argument[128] = "*.GIF";
-
 const char* argument_path() {
+  auto& picture_argument = viewer().picture_argument;
   return picture_argument;
 }
 
 void install_handlers() {
-  saved_break = pc::getvect(0x23);
-  saved_critical = pc::getvect(0x24);
+  SavedHandlers& h = viewer().handlers;
+  h.saved_break = pc::getvect(0x23);
+  h.saved_critical = pc::getvect(0x24);
   pc::setvect(0x23, on_break);
   pc::setvect(0x24, on_critical_error);
-  handlers_installed = true;
+  h.handlers_installed = true;
 }
 
 void end_program(int code) {
-  if (handlers_installed) {
-    pc::setvect(0x23, saved_break);
-    pc::setvect(0x24, saved_critical);
-    handlers_installed = false;
+  SavedHandlers& h = viewer().handlers;
+  if (h.handlers_installed) {
+    pc::setvect(0x23, h.saved_break);
+    pc::setvect(0x24, h.saved_critical);
+    h.handlers_installed = false;
   }
   hide_cursor(false);
   pc::dos_exit(code);
 }
 
 int classify_argument(char* argument) {
+  PictureState& pic = viewer().pic;
+  auto& picture_argument = viewer().picture_argument;
   upper_case(argument);
   if (argument[0] == '?') return kHelp;
   if (std::strpbrk(argument, "*?")) {
@@ -215,6 +225,7 @@ int classify_argument(char* argument) {
 }
 
 int show_one(const char* path) {
+  PictureState& pic = viewer().pic;
   int r = view_picture(path, 0);
   if (is_decode_error(r)) {
     read_key();
@@ -245,6 +256,65 @@ void show_help(bool from_command_line) {
 void show_help_from_command_line() {
   show_help(true);
   end_program(0);
+}
+
+namespace {
+
+// What the command line asks for, to the program's end.
+[[noreturn]] void view_as_asked(int argc, char** argv) {
+  PictureState& pic = viewer().pic;
+  auto& picture_argument = viewer().picture_argument;
+  install_handlers();
+  std::strcpy(pic.file_pattern, "*.GIF");
+  std::strcpy(picture_argument, "*.GIF");
+  pic.double_size = 0;
+  pic.dir_prefix[0] = 0;
+  pic.quit_after_show = pic.slide_show = 0;
+  pic.locked_mode = LockedMode{};
+  pic.no_small_vga = pic.force_ega = 0;
+  detect_adapter();
+
+  int action = kMenu;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == 0) continue;
+    action = std::max(action, classify_argument(argv[i]));
+  }
+  startup_check();
+
+  int result = 0;
+  switch (action) {
+    case kHelp:
+      show_help_from_command_line();
+    case kFile: {
+      char path[sizeof picture_argument + 4];
+      std::strcpy(path, picture_argument);
+      if (!std::strchr(path, '.')) std::strcat(path, ".GIF");
+      pic.double_size = 0;
+      result = show_one(path);
+      break;
+    }
+    case kScript:
+      pic.slide_show = 1;
+      result = script_slide_show(pic.file_pattern);
+      break;
+    default: {
+      char search_path[sizeof pic.dir_prefix + sizeof pic.file_pattern];
+      std::snprintf(search_path, sizeof search_path, "%s%s", pic.dir_prefix, pic.file_pattern);
+      result = file_menu(search_path);
+      break;
+    }
+  }
+  if (pic.quit_after_show) end_program(result & 0xFF);
+  set_video_mode(3, 0);
+  write_outcome(result);
+  end_program(0);
+}
+
+}  // namespace
+
+void run_viewer(int argc, char** argv) {
+  const ViewerRunRecord run;
+  view_as_asked(argc, argv);
 }
 
 }  // namespace gifview

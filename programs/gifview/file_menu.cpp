@@ -16,10 +16,9 @@
 #include "programs/gifview/slide_show.h"
 #include "programs/gifview/view_keys.h"
 #include "programs/gifview/view_picture.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
-
-MenuState menu;
 
 namespace {
 
@@ -40,14 +39,17 @@ void copy_cut(char* to, std::size_t size, const char* from) {
 }
 
 uint8_t entry_row(int i) {
+  MenuState& menu = viewer().menu;
   return static_cast<uint8_t>((i - menu.first) % kPageRows + 2);
 }
 
 uint8_t entry_column(int i) {
+  MenuState& menu = viewer().menu;
   return static_cast<uint8_t>((i - menu.first) / kPageRows * 20);
 }
 
 void write_entry(int i, uint8_t attribute) {
+  MenuState& menu = viewer().menu;
   write_text_direct(entry_row(i), entry_column(i), attribute, menu.entries[i].text);
 }
 
@@ -58,6 +60,7 @@ void toggle_highlight(int i) {
 }
 
 void blank_message() {
+  MenuState& menu = viewer().menu;
   char blanks[kColumns + 1];
   const int n = std::clamp(menu.message_length, kMessageBlanks, kColumns);
   std::memset(blanks, ' ', n);
@@ -68,6 +71,7 @@ void blank_message() {
 
 // A message stays on its row: it is cut at the row's end, and the one before is blanked first.
 void write_message(const char* text) {
+  MenuState& menu = viewer().menu;
   blank_message();
   char line[kColumns + 1];
   copy_cut(line, sizeof line, text);
@@ -76,6 +80,8 @@ void write_message(const char* text) {
 }
 
 void entry_path(int i, char* path, std::size_t size) {
+  PictureState& pic = viewer().pic;
+  MenuState& menu = viewer().menu;
   const char* text = menu.entries[i].text;
   const int name = static_cast<int>(std::strcspn(text, " "));
   std::snprintf(path, size, "%s%.*s", pic.dir_prefix, name, text);
@@ -102,11 +108,9 @@ int compare_entries(const void* a, const void* b) {
 }
 
 void new_page_bounds() {
+  MenuState& menu = viewer().menu;
   menu.page_last = std::min(menu.first + kPageEntries - 1, menu.count - 1);
 }
-
-// A message to show once the menu is drawn again (after a picture took the screen).
-char pending_message[kColumns + 1];
 
 void error_screen(int r) {
   read_key();
@@ -119,6 +123,9 @@ void error_screen(int r) {
 
 // Enter: the marked files in marking order, or the highlighted one.
 Leave view_entries() {
+  PictureState& pic = viewer().pic;
+  MenuState& menu = viewer().menu;
+  auto& pending_message = viewer().menu_texts.pending_message;
   char path[sizeof pic.dir_prefix + sizeof(MenuEntry)];
   int r = 0;
   const int count = menu.mark_count ? menu.mark_count : 1;
@@ -152,6 +159,8 @@ Leave view_entries() {
 
 // F2: the marked files over and over, 5 seconds each, until a key.
 void marked_slide_show() {
+  PictureState& pic = viewer().pic;
+  MenuState& menu = viewer().menu;
   pic.slide_show = 1;
   char path[sizeof pic.dir_prefix + sizeof(MenuEntry)];
   bool first = true, stop = false;
@@ -171,6 +180,8 @@ void marked_slide_show() {
 
 // F3: the picture's size and colours from its header.
 void file_information() {
+  PictureState& pic = viewer().pic;
+  MenuState& menu = viewer().menu;
   char path[sizeof pic.dir_prefix + sizeof(MenuEntry)];
   entry_path(menu.menu_cursor, path, sizeof path);
   pic.double_size = 0;
@@ -190,6 +201,7 @@ void file_information() {
 
 // Space: the mark changes, then the highlight moves on as Down moves it.
 bool mark_entry() {
+  MenuState& menu = viewer().menu;
   const bool marked = toggle_mark(menu.menu_cursor);
   write_entry(menu.menu_cursor, marked ? kMarked : kPlain);
   toggle_highlight(menu.menu_cursor);
@@ -198,6 +210,7 @@ bool mark_entry() {
 }
 
 void after_key(bool new_page) {
+  MenuState& menu = viewer().menu;
   if (new_page) {
     new_page_bounds();
     clear_text_screen();
@@ -214,6 +227,7 @@ void after_key(bool new_page) {
 }
 
 Leave menu_keys() {
+  MenuState& menu = viewer().menu;
   for (;;) {
     int key = read_key();
     if (key >= 'a' && key <= 'z') key -= 32;
@@ -269,8 +283,6 @@ Leave menu_keys() {
   }
 }
 
-char menu_title[sizeof pic.dir_prefix + sizeof pic.file_pattern + 8];
-
 }  // namespace
 
 void format_entry(MenuEntry& entry, const char* name, uint32_t size) {
@@ -296,6 +308,9 @@ int read_directory(const char* search_path, MenuEntry* entries) {
 }
 
 void draw_menu(int first, int page_last, const char* title) {
+  PictureState& pic = viewer().pic;
+  ModeTable& mode_table = viewer().mode_table;
+  auto& menu_title = viewer().menu_texts.menu_title;
   if (title) copy_cut(menu_title, sizeof menu_title, title);
   write_text_direct(0, 0, kMessage, pic.vga_present ? "VGA" : "EGA");
   char line[kColumns + 1];
@@ -322,10 +337,12 @@ void draw_menu(int first, int page_last, const char* title) {
 }
 
 bool is_marked(int entry) {
+  MenuState& menu = viewer().menu;
   return std::find(menu.marks, menu.marks + menu.mark_count, entry) != menu.marks + menu.mark_count;
 }
 
 bool toggle_mark(int entry) {
+  MenuState& menu = viewer().menu;
   int* end = menu.marks + menu.mark_count;
   int* at = std::find(menu.marks, end, entry);
   if (at != end) {
@@ -338,6 +355,7 @@ bool toggle_mark(int entry) {
 }
 
 bool move_cursor(MenuMove move) {
+  MenuState& menu = viewer().menu;
   MenuState& m = menu;
   const int n = m.count;
   switch (move) {
@@ -397,6 +415,7 @@ bool move_cursor(MenuMove move) {
 }
 
 bool find_by_letter(char key) {
+  MenuState& menu = viewer().menu;
   MenuState& m = menu;
   const auto begins = [&](int i) { return i < m.count && m.entries[i].text[0] == key; };
   int start = begins(m.menu_cursor) ? m.menu_cursor + 1 : 0;
@@ -425,6 +444,10 @@ bool find_by_letter(char key) {
 }
 
 int file_menu(const char* search_path) {
+  PictureState& pic = viewer().pic;
+  MenuState& menu = viewer().menu;
+  auto& menu_title = viewer().menu_texts.menu_title;
+  auto& pending_message = viewer().menu_texts.pending_message;
   std::snprintf(menu_title, sizeof menu_title, "%s FILES", search_path);
   menu = MenuState{};
   menu.entry_segment = dos_alloc(kBlockBytes / 16 + 1);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "programs/gifview/picture_state.h"
+
 namespace gifview {
 
 inline constexpr int kMaxEntries = 500;
@@ -32,7 +34,11 @@ struct MenuState {
   int message_length = 0;  // of the text last written at the message row
 };
 
-extern MenuState menu;
+// The menu's texts: its title line and a message kept for the menu's next drawing.
+struct MenuTexts {
+  char menu_title[sizeof(PictureState::dir_prefix) + sizeof(PictureState::file_pattern) + 8] = {};
+  char pending_message[80 + 1] = {};
+};
 
 // The entry text of a file; sizes from 999,500 bytes on are given in millions ("M") so the text
 // keeps to its 18 bytes.

@@ -9,12 +9,12 @@
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
-GifReader reader;
-
 void read_from_memory(const uint8_t* data, std::size_t size, uint8_t* buffer, uint16_t buffer_size) {
+  GifReader& reader = viewer().reader;
   reader = GifReader{};
   reader.memory = data;
   reader.memory_left = size;
@@ -23,6 +23,7 @@ void read_from_memory(const uint8_t* data, std::size_t size, uint8_t* buffer, ui
 }
 
 bool refill_buffer() {
+  GifReader& reader = viewer().reader;
   if (reader.at_end || reader.failed) return false;
   uint16_t done = 0;
   if (reader.memory) {
@@ -44,23 +45,26 @@ bool refill_buffer() {
 }
 
 static void read_colour_table(Rgb* table, int entries) {
+  GifReader& reader = viewer().reader;
   for (int i = 0; i < entries; ++i) {
     for (int c = 0; c < 3; ++c) {
       uint8_t byte = 0;
-      read_byte(byte);
+      read_byte(reader, byte);
       table[i][c] = byte;
     }
   }
 }
 
 static uint16_t read_word() {
+  GifReader& reader = viewer().reader;
   uint8_t bytes[2] = {};
-  read_byte(bytes[0]);
-  read_byte(bytes[1]);
+  read_byte(reader, bytes[0]);
+  read_byte(reader, bytes[1]);
   return formats::read_le16(bytes);
 }
 
 int open_picture(const char* path, bool count_ega_colours) {
+  GifReader& reader = viewer().reader;
   reader = GifReader{};
   if (pc::dos_open(path, pc::kOpenRead, reader.file_handle) != 0) return -1;
   reader.file_open = true;
@@ -75,6 +79,7 @@ int open_picture(const char* path, bool count_ega_colours) {
 }
 
 void close_picture() {
+  GifReader& reader = viewer().reader;
   if (reader.file_open) pc::dos_close(reader.file_handle);
   reader.file_open = false;
   if (reader.file_buffer && !reader.memory) pc::near_free(reader.file_buffer);
@@ -82,9 +87,11 @@ void close_picture() {
 }
 
 int read_header(bool count_ega_colours) {
+  GifReader& reader = viewer().reader;
+  PictureState& pic = viewer().pic;
   uint8_t header[13] = {};
   for (uint8_t& byte : header) {
-    if (!read_byte(byte)) return -2;
+    if (!read_byte(reader, byte)) return -2;
   }
   if (std::memcmp(header, "GIF87a", 6) != 0) return -2;
   pic.screen_width = formats::read_le16(header + 6);
@@ -109,16 +116,17 @@ int read_header(bool count_ega_colours) {
 }
 
 int next_block() {
+  GifReader& reader = viewer().reader;
   uint8_t byte = 0;
-  while (read_byte(byte)) {
+  while (read_byte(reader, byte)) {
     if (byte == 0x2C) return 1;
     if (byte == 0x3B) return 0;
     if (byte != 0x21) continue;
     uint8_t label = 0, count = 0;
-    if (!read_byte(label)) return 0;
-    while (read_byte(count) && count != 0) {
+    if (!read_byte(reader, label)) return 0;
+    while (read_byte(reader, count) && count != 0) {
       for (int i = 0; i < count; ++i) {
-        if (!read_byte(byte)) return 0;
+        if (!read_byte(reader, byte)) return 0;
       }
     }
   }
@@ -126,12 +134,14 @@ int next_block() {
 }
 
 void read_image_descriptor() {
+  GifReader& reader = viewer().reader;
+  PictureState& pic = viewer().pic;
   pic.image_left = read_word();
   pic.image_top = read_word();
   pic.image_width = read_word();
   pic.image_height = read_word();
   uint8_t flags = 0;
-  read_byte(flags);
+  read_byte(reader, flags);
   pic.line_width = pic.image_width;
   pic.image_rows = pic.image_height;
   pic.interlaced = flags & 0x40;
@@ -150,6 +160,7 @@ void read_image_descriptor() {
 // The decoder takes the bytes straight from the read buffer; the reader stands after them again
 // when it returns.
 static bool refill_input(void*, formats::LzwInput& input) {
+  GifReader& reader = viewer().reader;
   if (!refill_buffer()) {
     input.failed = reader.failed;
     return false;
@@ -160,6 +171,8 @@ static bool refill_input(void*, formats::LzwInput& input) {
 }
 
 int decode_image([[maybe_unused]] LzwWork& work, uint8_t* line, LineWriter& writer) {
+  GifReader& reader = viewer().reader;
+  const PictureState& pic = viewer().pic;
   formats::LzwInput input;
   input.next = reader.file_buffer + reader.buffer_pos;
   input.left = reader.buffer_left;

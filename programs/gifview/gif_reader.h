@@ -35,13 +35,11 @@ struct GifReader {
   std::size_t memory_left = 0;
 };
 
-extern GifReader reader;
-
 // Starts reading from `size` bytes in memory through a buffer of `buffer_size` bytes.
 void read_from_memory(const uint8_t* data, std::size_t size, uint8_t* buffer, uint16_t buffer_size);
 
 // The next byte; false when the data is exhausted or a read failed (reader.failed).
-inline bool read_byte(uint8_t& byte);
+inline bool read_byte(GifReader& reader, uint8_t& byte);
 bool refill_buffer();
 
 // Opens the file, takes the read buffer and reads the header. 0 (or the EGA colour count when
@@ -63,7 +61,7 @@ void read_image_descriptor();
 // usual widths; the string tables are the decoder's own.
 int decode_image(LzwWork& work, uint8_t* line, LineWriter& writer);
 
-inline bool read_byte(uint8_t& byte) {
+inline bool read_byte(GifReader& reader, uint8_t& byte) {
   if (reader.buffer_left == 0 && !refill_buffer()) return false;
   byte = reader.file_buffer[reader.buffer_pos++];
   --reader.buffer_left;

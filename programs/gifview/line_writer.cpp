@@ -7,6 +7,7 @@
 #include "platform/pc.h"
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -15,9 +16,6 @@ namespace {
 constexpr uint8_t kPassStart[4] = {0, 4, 2, 1};
 constexpr uint8_t kPassStep[4] = {8, 8, 4, 2};
 constexpr uint32_t kBankSize = 0x10000;
-
-// A line twice as wide, each pixel repeated.
-uint8_t doubled_line[2 * 65536];
 
 // The picture row of the next line, or -1 when the image has no more rows.
 int take_picture_row(PlacedImage& im) {
@@ -60,6 +58,7 @@ void put_line(void* context, const uint8_t* pixels) {
   if (r < 0) return;
   uint32_t count = im.visible;
   if (im.double_pixels) {
+    uint8_t* const doubled_line = writer_lines().doubled_line;
     for (uint32_t x = 0; x < count; ++x) doubled_line[2 * x] = doubled_line[2 * x + 1] = pixels[x];
     pixels = doubled_line;
     count *= 2;

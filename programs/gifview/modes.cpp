@@ -8,17 +8,23 @@
 #include "platform/pc.h"
 #include "programs/gifview/entry.h"
 #include "programs/gifview/screen_services.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
-ModeRow mode_table[kModeRows] = {
-    {"VGA200", 320, 200, 256, 0x13, 0}, {"VGA350", 640, 350, 256, 0x2D, 0},
-    {"VGA400", 640, 400, 256, 0x5E, 0}, {"VGA480", 640, 480, 256, 0x2E, 0},
-    {"VGA512", 720, 512, 256, 0x2F, 0}, {"VGA600", 800, 600, 256, 0x30, 0},
-    {"EGA350", 640, 350, 16, 0x10, 0},  {"EGA480", 640, 480, 16, 0x12, 0},
-    {"EGA600", 800, 600, 16, 0x29, 0},  {"EGA720", 960, 720, 16, 0x36, 0},
+const ModeTable kStartModeTable = {{
+    {"VGA200", 320, 200, 256, 0x13, 0},
+    {"VGA350", 640, 350, 256, 0x2D, 0},
+    {"VGA400", 640, 400, 256, 0x5E, 0},
+    {"VGA480", 640, 480, 256, 0x2E, 0},
+    {"VGA512", 720, 512, 256, 0x2F, 0},
+    {"VGA600", 800, 600, 256, 0x30, 0},
+    {"EGA350", 640, 350, 16, 0x10, 0},
+    {"EGA480", 640, 480, 16, 0x12, 0},
+    {"EGA600", 800, 600, 16, 0x29, 0},
+    {"EGA720", 960, 720, 16, 0x36, 0},
     {"EGA768", 1024, 768, 16, 0x37, 0},
-};
+}};
 
 namespace {
 
@@ -36,6 +42,7 @@ constexpr ModeBit kModeBits[] = {
 };
 
 void count_vga_row(int row) {
+  PictureState& pic = viewer().pic;
   if (!is_256_row(row)) return;
   ++pic.vga_present;
   if (row >= 1) ++pic.ext_vga_available;
@@ -48,6 +55,7 @@ void say_and_end(const char* text, int code) {
 }
 
 int matching_row(const char* text) {
+  ModeTable& mode_table = viewer().mode_table;
   for (int row = 0; row < kModeRows; ++row) {
     if (std::strncmp(text, mode_table[row].name, 6) == 0) return row;
   }
@@ -57,6 +65,7 @@ int matching_row(const char* text) {
 }  // namespace
 
 void detect_adapter() {
+  PictureState& pic = viewer().pic;
   pic.ext_vga_available = 0;
   pic.vga_present = 0;
   uint8_t* info = static_cast<uint8_t*>(pc::near_malloc(64));
@@ -114,6 +123,8 @@ uint16_t parse_number(const char* text) {
 }
 
 void take_mode_spec(const char* text, bool lock) {
+  PictureState& pic = viewer().pic;
+  ModeTable& mode_table = viewer().mode_table;
   if (lock) {
     ++text;  // the L
     if (std::strncmp(text, "VGA", 3) != 0 && std::strncmp(text, "EGA", 3) != 0) {
@@ -139,6 +150,7 @@ void take_mode_spec(const char* text, bool lock) {
 }
 
 void startup_check() {
+  PictureState& pic = viewer().pic;
   if (pic.video_memory_ok == 0) {
     say_and_end("You need an EGA with 128K or more video memory to run this program", 0);
   }
@@ -146,6 +158,7 @@ void startup_check() {
 }
 
 void decide_colour_depth() {
+  PictureState& pic = viewer().pic;
   pic.vga256 = 0;
   if (!pic.vga_present || pic.force_ega) return;
   if (pic.mode_available[kVga200] && pic.screen_width <= 320 && pic.screen_height <= 200) {
@@ -158,6 +171,8 @@ void decide_colour_depth() {
 }
 
 static int choose_new_row() {
+  PictureState& pic = viewer().pic;
+  ModeTable& mode_table = viewer().mode_table;
   if (pic.locked_mode.on) {
     pic.mode_index = pic.locked_mode.row;
     // The row decides how the picture is stored and coloured, whatever the header suggested.
@@ -182,6 +197,8 @@ static int choose_new_row() {
 }
 
 int choose_mode(int direction) {
+  PictureState& pic = viewer().pic;
+  ModeTable& mode_table = viewer().mode_table;
   if (direction == 0) return choose_new_row();
   if (direction > 0) {
     const int last = pic.vga256 ? kVga600 : kEga768;
@@ -205,6 +222,8 @@ int choose_mode(int direction) {
 }
 
 void apply_mode(bool show) {
+  PictureState& pic = viewer().pic;
+  ModeTable& mode_table = viewer().mode_table;
   const ModeRow& row = mode_table[pic.mode_index];
   pic.display_width = row.width;
   pic.bytes_per_line = row.width;

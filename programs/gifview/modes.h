@@ -3,6 +3,7 @@
 // the command line, and the choice of a mode for each picture.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "programs/gifview/picture_state.h"
@@ -15,7 +16,9 @@ struct ModeRow {
   uint16_t mode_number, extra;  // changeable from the command line
 };
 
-extern ModeRow mode_table[kModeRows];
+// The rows as every run starts with them; a run changes its own copy (ViewerRun::mode_table).
+using ModeTable = std::array<ModeRow, kModeRows>;
+extern const ModeTable kStartModeTable;
 
 enum : uint16_t {
   kVga200 = 0,

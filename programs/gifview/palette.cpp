@@ -4,10 +4,12 @@
 #include "platform/pc.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
 void load_palette() {
+  PictureState& pic = viewer().pic;
   if (pic.vga_mode_selected || pic.ega_hi_mode) {
     if (!pic.dac_table_segment) pic.dac_table_segment = dos_alloc(768 / 16);
     if (!pic.dac_table_segment) return;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The viewer's one global record of picture and display state. The decoder, the mode choice and
+// The viewer's record of picture and display state, one a run (ViewerRun). The decoder, the mode choice and
 // the colour mapping set the fields they own; the view procedure, the keys and the writers read it.
 #pragma once
 
@@ -77,7 +77,5 @@ struct PictureState {
   char dir_prefix[128] = {};
   char file_pattern[128] = {};
 };
-
-extern PictureState pic;
 
 }  // namespace gifview

@@ -7,6 +7,7 @@
 #include "platform/key_codes.h"
 #include "platform/pc.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -58,6 +59,7 @@ static int upper(int key) {
 }
 
 char ask_yes_no(uint8_t row, uint8_t column, const char* text) {
+  PictureState& pic = viewer().pic;
   const uint8_t colour = static_cast<uint8_t>(pic.text_color);
   draw_text(row, column, colour, text);
   for (;;) {

@@ -11,6 +11,7 @@
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
 #include "programs/gifview/view_picture.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -83,10 +84,12 @@ uint32_t ticks_since(uint32_t started) {
 }
 
 void slide_path(const char* name, char* path, std::size_t size) {
+  PictureState& pic = viewer().pic;
   std::snprintf(path, size, "%s%s", pic.dir_prefix, name);
 }
 
 int run_show(const SlideName* names, uint16_t count, uint16_t seconds) {
+  PictureState& pic = viewer().pic;
   int result = 0;
   bool first = true;
   bool stop = false;
@@ -165,6 +168,7 @@ int show_next_slide(const char* path, uint16_t seconds, uint32_t started, bool& 
 }
 
 int script_slide_show(const char* script_name) {
+  PictureState& pic = viewer().pic;
   char path[sizeof pic.file_pattern + 8];
   std::snprintf(path, sizeof path, "%s%s", script_name, std::strchr(script_name, '.') ? "" : ".sld");
   uint16_t handle = 0;

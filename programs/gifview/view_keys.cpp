@@ -12,6 +12,7 @@
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
 #include "programs/gifview/view_picture.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -26,6 +27,7 @@ uint32_t start_units_per_line() {
 
 // The furthest a picture can scroll: its own rows, and what the start address can reach.
 int scroll_limit() {
+  PictureState& pic = viewer().pic;
   const uint32_t units = start_units_per_line();
   int limit = std::max<int>(0, pic.scroll_max);
   if (units) limit = std::min<int>(limit, static_cast<int>(0xFFFF / units));
@@ -54,6 +56,7 @@ void set_display_start(int lines) {
 }
 
 void adjust_palette_256(int key) {
+  PictureState& pic = viewer().pic;
   for (auto& entry : pic.palette) {
     if (key <= 6) {
       uint8_t& p = entry[(key - 1) / 2];
@@ -82,6 +85,7 @@ void adjust_palette_256(int key) {
 }
 
 void adjust_palette_16(int key) {
+  PictureState& pic = viewer().pic;
   if (key > 6) return;
   // Red is bits 2 and 5, green 1 and 4, blue 0 and 3 (primary, secondary).
   const int component = (key - 1) / 2;
@@ -91,6 +95,7 @@ void adjust_palette_16(int key) {
 }
 
 int view_keys(const char* path, int shown_width) {
+  PictureState& pic = viewer().pic;
   char base_name[kBaseNameSize];
   take_base_name(path, base_name, sizeof base_name);
   if (pic.slide_show) return 2;

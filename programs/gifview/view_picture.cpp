@@ -13,27 +13,33 @@
 #include "programs/gifview/palette.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
 namespace {
 
 bool sixteen_colours() {
+  PictureState& pic = viewer().pic;
   return !pic.vga_mode_selected;
 }
 
 // A 16-colour mode whose planes pass 64K sees them through the 128K window A000h-BFFFFh.
 uint32_t planar_window_bytes() {
+  PictureState& pic = viewer().pic;
+  ModeTable& mode_table = viewer().mode_table;
   const ModeRow& row = mode_table[pic.mode_index];
   return uint32_t{row.width} / 8 * row.height > 0x10000 ? 0x20000 : 0x10000;
 }
 
 // The 256-colour window reaches 8 banks on an adapter with bank registers, one otherwise.
 uint32_t banked_window_bytes() {
+  PictureState& pic = viewer().pic;
   return pic.ext_vga_available ? 8 * 0x10000 : 0x10000;
 }
 
 void free_buffer() {
+  PictureState& pic = viewer().pic;
   if (pic.offscreen_segment) dos_free(pic.offscreen_segment);
   pic.offscreen_segment = 0;
   pic.offscreen_bytes = 0;
@@ -43,14 +49,18 @@ void free_buffer() {
 // The rows and columns the buffer holds: no more than the mode shows, since only those are ever
 // copied to the screen; a picture larger than the mode then still fits in memory.
 uint32_t buffer_rows() {
+  PictureState& pic = viewer().pic;
   return std::min<uint32_t>(pic.screen_height, pic.display_height);
 }
 uint32_t buffer_columns() {
+  PictureState& pic = viewer().pic;
+  ModeTable& mode_table = viewer().mode_table;
   return std::min<uint32_t>(pic.screen_width, mode_table[pic.mode_index].width);
 }
 
 // Sized for what is written, doubled size included, once the first image has decided it.
 bool allocate_buffer() {
+  PictureState& pic = viewer().pic;
   free_buffer();
   const uint32_t bytes = buffer_columns() * buffer_rows();
   const uint32_t paragraphs = bytes / 16 + 1;
@@ -63,6 +73,7 @@ bool allocate_buffer() {
 }
 
 void clear_buffer() {
+  PictureState& pic = viewer().pic;
   static const uint8_t zeros[4096] = {};
   for (uint32_t done = 0; done < pic.offscreen_bytes;) {
     const uint32_t n = std::min<uint32_t>(sizeof zeros, pic.offscreen_bytes - done);
@@ -72,6 +83,7 @@ void clear_buffer() {
 }
 
 int image_loop(bool to_buffer, LzwWork& work) {
+  PictureState& pic = viewer().pic;
   pic.scroll_max = 0;
   bool doubled = false;
   int result = 0;
@@ -178,6 +190,8 @@ int image_loop(bool to_buffer, LzwWork& work) {
 
 // Copies the off-screen buffer to the screen of the row in use, cut to the mode's size.
 void copy_buffer_to_screen() {
+  PictureState& pic = viewer().pic;
+  ModeTable& mode_table = viewer().mode_table;
   const ModeRow& row = mode_table[pic.mode_index];
   const uint32_t columns = buffer_columns();
   const uint32_t rows = std::min<uint32_t>(buffer_rows(), row.height);
@@ -201,6 +215,8 @@ void copy_buffer_to_screen() {
 }
 
 void show_buffered_picture() {
+  PictureState& pic = viewer().pic;
+  ModeTable& mode_table = viewer().mode_table;
   const ModeRow& row = mode_table[pic.mode_index];
   set_video_mode(row.mode_number, row.extra);
   if (row.colours == 16) pic.bytes_per_line = row.width / 8;
@@ -213,6 +229,7 @@ void show_buffered_picture() {
 }
 
 void take_path(const char* path) {
+  PictureState& pic = viewer().pic;
   std::strncpy(pic.picture_path, path, sizeof pic.picture_path - 5);
   pic.picture_path[sizeof pic.picture_path - 5] = 0;
   if (!std::strchr(pic.picture_path, '.')) std::strcat(pic.picture_path, ".GIF");
@@ -221,12 +238,14 @@ void take_path(const char* path) {
 }  // namespace
 
 uint32_t video_capacity_rows(uint32_t pitch) {
+  PictureState& pic = viewer().pic;
   if (pitch == 0) return 0;
   if (pic.buffer_segment != 0xA000 && pic.offscreen_bytes) return pic.offscreen_bytes / pitch;
   return (sixteen_colours() ? planar_window_bytes() : banked_window_bytes()) / pitch;
 }
 
 int view_picture(const char* path, int action) {
+  PictureState& pic = viewer().pic;
   pic.first_image = 1;
   pic.color_count = 0;
   if (action == kShowBuffer) {

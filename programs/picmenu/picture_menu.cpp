@@ -7,6 +7,7 @@
 
 #include "platform/key_codes.h"
 #include "programs/console/console.h"
+#include "programs/console/console_run.h"
 #include "programs/entries.h"
 
 using namespace console;
@@ -114,6 +115,7 @@ std::string_view choose_picture() {
 }  // namespace
 
 int PICTURE_MENU_ENTRY(int, char**) {
+  const console::ConsoleRunRecord run;  // the console of this run
   set_text_mode();
   set_colour(0, 0, 0);
   clear_screen();

@@ -4,6 +4,7 @@
 #include "programs/console/console.h"
 #include "programs/reader/cp437_text.h"
 #include "programs/reader/line_table.h"
+#include "programs/reader/reader_run.h"
 
 namespace reader {
 namespace {
@@ -28,6 +29,7 @@ console::FailureAnswer loading_failed(int failure) {
 }  // namespace
 
 int load_article(std::string_view file_name) {
+  LineTable& line_table = reader_run().line_table;
   console::arm_failure_handler(loading_failed);
   console::open_text(file_name);
   int next = 0;

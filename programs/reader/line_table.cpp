@@ -6,8 +6,6 @@
 
 namespace reader {
 
-LineTable line_table;
-
 bool store_source_line(LineTable& table, std::string_view line, int& next) {
   const int pieces = pieces_of(line.size());
   if (next + pieces > kLineTableEntries) return false;

@@ -15,9 +15,8 @@ struct LineTable {
   char entries[kLineTableEntries][kLineWidth];
 };
 
-// One table for the whole program; a new article overwrites it from entry 0 and leaves the
-// entries above its last line as they were.
-extern LineTable line_table;
+// The reader has one table a run (ReaderRun); a new article overwrites it from entry 0 and leaves
+// the entries above its last line as they were.
 
 constexpr std::string_view entry(const LineTable& table, int i) {
   return {table.entries[i], kLineWidth};

@@ -9,6 +9,7 @@
 #include "programs/reader/line_table.h"
 #include "programs/reader/print_layout.h"
 #include "programs/reader/printing.h"
+#include "programs/reader/reader_run.h"
 
 namespace reader {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 // Rows below the end of a short article are shown blank; the table may still hold an earlier
 // article's lines there.
 void show_text(int line_count, int f) {
+  LineTable& line_table = reader_run().line_table;
   static const std::string kBlankRow(kLineWidth, ' ');
   console::set_colour(14, 0);
   for (int k = 0; k < kPageRows; ++k) {

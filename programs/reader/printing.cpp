@@ -5,6 +5,7 @@
 #include "programs/reader/cp437_text.h"
 #include "programs/reader/line_table.h"
 #include "programs/reader/print_layout.h"
+#include "programs/reader/reader_run.h"
 
 namespace reader {
 namespace {
@@ -27,6 +28,7 @@ console::FailureAnswer printing_failed(int failure) {
 }  // namespace
 
 void print_article(int line_count, int page_count) {
+  LineTable& line_table = reader_run().line_table;
   console::arm_failure_handler(printing_failed);
   for (int p = 1; p <= page_count; ++p) {
     for (const std::string& line : printed_page(line_table, line_count, p)) {

@@ -2,9 +2,11 @@
 #include "programs/reader/reader_states.h"
 
 #include "programs/console/console.h"
+#include "programs/console/console_run.h"
 #include "programs/reader/dropdown.h"
 #include "programs/reader/key_codes.h"
 #include "programs/reader/pager.h"
+#include "programs/reader/reader_run.h"
 #include "programs/reader/title_screen.h"
 
 namespace reader {
@@ -37,6 +39,8 @@ ReaderState next_state(const ReaderState& state) {
 }  // namespace
 
 void run_reader() {
+  const console::ConsoleRunRecord console_record;
+  const ReaderRunRecord record;
   console::set_text_mode();
   console::set_colour(0, 0, 0);
   console::clear_screen();

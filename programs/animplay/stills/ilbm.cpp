@@ -8,12 +8,11 @@
 #include "formats/byte_order.h"
 #include "formats/byte_run1.h"
 #include "platform/pc.h"
+#include "programs/animplay/player_run.h"
 #include "programs/animplay/stills/far_memory.h"
 #include "programs/animplay/stills/read_buffer.h"
 
 namespace animplay {
-
-int32_t last_picture_status = iff_ok;
 
 namespace {
 
@@ -269,6 +268,7 @@ int32_t picture_form_handler(IffGroup& file) {
 }
 
 int32_t read_picture(uint16_t handle, PictureInfo& info, uint8_t* palette, SizeHook size_hook) {
+  int32_t& last_picture_status = player().last_picture_status;
   PictureRead read;
   read.info = &info;
   read.palette = palette;

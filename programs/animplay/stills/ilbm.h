@@ -30,9 +30,6 @@ inline constexpr int kBodyBufferBytes = 1600;
 // "CRNG" ranges to info.cycle_ranges.
 int32_t read_picture(uint16_t handle, PictureInfo& info, uint8_t* palette, SizeHook size_hook);
 
-// The status of the last read_picture, for the report of a failed picture.
-extern int32_t last_picture_status;
-
 // The "FORM" handler, and the handler of the groups a picture file may not start with.
 int32_t picture_form_handler(IffGroup& file);
 int32_t refuse_group(IffGroup& group);

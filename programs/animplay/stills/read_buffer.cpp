@@ -5,16 +5,16 @@
 #include <cstring>
 
 #include "platform/dos/dos_api.h"
+#include "programs/animplay/player_run.h"
 
 namespace animplay {
-
-ReadBuffer read_buffer;
 
 namespace {
 
 constexpr uint16_t kBufferSizes[] = {16384, 8192, 4096, 2048, 1024, 512};
 
 bool refill(uint16_t handle, uint16_t count, int32_t& result) {
+  ReadBuffer& read_buffer = player().read_buffer;
   read_buffer.index = 0;
   read_buffer.fill = 0;
   result = read_from_dos(handle, read_buffer.block.bytes, count);
@@ -32,6 +32,7 @@ int32_t read_from_dos(uint16_t handle, uint8_t* destination, uint16_t n) {
 }
 
 void buffer_start() {
+  ReadBuffer& read_buffer = player().read_buffer;
   if (read_buffer.block.segment == 0) {
     for (const uint16_t size : kBufferSizes) {
       if (!far_allocate(read_buffer.block, size)) continue;
@@ -49,12 +50,14 @@ void buffer_start() {
 }
 
 void buffer_end() {
+  ReadBuffer& read_buffer = player().read_buffer;
   far_free(read_buffer.block);
   read_buffer.fill = 0;
   read_buffer.index = 0;
 }
 
 int32_t buffered_read(uint16_t handle, uint8_t* destination, uint16_t n) {
+  ReadBuffer& read_buffer = player().read_buffer;
   ReadBuffer& b = read_buffer;
   const uint32_t size = b.block.size;
   if (b.block.segment == 0 || (b.index >= b.fill && n >= size)) return read_from_dos(handle, destination, n);
@@ -73,6 +76,7 @@ int32_t buffered_read(uint16_t handle, uint8_t* destination, uint16_t n) {
 }
 
 int buffered_read_byte(uint16_t handle) {
+  ReadBuffer& read_buffer = player().read_buffer;
   ReadBuffer& b = read_buffer;
   if (b.index < b.fill) return b.block.bytes[b.index++];
   uint8_t byte = 0;
@@ -80,6 +84,7 @@ int buffered_read_byte(uint16_t handle) {
 }
 
 void prime(uint16_t handle, uint16_t n) {
+  ReadBuffer& read_buffer = player().read_buffer;
   ReadBuffer& b = read_buffer;
   if (b.block.segment == 0 || b.index < b.fill) return;
   int32_t result = 0;
@@ -87,6 +92,7 @@ void prime(uint16_t handle, uint16_t n) {
 }
 
 bool buffered_seek(uint16_t handle, int32_t offset, uint8_t origin) {
+  ReadBuffer& read_buffer = player().read_buffer;
   ReadBuffer& b = read_buffer;
   const int32_t unread = b.fill - b.index;
   if (origin == pc::kSeekCurrent && offset >= 0 && offset <= unread) {

@@ -16,8 +16,6 @@ struct ReadBuffer {
   bool write_mode = false;
 };
 
-extern ReadBuffer read_buffer;
-
 void buffer_start();
 void buffer_end();
 

@@ -5,6 +5,7 @@
 #include "programs/animplay/display.h"
 #include "programs/animplay/records.h"
 #include "programs/animplay/tests/player_fixture.h"
+#include "programs/animplay/tests/player_record.h"
 
 namespace {
 
@@ -16,10 +17,10 @@ class Cycling : public animplay_test::PlayerMachine {
     PlayerMachine::SetUp();
     // Entry i is red i x 4, so the DAC holds i in its red component.
     for (int i = 0; i < 256; ++i) {
-      animplay::palette[i * 4 + 2] = static_cast<uint8_t>(i * 4 % 256);
-      animplay::palette[i * 4 + 1] = animplay::palette[i * 4 + 0] = 0;
+      animplay_test::palette[i * 4 + 2] = static_cast<uint8_t>(i * 4 % 256);
+      animplay_test::palette[i * 4 + 1] = animplay_test::palette[i * 4 + 0] = 0;
     }
-    for (CycleRange& r : animplay::cycle_ranges) r = CycleRange{};
+    for (CycleRange& r : animplay_test::cycle_ranges) r = CycleRange{};
   }
   void TearDown() override {
     animplay::stop_cycling();
@@ -32,7 +33,7 @@ class Cycling : public animplay_test::PlayerMachine {
 };
 
 TEST_F(Cycling, AForwardRangeMovesEveryEntryUpAndTheLastToTheFirst) {
-  animplay::cycle_ranges[0] = {0, 16384, 0, 16, 31};
+  animplay_test::cycle_ranges[0] = {0, 16384, 0, 16, 31};
   animplay::start_cycling(false);
   steps(1);
   EXPECT_EQ(red(16), 31);
@@ -41,7 +42,7 @@ TEST_F(Cycling, AForwardRangeMovesEveryEntryUpAndTheLastToTheFirst) {
 }
 
 TEST_F(Cycling, AReverseRangeMovesEveryEntryDownAndTheFirstToTheLast) {
-  animplay::cycle_ranges[0] = {0, 16384, animplay::kCycleReverse, 16, 31};
+  animplay_test::cycle_ranges[0] = {0, 16384, animplay::kCycleReverse, 16, 31};
   animplay::start_cycling(false);
   steps(1);
   EXPECT_EQ(red(16), 17);
@@ -50,9 +51,9 @@ TEST_F(Cycling, AReverseRangeMovesEveryEntryDownAndTheFirstToTheLast) {
 }
 
 TEST_F(Cycling, TheRateSaysHowManyTicksAStepTakes) {
-  animplay::cycle_ranges[0] = {0, 4096, 0, 40, 43};
-  animplay::cycle_ranges[1] = {0, 16384, 0, 50, 50};  // low = high: never
-  animplay::cycle_ranges[2] = {0, 0, 0, 60, 63};      // rate 0: never
+  animplay_test::cycle_ranges[0] = {0, 4096, 0, 40, 43};
+  animplay_test::cycle_ranges[1] = {0, 16384, 0, 50, 50};  // low = high: never
+  animplay_test::cycle_ranges[2] = {0, 0, 0, 60, 63};      // rate 0: never
   animplay::start_cycling(false);
   // (Entries 50 and 60 keep their colours whatever happens to the others; the DAC was not sent them.)
   pc::machine().video.dac[50][0] = 50;
@@ -71,9 +72,9 @@ TEST_F(Cycling, WantedOnlyWithTheFlagAndAMovingRange) {
   animplay::PlayItem item;
   item.flags = animplay::kCyclingFlag;
   EXPECT_FALSE(animplay::cycling_wanted(item));
-  animplay::cycle_ranges[5] = {0, 100, 0, 3, 3};
+  animplay_test::cycle_ranges[5] = {0, 100, 0, 3, 3};
   EXPECT_FALSE(animplay::cycling_wanted(item));
-  animplay::cycle_ranges[5] = {0, 100, 0, 3, 4};
+  animplay_test::cycle_ranges[5] = {0, 100, 0, 3, 4};
   EXPECT_TRUE(animplay::cycling_wanted(item));
   item.flags = 0;
   EXPECT_FALSE(animplay::cycling_wanted(item));

@@ -10,6 +10,7 @@
 #include "programs/animplay/play_list.h"
 #include "programs/animplay/playback.h"
 #include "programs/animplay/tests/player_fixture.h"
+#include "programs/animplay/tests/player_record.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ lpf::Bytes pages_file(int pages) {
 
 int pages_loaded() {
   int n = 0;
-  for (int i = 0; i < animplay::cache.slots_allocated; ++i) n += animplay::cache.slot_page[i] >= 0;
+  for (int i = 0; i < animplay_test::cache.slots_allocated; ++i) n += animplay_test::cache.slot_page[i] >= 0;
   return n;
 }
 
@@ -49,13 +50,13 @@ class PageCache : public animplay_test::PlayerMachine {};
 TEST_F(PageCache, PreloadReadsAsManyPagesAsThereAreSlots) {
   write_file("A.ANM", pages_file(5));
   ASSERT_TRUE(animplay::allocate_page_slots());
-  ASSERT_GE(animplay::cache.slots_allocated, 5);
+  ASSERT_GE(animplay_test::cache.slots_allocated, 5);
   for (const bool preload : {true, false}) {
     PlayItem item = item_named("a", preload ? animplay::kPreloadFlag : 0);
-    animplay::playback.item = &item;
+    animplay_test::playback.item = &item;
     ASSERT_TRUE(animplay::open_animation(item));
     animplay::reset_cache();
-    EXPECT_EQ(animplay::cache.slots_used, 5) << "only as many slots as pages";
+    EXPECT_EQ(animplay_test::cache.slots_used, 5) << "only as many slots as pages";
     animplay::load_first_pages();
     EXPECT_EQ(pages_loaded(), preload ? 5 : 1);
     animplay::close_animation();
@@ -66,18 +67,18 @@ TEST_F(PageCache, PagesGoToTheSlotsInTurnAndWrapToTheFirstRecord) {
   write_file("A.ANM", pages_file(3));
   ASSERT_TRUE(animplay::allocate_page_slots());
   PlayItem item = item_named("a", 0);
-  animplay::playback.item = &item;
+  animplay_test::playback.item = &item;
   ASSERT_TRUE(animplay::open_animation(item));
   animplay::reset_cache();
   for (int i = 0; i < 5; ++i) animplay::load_next_page();
   EXPECT_EQ(pages_loaded(), 3);
   for (int s = 0; s < 3; ++s) {
-    EXPECT_EQ(animplay::cache.slot_page[s], s);
+    EXPECT_EQ(animplay_test::cache.slot_page[s], s);
     // The page is in the slot as the file has it: the record's first body byte after its head.
-    const uint8_t* slot = pc::MK_FP(animplay::cache.slot_segment[s], 0).host(64);
+    const uint8_t* slot = pc::MK_FP(animplay_test::cache.slot_segment[s], 0).host(64);
     EXPECT_EQ(slot[8 + 2 + 2 + 2], s + 1);
   }
-  EXPECT_EQ(animplay::cache.prefetch_record, 0);
+  EXPECT_EQ(animplay_test::cache.prefetch_record, 0);
   animplay::close_animation();
 }
 

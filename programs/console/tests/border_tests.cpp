@@ -7,6 +7,7 @@
 #include "platform/pc.h"
 #include "platform/video/renderer.h"
 #include "programs/console/console.h"
+#include "programs/console/console_run.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 class Border : public bh_test::InProcessMachine {
  protected:
   static uint8_t overscan() { return pc::machine().video.attr[0x11]; }
+  const console::ConsoleRunRecord run;  // the console of the program the test stands for
 };
 
 TEST_F(Border, FollowsTheCurrentColoursAndSurvivesAModeSet) {

@@ -12,6 +12,7 @@
 #include "host/launcher/launcher.h"
 #include "platform/pc.h"
 #include "programs/console/console.h"
+#include "programs/console/console_run.h"
 
 using namespace console;
 
@@ -205,6 +206,7 @@ void beep_pause_beep() {
 int console_probe_main(int argc, char** argv);
 
 int console_probe_main(int argc, char** argv) {
+  const console::ConsoleRunRecord run;  // the console of this run
   const std::string_view scenario = argc > 1 ? argv[1] : "";
   set_text_mode();
   if (scenario == "keys") show_key_codes();

@@ -8,6 +8,7 @@
 #include "programs/gifview/export/screen_gathering.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -18,6 +19,8 @@ constexpr uint32_t kLineBytes = 80;
 
 // The left 640 pixels of each line: on the wider planar screens a line is longer than 80 bytes.
 int write_planes(uint16_t handle, uint32_t lines) {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
   if (!write_output(handle, pic.ega_palette, 16)) return kWriteFailed;
   begin_plane_reads();
   uint32_t fill = 0;
@@ -25,23 +28,24 @@ int write_planes(uint16_t handle, uint32_t lines) {
     select_read_plane(plane);
     for (uint32_t y = 0; y < lines; ++y) {
       for (uint32_t done = 0; done < kLineBytes;) {
-        const uint32_t n = std::min<uint32_t>(kLineBytes - done, file_buffer_size - fill);
-        read_plane_bytes(y * pic.bytes_per_line + done, file_buffer + fill, n);
+        const uint32_t n = std::min<uint32_t>(kLineBytes - done, save.file_buffer_size - fill);
+        read_plane_bytes(y * pic.bytes_per_line + done, save.file_buffer + fill, n);
         fill += n;
         done += n;
-        if (fill == file_buffer_size) {
-          if (!write_output(handle, file_buffer, fill)) return kWriteFailed;
+        if (fill == save.file_buffer_size) {
+          if (!write_output(handle, save.file_buffer, fill)) return kWriteFailed;
           fill = 0;
         }
       }
     }
   }
-  return write_output(handle, file_buffer, fill) ? 0 : kWriteFailed;
+  return write_output(handle, save.file_buffer, fill) ? 0 : kWriteFailed;
 }
 
 }  // namespace
 
 int write_ega_paint(char* name, int full_size) {
+  PictureState& pic = viewer().pic;
   if (pic.vga_mode_selected) {
     beep();
     return 0;

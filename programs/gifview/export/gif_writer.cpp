@@ -12,6 +12,7 @@
 #include "programs/gifview/export/screen_gathering.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -20,6 +21,7 @@ namespace {
 constexpr uint16_t kSubBlockRoom = 300;
 
 uint8_t colour() {
+  PictureState& pic = viewer().pic;
   return static_cast<uint8_t>(pic.text_color);
 }
 
@@ -29,20 +31,24 @@ struct ChunkedRows {
 };
 
 void next_chunk() {
-  save_block_first += save_block_lines;
-  save_block_last = std::min<int32_t>(save_block_last + save_block_lines, pic.screen_height - 1);
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
+  save.block_first += save.block_lines;
+  save.block_last = std::min<int32_t>(save.block_last + save.block_lines, pic.screen_height - 1);
   draw_text(4, 0, colour(), "Getting more screen data");
-  gather_lines(save_block_first, save_block_last);
+  gather_lines(save.block_first, save.block_last);
   set_cursor(4, 0);
   put_char_repeat(' ', colour(), 30);
 }
 
 const uint8_t* chunk_row(void* context, uint16_t r) {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
   auto& rows = *static_cast<ChunkedRows*>(context);
-  while (r > save_block_last) next_chunk();
-  if (r < save_block_first) return nullptr;
+  while (r > save.block_last) next_chunk();
+  if (r < save.block_first) return nullptr;
   const uint8_t* pixels =
-      save_block_bytes_at(uint32_t(r - save_block_first) * pic.screen_width, pic.screen_width);
+      save_block_bytes_at(uint32_t(r - save.block_first) * pic.screen_width, pic.screen_width);
   if (rows.mask == 0xFF) return pixels;
   // In locals: a byte store could otherwise change them, and each would be read again per pixel.
   const uint8_t mask = rows.mask;
@@ -64,6 +70,7 @@ bool write_to_file(void* context, const uint8_t* bytes, uint32_t count) {
 
 // Colour depth and table of the shown picture.
 uint16_t colour_table(uint8_t table[768]) {
+  PictureState& pic = viewer().pic;
   uint16_t colours = 16, bits = 4;
   if (pic.vga_mode_selected || pic.color_count < 16) {
     colours = std::clamp<uint16_t>(pic.color_count, 2, 256);
@@ -83,13 +90,15 @@ uint16_t colour_table(uint8_t table[768]) {
 }  // namespace
 
 int write_gif(char* name, bool interlaced) {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
   auto* tables = static_cast<formats::LzwTables*>(pc::near_malloc(sizeof(formats::LzwTables)));
   if (!tables) return kNoMemory;
   int code = prepare_save(name, {".GIF", false, false, true, 0});
   if (code == 0) {
-    const uint16_t buffer_size = static_cast<uint16_t>(file_buffer_size - kSubBlockRoom);
+    const uint16_t buffer_size = static_cast<uint16_t>(save.file_buffer_size - kSubBlockRoom);
     bool go_on = true;
-    if (interlaced && save_block_lines < pic.screen_height) {
+    if (interlaced && save.block_lines < pic.screen_height) {
       if (ask_yes_no(0, 0, "Not enough memory for interlaced. Continue anyway (Y/N)?  ") == 'N') {
         draw_text(1, 0, colour(), "Press Enter to continue");
         go_on = false;
@@ -112,7 +121,7 @@ int write_gif(char* name, bool interlaced) {
       picture.bits = colour_table(table);
       picture.colour_table = table;
       picture.interlaced = interlaced;
-      static uint8_t masked_line[65536];
+      uint8_t* const masked_line = writer_lines().masked_line;
       ChunkedRows rows;
       // A planar screen's pixels have four bits: with a table of 16 nothing needs masking.
       const bool within_table = !pic.vga_mode_selected && picture.bits >= 4;
@@ -120,7 +129,7 @@ int write_gif(char* name, bool interlaced) {
       rows.line = masked_line;
       formats::LzwEncoder e;
       e.tables = tables;
-      e.buffer = file_buffer;
+      e.buffer = save.file_buffer;
       e.buffer_size = buffer_size;
       e.output = write_to_file;
       e.output_context = &handle;

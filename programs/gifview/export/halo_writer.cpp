@@ -10,6 +10,7 @@
 #include "programs/gifview/export/screen_gathering.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -20,6 +21,7 @@ constexpr uint8_t kFiller = 0x80;
 constexpr int kLongestRun = 127;
 
 uint8_t colour() {
+  PictureState& pic = viewer().pic;
   return static_cast<uint8_t>(pic.text_color);
 }
 
@@ -63,17 +65,19 @@ struct CutRuns {
 };
 
 int write_pic_planes(uint16_t handle, int full_size) {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
   const uint32_t lines = full_size && pic.screen_height > 350 ? 480 : 350;
   uint8_t header[12] = {'A', 'H', 0xE2, 0x00, 0, 0, 0x02, static_cast<uint8_t>(lines == 480 ? 0x2E : 0x15),
                         0,   0,   0x80, 0x02};
   if (!write_output(handle, header, sizeof header)) return kWriteFailed;
   HaloPlanePacker p;
-  p.buffer = file_buffer;
-  p.size = file_buffer_size;
+  p.buffer = save.file_buffer;
+  p.size = save.file_buffer_size;
   p.sink = file_sink(handle);
   // The left 640 pixels of each line: on the wider planar screens a line is longer than 80 bytes.
   const uint32_t count = lines * 80;
-  static uint8_t plane_bytes[480 * 80];
+  uint8_t* const plane_bytes = writer_lines().halo_planes;
   begin_plane_reads();
   for (int plane = 0; plane < 4; ++plane) {
     select_read_plane(plane);
@@ -86,6 +90,7 @@ int write_pic_planes(uint16_t handle, int full_size) {
 }
 
 int write_cut_rows(uint16_t handle, uint16_t width, uint16_t height) {
+  SaveMemory& save = viewer().save;
   uint8_t header[6];
   formats::write_le16(header, width);
   formats::write_le16(header + 2, height);
@@ -95,21 +100,23 @@ int write_cut_rows(uint16_t handle, uint16_t width, uint16_t height) {
   uint32_t fill = 0;
   for (uint32_t y = 0; y < height; ++y) {
     // A row must fit whole: a row of literals is longer than the usual 500 bytes of room.
-    if (fill + std::max<uint32_t>(room, 500) > file_buffer_size) {
-      if (!write_output(handle, file_buffer, fill)) return kWriteFailed;
+    if (fill + std::max<uint32_t>(room, 500) > save.file_buffer_size) {
+      if (!write_output(handle, save.file_buffer, fill)) return kWriteFailed;
       fill = 0;
     }
-    fill += halo_pack_cut_row(save_block_bytes_at(y * width, width), width, file_buffer + fill);
+    fill += halo_pack_cut_row(save_block_bytes_at(y * width, width), width, save.file_buffer + fill);
     char text[8];
     std::snprintf(text, sizeof text, "%3d", static_cast<int>(height - 1 - y));
     draw_text(1, 13, colour(), text);
   }
-  return write_output(handle, file_buffer, fill) ? 0 : kWriteFailed;
+  return write_output(handle, save.file_buffer, fill) ? 0 : kWriteFailed;
 }
 
 void narrow_to_halo(int full_size) {
-  save_width = std::min<uint16_t>(pic.screen_width, 640);
-  save_height = full_size ? pic.screen_height : std::min<uint16_t>(pic.screen_height, 350);
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
+  save.width = std::min<uint16_t>(pic.screen_width, 640);
+  save.height = full_size ? pic.screen_height : std::min<uint16_t>(pic.screen_height, 350);
 }
 
 }  // namespace
@@ -227,6 +234,7 @@ int write_halo_palette(const char* name) {
 }
 
 int write_halo_pic(char* name, int full_size) {
+  PictureState& pic = viewer().pic;
   if (pic.vga_mode_selected) {
     beep();
     return 0;
@@ -252,6 +260,8 @@ int write_halo_pic(char* name, int full_size) {
 }
 
 int write_halo_cut(char* name, int full_size) {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
   if (pic.vga_mode_selected) {
     beep();
     return 0;
@@ -261,14 +271,14 @@ int write_halo_cut(char* name, int full_size) {
   int code = prepare_save(name, {".CUT", true, false, true, 0});
   if (code == 0) {
     uint16_t handle = 0;
-    if (halo_cut_row_room(save_width) > file_buffer_size) {
+    if (halo_cut_row_room(save.width) > save.file_buffer_size) {
       code = kNoMemory;
     } else if (!create_output(name, handle)) {
       code = kCannotCreate;
     } else {
       draw_text(0, 0, colour(), "Packing data into Dr. Halo CUT format.");
       draw_text(1, 0, colour(), "Rows to do = ");
-      code = write_cut_rows(handle, save_width, save_height);
+      code = write_cut_rows(handle, save.width, save.height);
     }
     free_working_buffer();
     release_save_block();

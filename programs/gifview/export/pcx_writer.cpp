@@ -10,6 +10,7 @@
 #include "programs/gifview/export/screen_gathering.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -18,8 +19,9 @@ namespace {
 constexpr int kScreenLines = 350;
 
 int pack_pcx(formats::PcxPacker& p, uint16_t total) {
+  PictureState& pic = viewer().pic;
   const uint16_t per_plane = pic.bytes_per_line;
-  static uint8_t line[65536 / 8];
+  uint8_t* const line = writer_lines().pcx_line;
   begin_plane_reads();
   for (uint32_t y = 0; y < total; ++y) {
     for (int plane = 0; plane < 4; ++plane) {
@@ -54,6 +56,8 @@ void pcx_header(uint8_t out[128], uint16_t bytes_per_line, uint16_t lines) {
 }
 
 int write_pcx(char* name, int full_size) {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
   if (pic.vga_mode_selected) {
     beep();
     return 0;
@@ -68,10 +72,10 @@ int write_pcx(char* name, int full_size) {
     } else {
       const uint16_t total = full_size ? pic.screen_height : kScreenLines;
       // The real width of the planar screen, whichever mode it is.
-      pcx_header(file_buffer, pic.bytes_per_line, total);
+      pcx_header(save.file_buffer, pic.bytes_per_line, total);
       formats::PcxPacker p;
-      p.buffer = file_buffer;
-      p.size = file_buffer_size;
+      p.buffer = save.file_buffer;
+      p.size = save.file_buffer_size;
       p.fill = 128;
       p.sink = file_sink(handle);
       code = pack_pcx(p, total);

@@ -12,6 +12,7 @@
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -42,11 +43,12 @@ struct BlockWriter {
   uint16_t blocks = 0;
   bool failed = false;
 
-  uint8_t* unpacked() const { return file_buffer + kUnpackedAt; }
+  uint8_t* unpacked() const { return viewer().save.file_buffer + kUnpackedAt; }
   void flush() {
     if (fill == 0 || failed) return;
-    const uint16_t n = pack_pictor_block(unpacked(), fill, file_buffer);
-    failed = !sink.put(file_buffer, n);
+    uint8_t* const packed = viewer().save.file_buffer;
+    const uint16_t n = pack_pictor_block(unpacked(), fill, packed);
+    failed = !sink.put(packed, n);
     ++blocks;
     fill = 0;
   }
@@ -63,6 +65,7 @@ struct BlockWriter {
 };
 
 void pack_picture(BlockWriter& out, Layout layout) {
+  PictureState& pic = viewer().pic;
   const uint32_t w = pic.screen_width, h = pic.screen_height;
   if (layout == Layout::pictor_planes) {
     // The planar save holds the planes 3, 2, 1, 0; rows of the rounded-up byte count.
@@ -79,7 +82,7 @@ void pack_picture(BlockWriter& out, Layout layout) {
     for (uint32_t y = h; y-- > 0;) out.put(save_block_bytes_at(y * w, w), w);
   } else {
     // Two pixels a byte; an odd last pixel keeps the low half 0.
-    static uint8_t row[32768];
+    uint8_t* const row = writer_lines().pictor_row;
     const uint32_t row_bytes = (w + 1) / 2;
     for (uint32_t y = h; y-- > 0;) {
       const uint8_t* pixels = save_block_bytes_at(y * w, w);
@@ -94,6 +97,7 @@ void pack_picture(BlockWriter& out, Layout layout) {
 }
 
 int write_header_and_palette(const ByteSink& sink, Layout layout, uint16_t& palette_bytes) {
+  PictureState& pic = viewer().pic;
   uint8_t header[17];
   formats::write_le16(header, 0x1234);
   formats::write_le16(header + 2, pic.screen_width);
@@ -121,12 +125,14 @@ int write_header_and_palette(const ByteSink& sink, Layout layout, uint16_t& pale
 
 // Gets the picture into the save block in the layout the user picks.
 Layout take_picture() {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
   const uint8_t colour = static_cast<uint8_t>(pic.text_color);
   if (pic.vga_mode_selected) return Layout::packed_256;
   if (ask_yes_no(2, 0, "Do you want a Pictor file?  ") == 'Y') {
     restore_band(0, 80);
     // A picture narrower than a byte's eight pixels takes more room in planes than gathered.
-    if (planar_band_bytes(pic.screen_height) > save_block_bytes) return Layout::no_room;
+    if (planar_band_bytes(pic.screen_height) > save.block_bytes) return Layout::no_room;
     save_band(0, pic.screen_height - 1);
     return Layout::pictor_planes;
   }
@@ -168,6 +174,7 @@ uint16_t pack_pictor_block(const uint8_t* data, uint16_t count, uint8_t* out) {
 }
 
 int write_pictor(char* name) {
+  PictureState& pic = viewer().pic;
   int code = prepare_save(name, {".PIC", true, false, false, kWorkingSize});
   if (code == 0) {
     const Layout layout = take_picture();

@@ -9,20 +9,32 @@
 
 namespace gifview {
 
-// The save block: one linear stretch of DOS memory, 0 while none is held.
-extern uint16_t save_block;
-extern int16_t save_block_lines;  // picture lines of save_width bytes the block holds
-// The lines the block holds now; wider than the line count, since a screen's last chunk reaches
-// line 65534 and a 16-bit line number would wrap before it.
-extern int32_t save_block_first, save_block_last;
-extern uint32_t save_block_bytes;
+struct SaveMemory {
+  // The save block: one linear stretch of DOS memory, 0 while none is held.
+  uint16_t block = 0;
+  int16_t block_lines = 0;  // picture lines of `width` bytes the block holds
+  // The lines the block holds now; wider than the line count, since a screen's last chunk reaches
+  // line 65534 and a 16-bit line number would wrap before it.
+  int32_t block_first = 0, block_last = 0;
+  uint32_t block_bytes = 0;
 
-// The width and height this save works with: the picture's, or the Dr. Halo writers' limits.
-extern uint16_t save_width, save_height;
+  // The width and height this save works with: the picture's, or the Dr. Halo writers' limits.
+  uint16_t width = 0, height = 0;
 
-// The working buffer, from the near heap.
-extern uint8_t* file_buffer;
-extern uint16_t file_buffer_size;
+  // The working buffer, from the near heap.
+  uint8_t* file_buffer = nullptr;
+  uint16_t file_buffer_size = 0;
+};
+
+// Lines a writer reads the screen into, as wide as a picture can be.
+struct WriterLines {
+  uint8_t doubled_line[2 * 65536];    // a decoded line twice as wide, each pixel repeated
+  uint8_t line_planes[4][65536 / 8];  // a line of all four planes
+  uint8_t pcx_line[65536 / 8];        // one plane of a PCX line
+  uint8_t masked_line[65536];         // a GIF line with the colours masked
+  uint8_t halo_planes[480 * 80];      // a Dr. Halo plane
+  uint8_t pictor_row[32768];          // a PC Paint row
+};
 
 // Where packed bytes go: the output file, or a test's buffer.
 using formats::ByteSink;

@@ -16,6 +16,7 @@
 #include "programs/gifview/export/screen_gathering.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -28,6 +29,7 @@ constexpr int kNewNameMost = 12;
 constexpr std::size_t kExtensionRoom = 4;
 
 uint8_t colour() {
+  PictureState& pic = viewer().pic;
   return static_cast<uint8_t>(pic.text_color);
 }
 
@@ -38,8 +40,10 @@ bool output_exists(const char* name) {
 
 // The band that the dialogue texts cover, put back from the save block.
 void wipe_dialogue() {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
   if (pic.vga_mode_selected) {
-    restore_band(0, std::min<int>(kPackedBandLast, save_block_last));
+    restore_band(0, std::min<int>(kPackedBandLast, save.block_last));
   } else {
     restore_band(0, kPlanarBandLast);
   }
@@ -82,45 +86,49 @@ void append_bounded(char* buffer, std::size_t size, const char* text) {
 }
 
 void use_picture_size() {
-  save_width = pic.screen_width;
-  save_height = pic.screen_height;
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
+  save.width = pic.screen_width;
+  save.height = pic.screen_height;
 }
 
 int prepare_save(char* name, const SaveRequest& request) {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
   const uint32_t largest = dos_largest_block();
   const uint32_t available = largest * 16;
-  const uint32_t needed = request.no_picture_copy ? 0 : uint32_t{save_width} * save_height;
+  const uint32_t needed = request.no_picture_copy ? 0 : uint32_t{save.width} * save.height;
   const uint32_t wanted = std::max(needed / 16 + 1, kBlockFloor);
   uint32_t paragraphs = wanted;
-  uint32_t lines = save_height;
+  uint32_t lines = save.height;
   if (wanted >= largest) {
     paragraphs = largest;
-    lines = save_width ? largest * 16 / save_width : 0;
+    lines = save.width ? largest * 16 / save.width : 0;
   }
   if (request.need_whole_picture && available < needed) return kNoMemory;
   // The block must at least hold the band under the dialogue, and a GIF chunk a line.
   const uint32_t bytes = paragraphs * 16;
   if (lines == 0 || (!pic.vga_mode_selected && bytes < planar_band_bytes(kPlanarBandLast + 1)))
     return kNoMemory;
-  save_block = dos_alloc(static_cast<uint16_t>(paragraphs));
-  if (!save_block) return kNoMemory;
-  save_block_bytes = bytes;
-  save_block_lines = static_cast<int16_t>(std::min<uint32_t>(lines, 0x7FFF));
-  save_block_first = 0;
-  save_block_last = save_block_lines - 1;
+  save.block = dos_alloc(static_cast<uint16_t>(paragraphs));
+  if (!save.block) return kNoMemory;
+  save.block_bytes = bytes;
+  save.block_lines = static_cast<int16_t>(std::min<uint32_t>(lines, 0x7FFF));
+  save.block_first = 0;
+  save.block_last = save.block_lines - 1;
 
   const uint16_t heap = heap_largest_block();
   const uint16_t size = request.working_size ? request.working_size : heap;
-  file_buffer = size && size <= heap ? static_cast<uint8_t*>(pc::near_malloc(size)) : nullptr;
-  if (!file_buffer) {
+  save.file_buffer = size && size <= heap ? static_cast<uint8_t*>(pc::near_malloc(size)) : nullptr;
+  if (!save.file_buffer) {
     release_save_block();
     return kNoMemory;
   }
-  file_buffer_size = size;
+  save.file_buffer_size = size;
 
   append_bounded(name, kBaseNameSize, request.extension);
   if (pic.vga_mode_selected) {
-    save_band(save_block_first, save_block_last);
+    save_band(save.block_first, save.block_last);
   } else {
     save_band(0, kPlanarBandLast);
   }
@@ -129,7 +137,7 @@ int prepare_save(char* name, const SaveRequest& request) {
     draw_text(2, 0, colour(), "Please wait while I gather EGA data");
     wait_a_moment();
     restore_band(0, kPlanarBandLast);
-    gather_lines(save_block_first, save_block_last);
+    gather_lines(save.block_first, save.block_last);
   }
   return 0;
 }
@@ -181,8 +189,10 @@ bool create_output(const char* name, uint16_t& handle) {
 }
 
 bool write_output(uint16_t handle, const void* bytes, uint32_t count) {
+  SaveMemory& save = viewer().save;
   const auto* p = static_cast<const uint8_t*>(bytes);
-  const bool in_heap = file_buffer && p >= file_buffer && p < file_buffer + file_buffer_size;
+  const bool in_heap =
+      save.file_buffer && p >= save.file_buffer && p < save.file_buffer + save.file_buffer_size;
   while (count > 0) {
     const uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(count, 0xFFF0));
     uint16_t done = 0;

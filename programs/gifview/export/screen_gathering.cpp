@@ -9,6 +9,7 @@
 #include "programs/gifview/export/save_block.h"
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/viewer_run.h"
 
 namespace gifview {
 
@@ -16,12 +17,10 @@ namespace {
 
 constexpr uint32_t kBankSize = 0x10000;
 
-// A line of all four planes, as wide as a picture can be.
-constexpr uint32_t kMostPlaneBytes = 65536 / 8;
-uint8_t line_planes[4][kMostPlaneBytes];
-
 // Planes larger than 64K are seen through the 128K window A000h-BFFFFh.
 uint32_t plane_window_bytes() {
+  PictureState& pic = viewer().pic;
+  ModeTable& mode_table = viewer().mode_table;
   const ModeRow& row = mode_table[pic.mode_index];
   return uint32_t{row.width} / 8 * row.height > kBankSize ? 2 * kBankSize : kBankSize;
 }
@@ -31,7 +30,8 @@ pc::FarPtr plane_address(uint32_t offset) {
 }
 
 uint32_t plane_line_bytes() {
-  return (save_width + 7u) / 8;
+  SaveMemory& save = viewer().save;
+  return (save.width + 7u) / 8;
 }
 
 // Copies between the 256-colour screen and the host, bank by bank.
@@ -57,10 +57,12 @@ void copy_packed(uint32_t address, uint8_t* bytes, uint32_t count, bool to_scree
 }
 
 void copy_packed_lines(int first, int last, bool to_screen) {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
   int bank = -1;
   for (int y = first; y <= last; ++y) {
-    uint8_t* line = save_block_bytes_at(uint32_t(y - first) * save_width, save_width);
-    copy_packed(uint32_t(y) * pic.bytes_per_line, line, save_width, to_screen, bank);
+    uint8_t* line = save_block_bytes_at(uint32_t(y - first) * save.width, save.width);
+    copy_packed(uint32_t(y) * pic.bytes_per_line, line, save.width, to_screen, bank);
   }
 }
 
@@ -80,6 +82,7 @@ constexpr PixelSpread kSpread;
 
 // One line of line_planes (plane 3 first) as `width` packed pixels of 4 bits.
 void packed_from_planes(uint8_t* out, uint32_t width) {
+  const auto& line_planes = writer_lines().line_planes;
   const uint32_t whole = width / 8;
   for (uint32_t i = 0; i < whole; ++i) {
     const uint64_t eight = kSpread.pixels[line_planes[0][i]] << 3 | kSpread.pixels[line_planes[1][i]] << 2 |
@@ -128,6 +131,7 @@ uint32_t planar_band_bytes(int lines) {
 }
 
 void save_band(int first, int last) {
+  PictureState& pic = viewer().pic;
   if (pic.vga_mode_selected) {
     copy_packed_lines(first, last, false);
     return;
@@ -144,6 +148,7 @@ void save_band(int first, int last) {
 }
 
 void restore_band(int first, int last) {
+  PictureState& pic = viewer().pic;
   if (pic.vga_mode_selected) {
     copy_packed_lines(first, last, true);
     return;
@@ -162,6 +167,9 @@ void restore_band(int first, int last) {
 }
 
 void gather_lines(int first, int last) {
+  PictureState& pic = viewer().pic;
+  SaveMemory& save = viewer().save;
+  auto& line_planes = writer_lines().line_planes;
   if (pic.vga_mode_selected) {
     copy_packed_lines(first, last, false);
     return;
@@ -173,12 +181,13 @@ void gather_lines(int first, int last) {
       select_read_plane(plane);
       read_plane_bytes(uint32_t(y) * pic.bytes_per_line, line_planes[3 - plane], count);
     }
-    uint8_t* out = save_block_bytes_at(uint32_t(y - first) * save_width, save_width);
-    packed_from_planes(out, save_width);
+    uint8_t* out = save_block_bytes_at(uint32_t(y - first) * save.width, save.width);
+    packed_from_planes(out, save.width);
   }
 }
 
 void ega_palette_to_rgb(uint8_t table[48]) {
+  PictureState& pic = viewer().pic;
   for (int i = 0; i < 16; ++i) {
     const int p = pic.ega_palette[i];
     table[3 * i] = static_cast<uint8_t>((((p & 0x20) >> 5) + ((p & 0x04) >> 1)) * 85);

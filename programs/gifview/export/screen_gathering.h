@@ -7,7 +7,7 @@
 
 namespace gifview {
 
-// Lines first..last, all save_width columns, between the screen and the save block's start:
+// Lines first..last, all save.width columns, between the screen and the save block's start:
 // byte per pixel in 256-colour modes, planes 3, 2, 1, 0 one after another in 16-colour modes.
 void save_band(int first, int last);
 void restore_band(int first, int last);

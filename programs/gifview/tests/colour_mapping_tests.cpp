@@ -6,10 +6,11 @@
 
 #include "programs/gifview/colour_mapping.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/tests/viewer_record.h"
 
 namespace {
 
-using gifview::pic;
+using gifview_test::pic;
 
 void set_colour(gifview::Rgb* table, int i, int r, int g, int b) {
   table[i][0] = static_cast<uint8_t>(r);

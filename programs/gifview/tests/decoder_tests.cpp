@@ -9,6 +9,7 @@
 #include "programs/gifview/gif_reader.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/tests/gif_fixture.h"
+#include "programs/gifview/tests/viewer_record.h"
 
 namespace {
 
@@ -61,12 +62,12 @@ TEST(GifReader, SignatureDecidesWhatsAPicture) {
 
 TEST(GifReader, HeaderFieldsAndTables) {
   Decoded d = decode_all(small_picture());
-  EXPECT_EQ(gifview::pic.screen_width, 4);
-  EXPECT_EQ(gifview::pic.screen_height, 2);
-  EXPECT_EQ(gifview::pic.bits_per_pixel, 2);
-  EXPECT_EQ(gifview::pic.color_count, 4);
-  EXPECT_EQ(gifview::pic.palette_source, 1);
-  EXPECT_EQ(gifview::pic.palette[3][0], 255);
+  EXPECT_EQ(gifview_test::pic.screen_width, 4);
+  EXPECT_EQ(gifview_test::pic.screen_height, 2);
+  EXPECT_EQ(gifview_test::pic.bits_per_pixel, 2);
+  EXPECT_EQ(gifview_test::pic.color_count, 4);
+  EXPECT_EQ(gifview_test::pic.palette_source, 1);
+  EXPECT_EQ(gifview_test::pic.palette[3][0], 255);
   ASSERT_EQ(d.lines.size(), 2u);
   EXPECT_EQ(d.lines[0], (Bytes{0, 1, 2, 3}));
   EXPECT_EQ(d.lines[1], (Bytes{3, 2, 1, 0}));
@@ -263,9 +264,9 @@ TEST(LzwDecoder, WideImagesAndSeveralImages) {
   Decoded d = decode_all(f);
   ASSERT_EQ(d.results.size(), 2u);
   EXPECT_EQ(d.results[1], 1500);
-  EXPECT_EQ(gifview::pic.image_left, 10);
-  EXPECT_EQ(gifview::pic.image_top, 2);
-  EXPECT_EQ(gifview::pic.bits_per_pixel, 2);
+  EXPECT_EQ(gifview_test::pic.image_left, 10);
+  EXPECT_EQ(gifview_test::pic.image_top, 2);
+  EXPECT_EQ(gifview_test::pic.bits_per_pixel, 2);
   ASSERT_EQ(d.lines.size(), 2u);
   ASSERT_EQ(d.lines[1].size(), 1500u);
   EXPECT_EQ(d.lines[1][1499], 1499 % 3);

@@ -26,6 +26,7 @@
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
 #include "programs/gifview/tests/viewer_machine.h"
+#include "programs/gifview/tests/viewer_record.h"
 #include "programs/gifview/view_picture.h"
 #include "tests/support/gif_pictures.h"
 
@@ -33,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-using gifview::pic;
+using gifview_test::pic;
 
 bool to_bytes(void* context, const uint8_t* bytes, uint32_t count) {
   static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + count);

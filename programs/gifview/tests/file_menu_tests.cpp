@@ -15,13 +15,14 @@
 #include "platform/machine/machine.h"
 #include "programs/gifview/file_menu.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/tests/viewer_record.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using gifview::menu;
 using gifview::MenuEntry;
 using gifview::MenuMove;
+using gifview_test::menu;
 
 TEST(MenuEntry, NameSizeAndRoundingInEighteenBytes) {
   struct Case {

@@ -7,6 +7,7 @@
 #include "programs/gifview/colour_mapping.h"
 #include "programs/gifview/gif_reader.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/tests/viewer_record.h"
 
 namespace gifview_test {
 
@@ -77,7 +78,7 @@ struct Collector {
 
 void collect_line(void* context, const uint8_t* pixels) {
   Decoded& d = *static_cast<Collector*>(context)->out;
-  d.lines.emplace_back(pixels, pixels + gifview::pic.line_width);
+  d.lines.emplace_back(pixels, pixels + gifview_test::pic.line_width);
   ++d.lines_per_image.back();
 }
 

@@ -8,10 +8,13 @@
 #include "programs/gifview/entry.h"
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/tests/viewer_record.h"
 
 namespace {
 
 using namespace gifview;
+using gifview_test::mode_table;
+using gifview_test::pic;
 
 void adapter(std::initializer_list<int> rows) {
   pic = PictureState{};

@@ -17,6 +17,7 @@
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/slide_show.h"
+#include "programs/gifview/tests/viewer_record.h"
 
 namespace {
 
@@ -115,9 +116,9 @@ class SlideTiming : public ::testing::Test {
     char name[] = "C:\\PIXO.EXE";
     char* argv[] = {name, nullptr};
     pc::dos_enter_program(1, argv);
-    gifview::pic = gifview::PictureState{};
+    gifview_test::pic = gifview::PictureState{};
     gifview::detect_adapter();
-    gifview::pic.slide_show = 1;
+    gifview_test::pic.slide_show = 1;
   }
   void TearDown() override {
     pc::dos_leave_program(0);

@@ -17,6 +17,7 @@
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
 #include "programs/gifview/tests/viewer_machine.h"
+#include "programs/gifview/tests/viewer_record.h"
 #include "programs/gifview/view_picture.h"
 #include "tests/support/gif_pictures.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-using gifview::pic;
+using gifview_test::pic;
 
 // Steps of 5 pixels and 3 lines, no noise: the doubled screen is compared pixel by pixel.
 constexpr bh_test::Bands kBands{5, 3};

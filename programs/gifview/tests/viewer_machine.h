@@ -17,6 +17,7 @@
 #include "platform/pc.h"
 #include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
+#include "programs/gifview/tests/viewer_record.h"
 #include "tests/support/machine_fixture.h"
 
 namespace gifview_test {
@@ -41,7 +42,7 @@ class ViewerOnMachine : public ::testing::Test {
     char name[] = "C:\\PIXO.EXE";
     char* argv[] = {name, nullptr};
     pc::dos_enter_program(1, argv);
-    gifview::pic = gifview::PictureState{};
+    gifview_test::pic = gifview::PictureState{};
     gifview::detect_adapter();
     gifview::startup_check();
   }

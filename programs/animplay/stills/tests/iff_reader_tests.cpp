@@ -8,11 +8,13 @@
 #include "programs/animplay/stills/ilbm.h"
 #include "programs/animplay/stills/read_buffer.h"
 #include "programs/animplay/stills/tests/stills_fixture.h"
+#include "programs/animplay/tests/player_record.h"
 
 namespace {
 
 using namespace stills_test;
 using namespace animplay;
+using namespace animplay_test;
 
 // A small ILBM that reads without fault: 4x2 pixels of 2 planes.
 Bytes small_ilbm(std::initializer_list<Bytes> extra_before_body = {}) {

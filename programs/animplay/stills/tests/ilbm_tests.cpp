@@ -5,11 +5,13 @@
 
 #include "programs/animplay/stills/ilbm.h"
 #include "programs/animplay/stills/tests/stills_fixture.h"
+#include "programs/animplay/tests/player_record.h"
 
 namespace {
 
 using namespace stills_test;
 using namespace animplay;
+using namespace animplay_test;
 
 class Ilbm : public StillsMachine {};
 

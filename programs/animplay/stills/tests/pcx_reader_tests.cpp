@@ -5,11 +5,13 @@
 #include "programs/animplay/stills/pcx_reader.h"
 #include "programs/animplay/stills/read_buffer.h"
 #include "programs/animplay/stills/tests/stills_fixture.h"
+#include "programs/animplay/tests/player_record.h"
 
 namespace {
 
 using namespace stills_test;
 using namespace animplay;
+using namespace animplay_test;
 
 class Pcx : public StillsMachine {};
 

@@ -10,11 +10,13 @@
 #include "programs/animplay/display.h"
 #include "programs/animplay/still_item.h"
 #include "programs/animplay/stills/tests/stills_fixture.h"
+#include "programs/animplay/tests/player_record.h"
 
 namespace {
 
 using namespace stills_test;
 using namespace animplay;
+using namespace animplay_test;
 
 class StillItem : public StillsMachine {
  protected:
