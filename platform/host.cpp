@@ -2,18 +2,13 @@
 // The front ends' port over the shared machine.
 #include "platform/host.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
-#include <ctime>
 
 #include "platform/devices/audio_state.h"
 #include "platform/devices/bios_data.h"
+#include "platform/machine/host_wait.h"
 #include "platform/machine/machine.h"
 #include "platform/record/recorder.h"
 #include "platform/video/renderer.h"
@@ -124,10 +119,8 @@ bool wait_for_change(uint64_t seen_changes, uint32_t seen_beeps, uint32_t wake_c
       f.frame_waiting.store(0, std::memory_order_relaxed);
       return false;
     }
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&f.frame_wake), FUTEX_WAIT_PRIVATE, wake_count, &timeout,
-            nullptr, 0);
+    host_wait_on_word(f.frame_wake, wake_count,
+                      std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
   }
   f.frame_waiting.store(0, std::memory_order_relaxed);
   return true;
@@ -136,8 +129,7 @@ bool wait_for_change(uint64_t seen_changes, uint32_t seen_beeps, uint32_t wake_c
 void wake_frame_waiters() {
   MachineState& m = machine();
   m.flags.frame_wake.fetch_add(1, std::memory_order_release);
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.frame_wake), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
-          nullptr, 0);
+  host_wake_word(m.flags.frame_wake);
 }
 
 void render_frame(Picture& out) {
@@ -208,8 +200,7 @@ void request_quit(int exit_code) {
   uint32_t expected = 0;
   if (m.flags.quit_requested.compare_exchange_strong(expected, 1)) m.flags.quit_code.store(exit_code);
   m.flags.input_seq.fetch_add(1);  // wakes a program that sleeps waiting for a key
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
-          nullptr, 0);
+  host_wake_word(m.flags.input_seq);
 }
 
 uint32_t beeps() {

@@ -12,6 +12,7 @@ packages=(
   fonts-pc
   xvfb xauth xdotool openbox tmux imagemagick python3 python3-pil netpbm
   dpkg-dev fakeroot lintian man-db groff-base desktop-file-utils file
+  emscripten binaryen chromium nodejs
 )
 
 missing=()
@@ -20,6 +21,13 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# The page's tests drive Chromium through puppeteer-core, which npm brings (scripts/web.sh). A
+# node that ships its own npm conflicts with Debian's npm package: it is asked for only when no
+# npm is there.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

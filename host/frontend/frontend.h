@@ -21,9 +21,11 @@ void run_none_frontend(const std::atomic<bool>& finished);
 void run_tty_frontend(const std::atomic<bool>& finished);
 void run_sdl_frontend(const std::atomic<bool>& finished);
 
-// Whether an SDL display / a terminal can be used, for `auto`.
+// Whether an SDL display / a terminal can be used, and the front end `auto` chooses (the window
+// with a display, else the terminal; the page's own in the page).
 bool sdl_display_available();
 bool tty_available();
+DisplayKind automatic_display();
 
 // Called by a front end once it can show and sound the machine (the window and its sound device
 // are open); the program is started then, so its first moments are seen and heard.

@@ -23,6 +23,10 @@ void wait_for_frontend(DisplayKind display) {
 
 }  // namespace
 
+DisplayKind automatic_display() {
+  return sdl_display_available() ? DisplayKind::sdl : DisplayKind::tty;
+}
+
 void frontend_ready() {
   g_frontend_ready.store(true);
 }

@@ -71,9 +71,7 @@ std::optional<std::string> start_session(MachineOptions& options) {
   if (!options.keys_file.empty()) {
     if (auto error = read_tape_file(options.keys_file, tape_text)) return error;
   }
-  if (options.display == DisplayKind::automatic) {
-    options.display = sdl_display_available() ? DisplayKind::sdl : DisplayKind::tty;
-  }
+  if (options.display == DisplayKind::automatic) options.display = automatic_display();
   // Without a terminal nothing could show the machine or type into it: say so at once rather than
   // wait unseen.
   if (options.display == DisplayKind::tty && !tty_available()) {

@@ -61,10 +61,32 @@ inline void set_dword(MachineState& m, uint16_t offset, uint32_t v) {
   std::memcpy(&m.memory[kBase + offset], &v, 4);
 }
 
-// The keyboard buffer's head and tail are shared with the front-end thread: always through
-// these.
-inline std::atomic_ref<uint16_t> shared_word(MachineState& m, uint16_t offset) {
-  return std::atomic_ref<uint16_t>(*reinterpret_cast<uint16_t*>(&m.memory[kBase + offset]));
+// The keyboard buffer's head and tail are shared with the front-end thread (and the front end of
+// another process): always through these.
+// (std::atomic_ref's operations, through the compiler's atomics: the page's C++ library lacks it.)
+class SharedWord {
+ public:
+  explicit SharedWord(uint16_t& word) : word_(&word) {}
+  uint16_t load(std::memory_order order = std::memory_order_seq_cst) const {
+    return __atomic_load_n(word_, static_cast<int>(order));
+  }
+  void store(uint16_t v, std::memory_order order = std::memory_order_seq_cst) const {
+    __atomic_store_n(word_, v, static_cast<int>(order));
+  }
+  bool compare_exchange_strong(uint16_t& expected, uint16_t desired,
+                               std::memory_order order = std::memory_order_seq_cst) const {
+    const int failure = order == std::memory_order_acq_rel   ? __ATOMIC_ACQUIRE
+                        : order == std::memory_order_release ? __ATOMIC_RELAXED
+                                                             : static_cast<int>(order);
+    return __atomic_compare_exchange_n(word_, &expected, desired, false, static_cast<int>(order), failure);
+  }
+
+ private:
+  uint16_t* word_;
+};
+
+inline SharedWord shared_word(MachineState& m, uint16_t offset) {
+  return SharedWord(*reinterpret_cast<uint16_t*>(&m.memory[kBase + offset]));
 }
 
 }  // namespace pc::bios_data

@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The BIOS keyboard buffer and int 16h. The front end (on its own thread, perhaps in another
 // process) and the key tape push keys at the tail; the running program takes them at the head.
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <climits>
-
 #include "platform/devices/bios_data.h"
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/keys.h"
 #include "platform/devices/spin_lock.h"
+#include "platform/machine/host_wait.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -87,8 +82,7 @@ void keyboard_port_write(uint16_t, uint8_t) {}
 
 void signal_input(MachineState& m) {
   m.flags.input_seq.fetch_add(1, std::memory_order_release);
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
-          nullptr, 0);
+  host_wake_word(m.flags.input_seq);
 }
 
 void reset_keyboard_buffer(MachineState& m) {

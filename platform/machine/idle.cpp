@@ -4,18 +4,14 @@
 // the same run every time in virtual mode.
 #include "platform/machine/idle.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <string>
 
 #include "platform/machine/clock.h"
+#include "platform/machine/host_wait.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
@@ -111,30 +107,21 @@ void announce_picture_change() {
   }
   m.flags.frame_waiting.store(0, std::memory_order_relaxed);
   m.flags.frame_wake.fetch_add(1, std::memory_order_release);
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.frame_wake), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
-          nullptr, 0);
+  host_wake_word(m.flags.frame_wake);
 }
 
 // Interrupt delivery may nest: a handler that enables interrupts can be interrupted in turn.
 void full_safe_point(uint64_t now) {
   announce_picture_change();
+  host_take_turn_if_due();
   if (!process().in_safe_point) serve_machine(now);
   deliver_interrupts(now);
   process().next_check = std::min(next_scheduled_event(), process().services.tape_next_deadline(now));
 }
 
-void futex_wait_for_input(uint32_t seen, uint64_t clocks) {
-  MachineState& m = machine();
-  timespec timeout{};
-  timespec* tp = nullptr;
-  if (clocks != kNever) {
-    const uint64_t ns = clocks * 1000000000ull / kPitHz;
-    timeout.tv_sec = static_cast<time_t>(ns / 1000000000ull);
-    timeout.tv_nsec = static_cast<long>(ns % 1000000000ull);
-    tp = &timeout;
-  }
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAIT_PRIVATE, seen, tp, nullptr,
-          0);
+void wait_for_input(uint32_t seen, uint64_t clocks) {
+  const int64_t ns = clocks == kNever ? kWaitForever : static_cast<int64_t>(clocks * 1000000000ull / kPitHz);
+  host_wait_on_word(machine().flags.input_seq, seen, ns);
 }
 
 }  // namespace
@@ -183,7 +170,7 @@ void wait_for_event(uint64_t deadline, bool skip_ticks) {
         if (m.display == DisplayKind::none) {
           end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
         } else {
-          futex_wait_for_input(seen, kNever);  // only the front end can wake it
+          wait_for_input(seen, kNever);  // only the front end can wake it
         }
       } else {
         clock_advance_to(target);
@@ -191,7 +178,7 @@ void wait_for_event(uint64_t deadline, bool skip_ticks) {
     } else if (target == kNever && m.display == DisplayKind::none) {
       end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
     } else {
-      futex_wait_for_input(seen, target == kNever ? kNever : target - now);
+      wait_for_input(seen, target == kNever ? kNever : target - now);
     }
   }
   process().next_check = 0;

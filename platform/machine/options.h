@@ -8,7 +8,8 @@
 
 namespace pc {
 
-enum class DisplayKind : uint8_t { automatic, sdl, tty, none };
+// `web`: the page's front end, the only one of the page (and never chosen elsewhere).
+enum class DisplayKind : uint8_t { automatic, sdl, tty, none, web };
 enum class ClockMode : uint8_t { real, virtual_time };
 enum class AdapterKind : uint8_t { svga, svga_paradise, vga, mcga, ega, ega128, ega64, cga, hercules };
 

@@ -2,19 +2,17 @@
 #include "platform/record/recorder.h"
 
 #include <fcntl.h>
-#include <linux/futex.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "formats/byte_order.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
+#include "platform/machine/host_wait.h"
 #include "platform/machine/machine.h"
 #include "platform/record/gif_frames.h"
 #include "platform/video/renderer.h"
@@ -156,8 +154,7 @@ void look_at_screen(uint64_t now) {
 void wake_program() {
   MachineState& m = machine();
   m.flags.input_seq.fetch_add(1);
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m.flags.input_seq), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
-          nullptr, 0);
+  host_wake_word(m.flags.input_seq);
 }
 
 }  // namespace

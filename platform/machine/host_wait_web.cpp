@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// Waiting and waking in the page. The machine runs on the browser's main thread, so a wait gives
+// the browser its turn (Asyncify unwinds the machine's stack and winds it back afterwards): a key,
+// a click or the time running out resumes it. The page's front end hears of each wait
+// (Module.onMachineYield), where the program's picture is whole, and draws it then.
+#include <emscripten.h>
+
+#include "platform/machine/host_wait.h"
+
+namespace pc {
+namespace {
+
+// How long a program may compute before the browser gets a turn to draw and take input.
+constexpr double kLongestTurnMs = 12;
+double g_turn_started_ms = 0;
+
+// Sleeps until Module.webWakeMachine is called or `ms` have passed (ms < 0: no limit). A zero
+// wait goes through a message port, which the browser does not hold back the way it holds back
+// timers of 0 ms.
+EM_ASYNC_JS(void, web_machine_sleep, (double ms), {
+  await new Promise(resolve = > {
+    let timer = null;
+    const done = () = > {
+      if (timer != = null) clearTimeout(timer);
+      if (Module.webWakeMachine == = done) Module.webWakeMachine = null;
+      resolve();
+    };
+    Module.webWakeMachine = done;
+    if (ms == = 0) {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = done;
+      channel.port2.postMessage(0);
+    } else if (ms > 0) {
+      timer = setTimeout(done, ms);
+    }
+    // Runs once the machine's stack is unwound, when calls into it are allowed again.
+    if (Module.onMachineYield) Promise.resolve().then(() = > Module.onMachineYield());
+  });
+});
+
+EM_JS(void, web_wake_machine, (), {
+  if (Module.webWakeMachine) Module.webWakeMachine();
+});
+
+void take_turn(double ms) {
+  web_machine_sleep(ms);
+  g_turn_started_ms = emscripten_get_now();
+}
+
+}  // namespace
+
+void host_wait_on_word(std::atomic<uint32_t>& word, uint32_t seen, int64_t timeout_ns) {
+  if (word.load(std::memory_order_acquire) != seen) return;
+  take_turn(timeout_ns < 0 ? -1.0 : static_cast<double>(timeout_ns) / 1e6);
+}
+
+void host_wake_word(std::atomic<uint32_t>&) {
+  web_wake_machine();
+}
+
+void host_take_turn_if_due() {
+  if (emscripten_get_now() - g_turn_started_ms >= kLongestTurnMs) take_turn(0);
+}
+
+}  // namespace pc

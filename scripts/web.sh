@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the issue as a web page into build/web/ (index.html and its files), or serves it:
+#   scripts/web.sh              build the page
+#   scripts/web.sh serve [PORT] build it, then serve build/web/ on 127.0.0.1 (port 8005 unless told)
+# The page needs no special response headers: any static file server serves it as it is.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+# Debian's emscripten finds its JavaScript modules through the system's node modules.
+export NODE_PATH=/usr/share/nodejs
+
+# The fonts and the disk come from the native build, whose tools run on this host.
+cmake --preset default >/dev/null
+cmake --build --preset default -j8 --target disk make_rom_fonts
+
+# The disk as the page holds it: its files, the program files among them.
+stage=build/web-build/disk
+rm -rf "$stage"
+mkdir -p "$stage"
+find build/default/disk -maxdepth 1 -type f ! -type l -print0 | xargs -0 -r cp -t "$stage"
+touch "$stage.stamp"
+
+cmake --preset web >/dev/null
+cmake --build --preset web -j8
+
+if [ "${1:-}" = serve ]; then
+  port="${2:-8005}"
+  echo "The issue is at http://127.0.0.1:$port/"
+  exec python3 -m http.server --bind 127.0.0.1 --directory build/web "$port"
+fi
