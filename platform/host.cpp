@@ -9,6 +9,7 @@
 #include "platform/devices/audio_state.h"
 #include "platform/devices/bios_data.h"
 #include "platform/machine/host_wait.h"
+#include "platform/machine/idle.h"
 #include "platform/machine/machine.h"
 #include "platform/record/recorder.h"
 #include "platform/video/renderer.h"
@@ -201,6 +202,10 @@ void request_quit(int exit_code) {
   if (m.flags.quit_requested.compare_exchange_strong(expected, 1)) m.flags.quit_code.store(exit_code);
   m.flags.input_seq.fetch_add(1);  // wakes a program that sleeps waiting for a key
   host_wake_word(m.flags.input_seq);
+}
+
+bool program_waits() {
+  return program_idle();
 }
 
 uint32_t beeps() {

@@ -83,6 +83,9 @@ void press_mouse(int button, bool pressed);  // 0 left, 1 right
 void set_printer(PrinterStatus status);
 void request_quit(int exit_code);  // the machine quits: every program ends with this code
 
+// Whether the program waits for input and does nothing else (for a while of machine time).
+bool program_waits();
+
 // Beeps of the speaker so far, for the front end to sound the new ones.
 uint32_t beeps();
 

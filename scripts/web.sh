@@ -24,6 +24,14 @@ touch "$stage.stamp"
 cmake --preset web >/dev/null
 cmake --build --preset web -j8
 
+# The page's tests drive Chromium with puppeteer-core, from npm, kept in build/web-node.
+if [ ! -d build/web-node/node_modules/puppeteer-core ] ||
+  ! cmp -s tests/web/package-lock.json build/web-node/package-lock.json; then
+  mkdir -p build/web-node
+  cp tests/web/package.json tests/web/package-lock.json build/web-node/
+  (cd build/web-node && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
 if [ "${1:-}" = serve ]; then
   port="${2:-8005}"
   echo "The issue is at http://127.0.0.1:$port/"

@@ -426,12 +426,16 @@
     if (adapter) words.push('--adapter=' + adapter);
     const clock = params.get('clock');
     if (clock) words.push('--clock=' + clock);
+    // frames=log: the launcher's event log with every new frame, in /output/events.log.
+    if (params.get('frames') === 'log') words.push('--frames=log', '--log=' + kOutput + '/events.log');
     const keys = params.get('keys');
     if (keys !== null && operands === null) {
       machine.FS.writeFile('/page/tape.keys', keys);
       words.push('--keys=/page/tape.keys');
     }
-    const program = operands || (params.get('program') || 'boot').split(/\s+/).filter((w) => w !== '');
+    // An empty program is the DOS prompt, as `pc` alone.
+    const line = params.has('program') ? params.get('program') : 'boot';
+    const program = operands || line.split(/\s+/).filter((w) => w !== '');
     return words.concat(program);
   }
 
@@ -523,6 +527,7 @@
     onRuntimeInitialized: start,
     onMachineYield: () => present(false),
     onProgramEnd: () => present(true),
+    presentNow: () => present(true),
     pageState,
     exitCode: null,
   };

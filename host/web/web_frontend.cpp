@@ -11,9 +11,11 @@ namespace {
 
 // The program has ended and the machine is still there: the page draws its last picture (a run may
 // end, by a key tape's quit say, between two of its turns).
+// clang-format off
 EM_JS(void, web_program_ended, (), {
   if (Module.onProgramEnd) Module.onProgramEnd();
 });
+// clang-format on
 
 }  // namespace
 

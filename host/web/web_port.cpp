@@ -217,6 +217,10 @@ EMSCRIPTEN_KEEPALIVE uint32_t web_pull_audio(int16_t* out, uint32_t frames) {
   return g_running ? host::pull_audio(out, frames) : 0;
 }
 
+EMSCRIPTEN_KEEPALIVE int web_idle() {
+  return g_running && host::program_waits() ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE uint32_t web_beeps() {
   return g_running ? host::beeps() : 0;
 }

@@ -17,16 +17,17 @@ double g_turn_started_ms = 0;
 // Sleeps until Module.webWakeMachine is called or `ms` have passed (ms < 0: no limit). A zero
 // wait goes through a message port, which the browser does not hold back the way it holds back
 // timers of 0 ms.
+// clang-format off
 EM_ASYNC_JS(void, web_machine_sleep, (double ms), {
-  await new Promise(resolve = > {
+  await new Promise(resolve => {
     let timer = null;
-    const done = () = > {
-      if (timer != = null) clearTimeout(timer);
-      if (Module.webWakeMachine == = done) Module.webWakeMachine = null;
+    const done = () => {
+      if (timer !== null) clearTimeout(timer);
+      if (Module.webWakeMachine === done) Module.webWakeMachine = null;
       resolve();
     };
     Module.webWakeMachine = done;
-    if (ms == = 0) {
+    if (ms === 0) {
       const channel = new MessageChannel();
       channel.port1.onmessage = done;
       channel.port2.postMessage(0);
@@ -34,13 +35,14 @@ EM_ASYNC_JS(void, web_machine_sleep, (double ms), {
       timer = setTimeout(done, ms);
     }
     // Runs once the machine's stack is unwound, when calls into it are allowed again.
-    if (Module.onMachineYield) Promise.resolve().then(() = > Module.onMachineYield());
+    if (Module.onMachineYield) Promise.resolve().then(() => Module.onMachineYield());
   });
 });
 
 EM_JS(void, web_wake_machine, (), {
   if (Module.webWakeMachine) Module.webWakeMachine();
 });
+// clang-format on
 
 void take_turn(double ms) {
   web_machine_sleep(ms);
