@@ -21,6 +21,31 @@ mkdir -p "$stage"
 find build/default/disk -maxdepth 1 -type f ! -type l -print0 | xargs -0 -r cp -t "$stage"
 touch "$stage.stamp"
 
+# libxmp for the page (the music player's), from Debian's source package of the version the native
+# build links, fetched with apt through a source list of its own (the system's lists stay as they are).
+xmp=build/web-deps/xmp
+if [ ! -f "$xmp/lib/libxmp.a" ]; then
+  deps="$PWD/build/web-deps"
+  rm -rf "$deps/apt" "$deps/src"
+  mkdir -p "$deps/apt/parts" "$deps/apt/lists/partial" "$deps/apt/cache" "$deps/src"
+  {
+    echo "Types: deb-src"
+    echo "URIs: http://deb.debian.org/debian"
+    echo "Suites: bookworm"
+    echo "Components: main"
+    echo "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
+  } >"$deps/apt/parts/debian-src.sources"
+  apt_options=(-o "Dir::Etc::SourceParts=$deps/apt/parts" -o Dir::Etc::SourceList=/dev/null
+    -o "Dir::State::Lists=$deps/apt/lists" -o "Dir::Cache=$deps/apt/cache" -qq)
+  apt-get "${apt_options[@]}" update
+  version="$(dpkg-query -W -f='${source:Version}' libxmp-dev)"
+  (cd "$deps/src" && apt-get "${apt_options[@]}" source --download-only "libxmp=$version" 2>/dev/null)
+  tar -xzf "$deps"/src/libxmp_*.orig.tar.gz -C "$deps/src"
+  (cd "$deps"/src/libxmp-*/ &&
+    emconfigure ./configure --host=i686-pc-linux-gnu --disable-shared --enable-static --prefix="$deps/xmp" >/dev/null &&
+    emmake make -j8 >/dev/null && emmake make install >/dev/null)
+fi
+
 cmake --preset web >/dev/null
 cmake --build --preset web -j8
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "host/frontend/sdl_view.h"
+#include "host/launcher/issue_programs.h"
+#include "host/launcher/launcher.h"
 #include "host/web/web_keys.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
-
-int launcher_main(int argc, char** argv);  // host/launcher/pc.cpp's main, built under this name here
 
 namespace {
 
@@ -90,7 +90,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* lines) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   g_shown_changes = ~0ull;
-  const int code = launcher_main(static_cast<int>(words.size()), argv.data());
+  const int code = pc::run_launcher(static_cast<int>(words.size()), argv.data(), pc::issue_programs());
   std::fflush(stdout);
   std::fflush(stderr);
   g_running = false;
