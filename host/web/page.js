@@ -229,7 +229,6 @@
       addBeeps(left, right, ctx.sampleRate);
     };
     node.connect(ctx.destination);
-    machine._web_set_sound(1);
     if (ctx.state === 'suspended') ctx.resume();
   }
 
@@ -450,7 +449,7 @@
     machine.FS.chdir(kDisk);
     const words = launcherWords(operands);
     Module.exitCode = null;
-    if (audio) machine._web_set_sound(1);
+    machine._web_offer_sound(window.AudioContext || window.webkitAudioContext ? 1 : 0);
     const started = performance.now();
     Module.runStarted = started;
     const done = machine.ccall('web_run', 'number', ['string'], [words.join('\n')], {async: true});

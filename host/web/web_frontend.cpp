@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include "host/frontend/frontend.h"
+#include "platform/host.h"
 
 namespace pc {
 namespace {
@@ -17,7 +18,15 @@ EM_JS(void, web_program_ended, (), {
 });
 // clang-format on
 
+bool g_sound = false;
+
 }  // namespace
+
+// Whether the page can sound (it has Web Audio), for the machine made next: its programs then
+// play from their start, and are heard once the page's audio runs (at the first key or click).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_offer_sound(int available) {
+  g_sound = available != 0;
+}
 
 DisplayKind automatic_display() {
   return DisplayKind::web;
@@ -34,6 +43,7 @@ bool tty_available() {
 void frontend_ready() {}
 
 int run_with_frontend(DisplayKind, const ProgramRun& program) {
+  host::set_sound_available(g_sound);
   const int code = program();
   web_program_ended();
   return code;

@@ -208,10 +208,6 @@ EMSCRIPTEN_KEEPALIVE void web_mouse_button(int button, int pressed) {
   if (g_running && (button == 0 || button == 1)) host::press_mouse(button, pressed != 0);
 }
 
-EMSCRIPTEN_KEEPALIVE void web_set_sound(int available) {
-  if (g_running) host::set_sound_available(available != 0);
-}
-
 // Up to `frames` stereo frames of the program's sound into `out`; how many came.
 EMSCRIPTEN_KEEPALIVE uint32_t web_pull_audio(int16_t* out, uint32_t frames) {
   return g_running ? host::pull_audio(out, frames) : 0;

@@ -1,18 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "programs/music_player/module_player.h"
 
-#include <array>
 #include <chrono>
 
-namespace {
-
-constexpr uint32_t kRenderFrames = 1024;                      // one xmp_play_buffer call, about 23 ms
-constexpr auto kFullRingWait = std::chrono::milliseconds(5);  // a small part of the ring's length
-
-}  // namespace
-
-bool ModulePlayer::start(const std::vector<uint8_t>& module) {
-  stop();
+bool ModulePlayer::load(const std::vector<uint8_t>& module) {
   if (!pc::sound_available() || module.empty()) return false;
   context_ = xmp_create_context();
   if (context_ == nullptr) return false;
@@ -27,21 +18,41 @@ bool ModulePlayer::start(const std::vector<uint8_t>& module) {
     context_ = nullptr;
     return false;
   }
+  return true;
+}
+
+void ModulePlayer::unload() {
+  xmp_end_player(context_);
+  xmp_release_module(context_);
+  xmp_free_context(context_);
+  context_ = nullptr;
+}
+
+#ifndef __EMSCRIPTEN__
+
+namespace {
+
+constexpr auto kFullRingWait = std::chrono::milliseconds(5);  // a small part of the ring's length
+
+}  // namespace
+
+bool ModulePlayer::start(const std::vector<uint8_t>& module) {
+  stop();
+  if (!load(module)) return false;
   stopping_.store(false);
   pc::sound_play(true);
   renderer_ = std::thread(&ModulePlayer::render, this);
+  playing_ = true;
   return true;
 }
 
 void ModulePlayer::stop() {
   if (!renderer_.joinable()) return;
+  playing_ = false;
   stopping_.store(true);
   renderer_.join();
   pc::sound_play(false);
-  xmp_end_player(context_);
-  xmp_release_module(context_);
-  xmp_free_context(context_);
-  context_ = nullptr;
+  unload();
 }
 
 // One buffer at a time, each waiting for room in the ring, so no frame is dropped or doubled.
@@ -59,3 +70,5 @@ void ModulePlayer::render() {
     }
   }
 }
+
+#endif

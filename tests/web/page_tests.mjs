@@ -88,16 +88,16 @@ pageTest('viewer', 'a picture in the viewer, pixel for pixel as the launcher sho
 // in the launcher, on the virtual clock: the same frames in the same order.
 pageTest('intro', 'the intro\'s frames in order', async () => {
   const dir = driver.scratchDir('intro');
-  const tape = 'wait:12s quit';
+  const tape = '';  // the intro plays to its end
   const native = driver.runNative(dir, tape, ['--frames=log', '--log=' + path.join(dir, 'log'), 'SGZ32.exe', 'SGZ30.exe']);
-  assert.equal(native.code, 130, native.err);
+  assert.equal(native.code, 0, native.err);
   const frames = (text) => text.split('\n').filter((l) => / frame \d+ /.test(l)).map((l) => l.replace(/^\d+ /, ''));
   const want = frames(fs.readFileSync(path.join(dir, 'log'), 'utf8'));
   assert.ok(want.length > 100, 'the intro plays: ' + want.length + ' frames');
   const {page} = await driver.openPage(browser, server.url, driver.query({
     program: 'SGZ32.exe SGZ30.exe', clock: 'virtual', keys: tape, frames: 'log',
   }));
-  assert.equal(await driver.waitForEnd(page), 130);
+  assert.equal(await driver.waitForEnd(page), 0);
   const got = frames(await page.evaluate(() => new TextDecoder().decode(window.Module.FS.readFile('/output/events.log'))));
   assert.deepEqual(got, want);
   const state = await page.evaluate(() => window.Module.pageState());
@@ -157,7 +157,7 @@ pageTest('saved_picture', 'a saved picture is offered as a download that Pillow 
   const file = path.join(downloads, name);
   assert.ok(await driver.waitForFile(file), 'downloaded ' + name + '\n' + log.join('\n'));
   assert.ok(!before.has(name));
-  const read = spawnSync('python3', ['-c', 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); print(im.size[0], im.size[1])', file], {encoding: 'utf8'});
+  const read = spawnSync('/usr/bin/python3', ['-c', 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); print(im.size[0], im.size[1])', file], {encoding: 'utf8'});
   assert.equal(read.status, 0, read.stderr);
   const [w, h] = read.stdout.trim().split(' ').map(Number);
   assert.ok(w >= 320 && h >= 200, read.stdout);
