@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs every test: the default build, then the AddressSanitizer/UBSan build, then the fuzz targets
-# briefly. Installs what it needs first.
+# Runs every test: the page, the default build (with the page's tests in headless Chromium), then
+# the AddressSanitizer/UBSan build, then the fuzz targets briefly. Installs what it needs first.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -10,6 +10,11 @@ jobs="$(nproc)"
 
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# The page (build/web/), whose tests run with the default build's (they fail rather than skip here).
+echo "== build web"
+scripts/web.sh
+export BH_WEB_REQUIRED=1
 
 for preset in default asan; do
   echo "== build $preset"

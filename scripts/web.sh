@@ -3,6 +3,7 @@
 # Builds the issue as a web page into build/web/ (index.html and its files), or serves it:
 #   scripts/web.sh              build the page
 #   scripts/web.sh serve [PORT] build it, then serve build/web/ on 127.0.0.1 (port 8005 unless told)
+#   scripts/web.sh bench        build it, then measure its figures beside the native launcher's
 # The page needs no special response headers: any static file server serves it as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +56,12 @@ if [ ! -d build/web-node/node_modules/puppeteer-core ] ||
   mkdir -p build/web-node
   cp tests/web/package.json tests/web/package-lock.json build/web-node/
   (cd build/web-node && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+if [ "${1:-}" = bench ]; then
+  cmake --build --preset default -j8
+  exec env BH_WEB="$PWD/build/web" BH_BIN="$PWD/build/default/bin" BH_DISK="$PWD/build/default/disk" \
+    BH_NODE_MODULES="$PWD/build/web-node/node_modules" node bench/web/page_bench.mjs
 fi
 
 if [ "${1:-}" = serve ]; then

@@ -50,6 +50,7 @@
     return {
       width: h32[base], height: h32[base + 1], textMode: h32[base + 2] !== 0,
       border: machine.HEAPU32[base + 3], rgba: machine.HEAPU32[base + 4],
+      firstRow: h32[base + 5], endRow: h32[base + 6],
     };
   }
 
@@ -66,8 +67,14 @@
     return {w, h, ratio, x: v[p], y: v[p + 1], rw: v[p + 2], rh: v[p + 3], fx: v[p + 4], fy: v[p + 5]};
   }
 
-  function paint() {
+  // Draws rows [first, end) of the picture (all of it without them) onto the canvas.
+  function paint(first, end) {
     if (frameWidth === 0) return;
+    const whole = first === undefined;
+    if (whole) {
+      first = 0;
+      end = frameHeight;
+    }
     if (nativeScale) {
       if (canvas.width !== frameWidth || canvas.height !== frameHeight) {
         canvas.width = frameWidth;
@@ -76,13 +83,18 @@
       canvas.className = 'native';
       canvas.style.width = frameWidth + 'px';
       canvas.style.height = frameHeight + 'px';
-      context.drawImage(native, 0, 0);
+      context.drawImage(native, 0, first, frameWidth, end - first, 0, first, frameWidth, end - first);
       return;
     }
     const l = layout();
-    if (canvas.width !== l.w || canvas.height !== l.h) {
+    if (canvas.width !== l.w || canvas.height !== l.h || wide.width !== frameWidth * l.fx ||
+        wide.height !== frameHeight * l.fy) {
       canvas.width = l.w;
       canvas.height = l.h;
+      if (!whole) {
+        paint();
+        return;
+      }
     }
     canvas.style.width = l.w / l.ratio + 'px';
     canvas.style.height = l.h / l.ratio + 'px';
@@ -92,12 +104,26 @@
       wide.height = frameHeight * l.fy;
     }
     wideContext.imageSmoothingEnabled = false;
-    wideContext.drawImage(native, 0, 0, wide.width, wide.height);
-    context.fillStyle = cssColour(border);
-    context.fillRect(0, 0, l.w, l.h);
+    wideContext.drawImage(native, 0, first, frameWidth, end - first, 0, first * l.fy, wide.width, (end - first) * l.fy);
     context.imageSmoothingEnabled = true;
     context.imageSmoothingQuality = 'low';
-    context.drawImage(wide, l.x, l.y, l.rw, l.rh);
+    if (whole) {
+      context.fillStyle = cssColour(border);
+      context.fillRect(0, 0, l.w, l.h);
+      context.drawImage(wide, l.x, l.y, l.rw, l.rh);
+      return;
+    }
+    // Only the band's rows: smoothed from a little more of the enlarged picture than they take,
+    // and clipped to their own rows, so they come out as a whole drawing would have them.
+    const down = l.rh / wide.height;
+    const from = Math.max(0, first * l.fy - 2), to = Math.min(wide.height, end * l.fy + 2);
+    const top = Math.floor(l.y + first * l.fy * down), bottom = Math.ceil(l.y + end * l.fy * down);
+    context.save();
+    context.beginPath();
+    context.rect(l.x, top, l.rw, bottom - top);
+    context.clip();
+    context.drawImage(wide, 0, from, wide.width, to - from, l.x, l.y + from * down, l.rw, (to - from) * down);
+    context.restore();
   }
 
   // Draws the machine's picture when it changed (or `force`), and mirrors a text screen.
@@ -111,13 +137,25 @@
           native.width = f.width;
           native.height = f.height;
         }
+        // The native canvas always holds the whole picture: a new size or border repaints all.
+        const whole = f.width !== frameWidth || f.height !== frameHeight || f.border !== border ||
+                      (f.firstRow === 0 && f.endRow === f.height);
         frameWidth = f.width;
         frameHeight = f.height;
         border = f.border;
-        const bytes = machine.HEAPU8.slice(f.rgba, f.rgba + f.width * f.height * 4);
-        nativeContext.putImageData(new ImageData(new Uint8ClampedArray(bytes.buffer), f.width, f.height), 0, 0);
-        paint();
+        if (f.endRow > f.firstRow) {
+          const rowBytes = f.width * 4;
+          const bytes = machine.HEAPU8.slice(f.rgba + f.firstRow * rowBytes, f.rgba + f.endRow * rowBytes);
+          const rows = new ImageData(new Uint8ClampedArray(bytes.buffer), f.width, f.endRow - f.firstRow);
+          nativeContext.putImageData(rows, 0, f.firstRow);
+          if (whole) paint();
+          else paint(f.firstRow, f.endRow);
+        } else if (whole) {
+          paint();
+        }
         framesDrawn++;
+        if (Module.firstFrameAt === undefined) Module.firstFrameAt = performance.now();
+        Module.lastFrameAt = performance.now();
       }
       mirrorText();
     }
@@ -314,10 +352,29 @@
         const seen = known.get(f.path);
         if (seen === f.mtime) continue;
         known.set(f.path, f.mtime);
-        if (remember || f.path === recordingPath || f.size === 0) continue;
+        if (remember || f.path === recordingPath || f.size === 0 || f.path.endsWith('.log')) continue;
         offerFile(f.path, false);
       }
     }
+  }
+
+  // A file closed after writing is looked at once the machine gives the page its turn, so a still
+  // screen costs no looking at folders.
+  let lookPending = false;
+  function watchWrites() {
+    const close = machine.FS.close;
+    machine.FS.close = function (stream) {
+      const written = stream && (stream.flags & 3) !== 0;
+      const result = close.apply(this, arguments);
+      if (written && !lookPending) {
+        lookPending = true;
+        setTimeout(() => {
+          lookPending = false;
+          lookForWrittenFiles(false);
+        }, 50);
+      }
+      return result;
+    };
   }
 
   function stamp() {
@@ -480,7 +537,7 @@
       }
     }
     lookForWrittenFiles(true);
-    setInterval(() => lookForWrittenFiles(false), 1000);
+    watchWrites();
     window.addEventListener('keydown', onKeyDown, true);
     window.addEventListener('keyup', onKeyUp, true);
     canvas.addEventListener('mousemove', onMouseMove);

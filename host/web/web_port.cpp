@@ -23,8 +23,9 @@ namespace host = pc::host;
 
 struct Frame {
   int32_t width = 0, height = 0, text_mode = 0;
-  uint32_t border = 0;            // 0xRRGGBB
-  const uint8_t* rgba = nullptr;  // width * height pixels, 4 bytes each as ImageData has them
+  uint32_t border = 0;                 // 0xRRGGBB
+  const uint8_t* rgba = nullptr;       // width * height pixels, 4 bytes each as ImageData has them
+  int32_t first_row = 0, end_row = 0;  // the rows that changed since the last frame
 };
 
 Picture g_picture;
@@ -33,16 +34,25 @@ Frame g_frame;
 uint64_t g_shown_changes = ~0ull;
 std::string g_text;
 bool g_running = false;
+bool g_whole_next = true;  // the first picture of a run is drawn whole
 
-void to_rgba(const Picture& picture, std::vector<uint8_t>& out) {
+// Rows [first, end) of the picture into `out`, as ImageData has them.
+void to_rgba(const Picture& picture, std::vector<uint8_t>& out, int first, int end) {
   out.resize(picture.pixels.size() * 4);
-  uint8_t* p = out.data();
-  for (uint32_t argb : picture.pixels) {
+  const auto from = static_cast<std::size_t>(first) * picture.width;
+  const auto to = static_cast<std::size_t>(end) * picture.width;
+  uint8_t* p = out.data() + from * 4;
+  for (std::size_t i = from; i < to; ++i) {
+    const uint32_t argb = picture.pixels[i];
     *p++ = static_cast<uint8_t>(argb >> 16);
     *p++ = static_cast<uint8_t>(argb >> 8);
     *p++ = static_cast<uint8_t>(argb);
     *p++ = 0xFF;
   }
+}
+
+void to_rgba(const Picture& picture, std::vector<uint8_t>& out) {
+  to_rgba(picture, out, 0, picture.height);
 }
 
 void describe(const Picture& picture, const std::vector<uint8_t>& rgba) {
@@ -90,6 +100,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* lines) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   g_shown_changes = ~0ull;
+  g_whole_next = true;
   const int code = pc::run_launcher(static_cast<int>(words.size()), argv.data(), pc::issue_programs());
   std::fflush(stdout);
   std::fflush(stderr);
@@ -107,9 +118,20 @@ EMSCRIPTEN_KEEPALIVE const Frame* web_frame(int force) {
   const uint64_t changes = host::frame_changes(host::Blink::cells_and_cursor);
   if (changes == g_shown_changes && force == 0) return nullptr;
   g_shown_changes = changes;
+  const int width = g_picture.width, height = g_picture.height;
   host::render_frame(g_picture);
-  to_rgba(g_picture, g_rgba);
+  // A text screen redraws only the rows that changed (a blinking cursor, a typed character): so
+  // does the page.
+  int first = 0, end = g_picture.height;
+  if (force == 0 && !g_whole_next && width == g_picture.width && height == g_picture.height) {
+    first = g_picture.changed.empty() ? 0 : g_picture.changed.front().first;
+    end = g_picture.changed.empty() ? 0 : g_picture.changed.back().end;
+  }
+  g_whole_next = false;
+  to_rgba(g_picture, g_rgba, first, end);
   describe(g_picture, g_rgba);
+  g_frame.first_row = first;
+  g_frame.end_row = end;
   return &g_frame;
 }
 
@@ -128,7 +150,8 @@ EMSCRIPTEN_KEEPALIVE const Frame* web_screenshot() {
   shot = pc::aspect_correct_screenshot(now);
   to_rgba(shot, rgba);
   static Frame frame;
-  frame = {shot.width, shot.height, shot.text_mode ? 1 : 0, shot.border & 0xFFFFFF, rgba.data()};
+  frame = {shot.width, shot.height, shot.text_mode ? 1 : 0, shot.border & 0xFFFFFF, rgba.data(),
+           0,          shot.height};
   return &frame;
 }
 

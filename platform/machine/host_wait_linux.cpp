@@ -12,7 +12,7 @@
 
 namespace pc {
 
-void host_wait_on_word(std::atomic<uint32_t>& word, uint32_t seen, int64_t timeout_ns) {
+void host_wait_on_word(std::atomic<uint32_t>& word, uint32_t seen, int64_t timeout_ns, WakeTime) {
   timespec timeout{};
   timespec* tp = nullptr;
   if (timeout_ns >= 0) {

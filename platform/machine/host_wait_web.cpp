@@ -12,6 +12,13 @@ namespace {
 
 // How long a program may compute before the browser gets a turn to draw and take input.
 constexpr double kLongestTurnMs = 12;
+// The browser's timers wake a millisecond or two late, and no sooner than 4 ms once they follow one
+// another: a wait shorter than that spins (a program that waits so briefly is busy anyway), and a
+// deadline within a frame's time sleeps to a little before it and spins the rest (a retrace
+// missed is a frame lost).
+constexpr double kShortestSleepMs = 6;
+constexpr double kExactWithinMs = 20;
+constexpr double kTimerLatenessMs = 2;
 double g_turn_started_ms = 0;
 
 // Sleeps until Module.webWakeMachine is called or `ms` have passed (ms < 0: no limit). A zero
@@ -51,9 +58,22 @@ void take_turn(double ms) {
 
 }  // namespace
 
-void host_wait_on_word(std::atomic<uint32_t>& word, uint32_t seen, int64_t timeout_ns) {
+void host_wait_on_word(std::atomic<uint32_t>& word, uint32_t seen, int64_t timeout_ns, WakeTime wake) {
   if (word.load(std::memory_order_acquire) != seen) return;
-  take_turn(timeout_ns < 0 ? -1.0 : static_cast<double>(timeout_ns) / 1e6);
+  if (timeout_ns < 0) {
+    take_turn(-1);
+    return;
+  }
+  const double ms = static_cast<double>(timeout_ns) / 1e6;
+  const double end = emscripten_get_now() + ms;
+  if (ms >= kShortestSleepMs) {
+    if (wake == WakeTime::late_is_fine || ms > kExactWithinMs) {
+      take_turn(ms);
+      return;
+    }
+    take_turn(ms - kTimerLatenessMs);
+  }
+  while (emscripten_get_now() < end && word.load(std::memory_order_acquire) == seen) host_take_turn_if_due();
 }
 
 void host_wake_word(std::atomic<uint32_t>&) {

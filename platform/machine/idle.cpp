@@ -119,9 +119,9 @@ void full_safe_point(uint64_t now) {
   process().next_check = std::min(next_scheduled_event(), process().services.tape_next_deadline(now));
 }
 
-void wait_for_input(uint32_t seen, uint64_t clocks) {
+void wait_for_input(uint32_t seen, uint64_t clocks, WakeTime wake) {
   const int64_t ns = clocks == kNever ? kWaitForever : static_cast<int64_t>(clocks * 1000000000ull / kPitHz);
-  host_wait_on_word(machine().flags.input_seq, seen, ns);
+  host_wait_on_word(machine().flags.input_seq, seen, ns, wake);
 }
 
 }  // namespace
@@ -149,8 +149,10 @@ uint64_t next_scheduled_event() {
 
 namespace {
 
-// `skip_ticks`: quiet timer ticks may be jumped over on the way to the deadline.
-void wait_for_event(uint64_t deadline, bool skip_ticks) {
+// `skip_ticks`: quiet timer ticks may be jumped over on the way to the deadline. `wake`: whether
+// the wait must end on time (a deadline of the program's) or may end a little late (a wait for a
+// key, whose ticks nobody times).
+void wait_for_event(uint64_t deadline, bool skip_ticks, WakeTime wake) {
   MachineState& m = machine();
   const uint64_t now = clock_now();
   const uint64_t tick = process().services.next_irq_clock();
@@ -170,7 +172,7 @@ void wait_for_event(uint64_t deadline, bool skip_ticks) {
         if (m.display == DisplayKind::none) {
           end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
         } else {
-          wait_for_input(seen, kNever);  // only the front end can wake it
+          wait_for_input(seen, kNever, wake);  // only the front end can wake it
         }
       } else {
         clock_advance_to(target);
@@ -178,7 +180,7 @@ void wait_for_event(uint64_t deadline, bool skip_ticks) {
     } else if (target == kNever && m.display == DisplayKind::none) {
       end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
     } else {
-      wait_for_input(seen, target == kNever ? kNever : target - now);
+      wait_for_input(seen, target == kNever ? kNever : target - now, wake);
     }
   }
   process().next_check = 0;
@@ -188,7 +190,7 @@ void wait_for_event(uint64_t deadline, bool skip_ticks) {
 }  // namespace
 
 void wait_until(uint64_t deadline) {
-  wait_for_event(deadline, true);
+  wait_for_event(deadline, true, WakeTime::on_time);
 }
 
 void machine_delay(uint64_t clocks) {
@@ -241,9 +243,9 @@ void note_empty_key_poll() {
   // program that has never read the time would look like one that read it then.
   const bool reads_time = idle.time_reads != idle.reads_at_idle;
   if (no_input_source(m)) {
-    wait_for_event(idle.stuck_since + kStuckClocks, false);
+    wait_for_event(idle.stuck_since + kStuckClocks, false, WakeTime::late_is_fine);
   } else {
-    wait_for_event(kNever, !reads_time);
+    wait_for_event(kNever, !reads_time, WakeTime::late_is_fine);
   }
   idle.activity_at_poll = idle.activity;
 }
