@@ -58,7 +58,8 @@ std::string disk_listing(const fs::path& disk) {
   for (const auto& entry : fs::directory_iterator(disk, ec)) {
     std::error_code e;
     const auto size = entry.is_regular_file(e) ? entry.file_size(e) : 0;
-    const auto time = entry.last_write_time(e).time_since_epoch().count();
+    // (The page's C++ library counts file times in a 128-bit integer, which to_string lacks.)
+    const auto time = static_cast<long long>(entry.last_write_time(e).time_since_epoch().count());
     lines.insert(entry.path().filename().string() + " " + std::to_string(size) + " " + std::to_string(time));
   }
   std::string out = "disk " + disk.string() + "\n";

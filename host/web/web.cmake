@@ -43,6 +43,8 @@ add_executable(bh05 ${web_sources}
   ${CMAKE_SOURCE_DIR}/host/launcher/launcher.cpp
   ${CMAKE_SOURCE_DIR}/host/launcher/options.cpp
   ${CMAKE_SOURCE_DIR}/host/launcher/session.cpp
+  ${CMAKE_SOURCE_DIR}/host/launcher/installed_issue.cpp
+  ${CMAKE_SOURCE_DIR}/host/launcher/command_help.cpp
   ${CMAKE_SOURCE_DIR}/host/launcher/issue_programs.cpp
   ${CMAKE_SOURCE_DIR}/host/frontend/sdl_view.cpp)
 target_include_directories(bh05 PRIVATE ${CMAKE_SOURCE_DIR})
