@@ -450,7 +450,9 @@
     if (first === null) return;
     const program = /\.gif$/i.test(first) ? 'pixo' : 'animplay';
     say('Showing ' + first + ' from drive D:');
-    restart([program, 'D:\\' + first]);
+    // The file's path in the page: the launcher hands it on as its DOS name on D: (a long name as
+    // its short one).
+    restart([program, kOwn + '/' + first]);
   }
 
   function onDrop(event) {

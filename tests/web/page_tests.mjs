@@ -127,16 +127,18 @@ pageTest('own_file', 'a file given to the page is shown by the viewer', async ()
   const dir = driver.scratchDir('own');
   const own = path.join(dir, 'own');
   fs.mkdirSync(own);
-  fs.copyFileSync(path.join(driver.diskDir, 'sgz43.exe'), path.join(own, 'BAY.GIF'));
+  // A long name, which reaches the viewer as its short DOS name.
+  fs.copyFileSync(path.join(driver.diskDir, 'sgz43.exe'), path.join(own, 'Bodega Bay.gif'));
   const native = driver.runNative(dir, 'idle quit', [
-    '--adapter=vga', '--drive=D:' + own, '--shot-on-exit=' + path.join(dir, 'native.png'), 'pixo', 'D:\\BAY.GIF',
+    '--adapter=vga', '--drive=D:' + own, '--shot-on-exit=' + path.join(dir, 'native.png'), 'pixo',
+    path.join(own, 'Bodega Bay.gif'),
   ]);
   assert.equal(native.code, 130, native.err);
   const {page, log} = await driver.openPage(browser, server.url, driver.query({program: '', adapter: 'vga', scale: '1'}));
   const chooser = await page.$('#open-files');
-  await chooser.uploadFile(path.join(own, 'BAY.GIF'));
+  await chooser.uploadFile(path.join(own, 'Bodega Bay.gif'));
   await page.waitForFunction(() => window.Module.pageState().running && window.Module.pageState().width >= 320);
-  await page.waitForFunction(() => window.Module.FS.analyzePath('/mine/BAY.GIF').exists);
+  await page.waitForFunction(() => window.Module.FS.analyzePath('/mine/Bodega Bay.gif').exists);
   // The viewer waits for a key once the picture is up: then the canvas holds it.
   await page.waitForFunction(() => window.Module._web_idle() === 1);
   await page.evaluate(() => window.Module.presentNow());
