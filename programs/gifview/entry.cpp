@@ -159,6 +159,9 @@ void write_outcome(int result) {
     put_blanks_line(53, "Loading Picture ...");
     put_blanks_line(73);
     put_blanks_line(33);
+  } else if (result == kNoMode) {
+    put_line(pic.picture_path);
+    put_line(" needs a graphics mode this display adapter does not have");
   } else if (result == kNotReadable) {
     put_line(pic.picture_path);
     put_line(" is not a valid GIF file");

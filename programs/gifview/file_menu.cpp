@@ -138,10 +138,12 @@ Leave view_entries() {
     if (r == kEscapeResult) break;
   }
   if (r >= 0) return Leave::redraw;
-  if (r == kNotReadable || r == kNoDecodeMemory) {
-    char message[sizeof path + 32];
+  if (r == kNotReadable || r == kNoDecodeMemory || r == kNoMode) {
+    char message[sizeof path + 64];
     if (r == kNotReadable) {
       not_valid_message(path, message, sizeof message);
+    } else if (r == kNoMode) {
+      std::snprintf(message, sizeof message, "%s needs a mode this adapter lacks", path);
     } else {
       std::snprintf(message, sizeof message, "Not enough memory");
     }

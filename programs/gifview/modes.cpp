@@ -157,6 +157,22 @@ void startup_check() {
   if (pic.force_ega) pic.vga_present = 0;
 }
 
+static bool any_row(int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    if (pic.mode_available[row]) return true;
+  }
+  return false;
+}
+
+// The widest available row of first..last, or -1.
+static int widest_row(int first, int last) {
+  int best = -1;
+  for (int row = first; row <= last; ++row) {
+    if (pic.mode_available[row] && (best < 0 || mode_table[row].width > mode_table[best].width)) best = row;
+  }
+  return best;
+}
+
 void decide_colour_depth() {
   PictureState& pic = viewer().pic;
   pic.vga256 = 0;
@@ -168,6 +184,9 @@ void decide_colour_depth() {
   for (int row = kVga350; row <= kVga600; ++row) {
     if (pic.mode_available[row]) ++pic.vga256;
   }
+  // An adapter with 320x200 in 256 colours and no 16-colour mode (the MCGA) shows a larger
+  // picture there, larger than the screen, rather than in a mode it does not have.
+  if (!pic.vga256 && pic.mode_available[kVga200] && !any_row(kEga350, kEga768)) pic.vga256 = 1;
 }
 
 static int choose_new_row() {
@@ -189,10 +208,25 @@ static int choose_new_row() {
         break;
       }
     }
-    if (row > 0 && pic.mode_available[kVga480]) pic.mode_index = kVga480;
+    if (row > 0 && pic.mode_available[kVga480]) {
+      pic.mode_index = kVga480;
+    } else if (row > kVga600) {
+      // No row is wide enough: the widest there is, the picture then scrolls.
+      const int widest = widest_row(kVga200, kVga600);
+      if (widest < 0) return 0;
+      pic.mode_index = static_cast<uint16_t>(widest);
+    }
     return 1;
   }
-  pic.mode_index = (pic.screen_height > 350 && pic.mode_available[kEga480]) ? kEga480 : kEga350;
+  if (pic.screen_height > 350 && pic.mode_available[kEga480]) {
+    pic.mode_index = kEga480;
+  } else if (pic.mode_available[kEga350]) {
+    pic.mode_index = kEga350;
+  } else {
+    const int widest = widest_row(kEga350, kEga768);
+    if (widest < 0) return 0;
+    pic.mode_index = static_cast<uint16_t>(widest);
+  }
   return 1;
 }
 

@@ -9,6 +9,7 @@ namespace gifview {
 
 // Result codes of the view procedure and the writers.
 enum : int16_t {
+  kNoMode = -1,       // no mode of the adapter can show the picture
   kNotReadable = -2,  // file missing, not GIF87a, or no read buffer
   kNoDecodeMemory = -3,
   kCannotCreate = -4,

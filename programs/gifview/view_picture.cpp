@@ -267,11 +267,13 @@ int view_picture(const char* path, int action) {
   bool chosen = true;
   switch (action) {
     case kShow:
-      choose_mode(0);
+      chosen = choose_mode(0) != 0;
       pic.buffer_segment = 0xA000;
+      if (!chosen) result = kNoMode;
       break;
     case kDecodeToBuffer:
-      choose_mode(0);
+      chosen = choose_mode(0) != 0;
+      if (!chosen) result = kNoMode;
       break;
     case kInformation:
       chosen = false;

@@ -105,12 +105,39 @@ std::vector<Case> issue_cases() {
   for (int n : {36, 40, 41, 45, 46, 49}) cases.push_back({"ega", n, 640, 350, "reduced"});
   for (int n : {42, 43, 44, 48}) cases.push_back({"ega", n, 640, 350, "16"});
   cases.push_back({"ega", 47, 640, 350, "2"});
+  // mcga: 320x200 in 256 colours is its one mode; a larger picture is shown there and scrolls.
+  for (int n : {36, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49}) cases.push_back({"mcga", n, 320, 200, "256"});
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, IssuePictures, ::testing::ValuesIn(issue_cases()), [](const auto& info) {
   return info.param.adapter + "_sgz" + std::to_string(info.param.number);
 });
+
+TEST(IssuePictures, LargerThanTheMcgaScreenScrollsThere) {
+  ScratchDir dir("pixo-mcga-scroll");
+  copy_in(dir, picture("sgz40.exe"), "sgz40.exe");
+  const PcRun run = view(dir, "Up Up shot:down.png Enter", {"sgz40.exe"}, "mcga");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const GifPicture gif = read_gif(dir.file("sgz40.exe"));
+  const Snapshot down = read_png(dir.file("down.png"));
+  ASSERT_TRUE(gif.ok && down.ok);
+  ASSERT_EQ(down.width, 320);
+  // Up moves the picture a line at a time, as far as the card's 64K hold (204 lines of 320).
+  EXPECT_EQ(compare_screen(gif, down, "256", 2), 0);
+  EXPECT_EQ(modes_set(dir), (std::vector<std::string>{"3", "13", "3"}));
+}
+
+TEST(IssuePictures, NoModeOfTheCardSaysSoAndGoesBack) {
+  // /E leaves an MCGA only the 16-colour modes, none of which it has.
+  ScratchDir dir("pixo-mcga-nomode");
+  copy_in(dir, picture("sgz40.exe"), "sgz40.exe");
+  const PcRun run = view(dir, "", {"/E", "sgz40.exe"}, "mcga");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "SGZ40.EXE\r\n needs a graphics mode this display adapter does not have"))
+      << run.out;
+  EXPECT_EQ(modes_set(dir), (std::vector<std::string>{"3", "3"}));  // no graphics mode was set
+}
 
 }  // namespace
 
