@@ -1,12 +1,27 @@
 // SPDX-License-Identifier: MIT
 // A retrace looked at once, at the first safe point after it begins; the idle wait stops at every
 // retrace while the watch is on, so in virtual time that is the retrace itself.
+//
+// In real time the look has to be short: it falls at the start of a retrace, which lasts 64 us,
+// and a program that polls for the retrace (a player locked to it) would miss it behind a slow
+// look and show its frame a period late. So the machine's thread only copies what is shown and
+// decides whether it is new (a fast hash); a writer thread of the process hashes it for the log
+// line and writes the line and the PNG file, stamped with the retrace's own time. In virtual time
+// nothing waits on the host, and the watch does it all at once, in order with the other events.
 #include "platform/tape/frame_watch.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/host.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/machine.h"
@@ -24,19 +39,154 @@ uint64_t fnv(const uint8_t* p, std::size_t n, uint64_t h = kFnvBasis) {
   return h;
 }
 
-// The palette indices on show in the 256-colour modes (so a picture can be compared with the
-// frame a program meant, whatever its palette); the rendered colours otherwise.
-uint64_t shown_pixels(const MachineState& m) {
-  const VideoState& v = m.video;
-  if (v.kind == VideoKind::packed256) {
-    const uint32_t start = (static_cast<uint32_t>(v.crtc[0x0C]) << 8 | v.crtc[0x0D]) * 4;
-    const uint32_t length = static_cast<uint32_t>(v.width) * v.height;
-    if (start + length <= v.memory_size) return fnv(&v.vram[start], length);
+// Only tells pictures apart: four independent lanes of eight bytes, several times fnv's speed.
+uint64_t quick_hash(const uint8_t* p, std::size_t n) {
+  uint64_t lane[4] = {kFnvBasis, kFnvPrime, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full};
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t word;
+      std::memcpy(&word, p + i + 8 * k, 8);
+      lane[k] = (lane[k] ^ word) * 0x9E3779B97F4A7C15ull;
+      lane[k] ^= lane[k] >> 29;
+    }
   }
+  uint64_t h = fnv(p + i, n - i, lane[0] ^ (lane[1] << 1) ^ (lane[2] << 2) ^ (lane[3] << 3));
+  return h ^ n;
+}
+
+// What was on show at one retrace: the palette indices in the 256-colour modes (so a picture can
+// be compared with the frame a program meant, whatever its palette), the rendered colours
+// otherwise. A PNG file of indices is drawn from them later when they are the picture line by
+// line, as the renderer reads them; otherwise the picture is rendered at the look.
+struct Look {
+  uint64_t frame = 0, clock = 0;
+  uint32_t number = 0;  // of the PNG file
+  uint32_t dac = 0;
+  bool indexed = false;  // `indices` hold what is shown
+  bool drawn = false;    // `picture` holds what is shown
+  std::vector<uint8_t> indices;
+  uint32_t colours[256] = {};  // of the indices, for the PNG file
+  uint16_t width = 0, height = 0;
   Picture picture;
-  render_display(m, picture, true);
-  return fnv(reinterpret_cast<const uint8_t*>(picture.pixels.data()),
-             picture.pixels.size() * sizeof picture.pixels[0]);
+};
+
+bool take_indices(const MachineState& m, Look& look) {
+  const VideoState& v = m.video;
+  if (v.kind != VideoKind::packed256) return false;
+  const uint32_t start = (static_cast<uint32_t>(v.crtc[0x0C]) << 8 | v.crtc[0x0D]) * 4;
+  const uint32_t length = static_cast<uint32_t>(v.width) * v.height;
+  if (start + length > v.memory_size) return false;
+  look.indices.assign(&v.vram[start], &v.vram[start] + length);
+  return true;
+}
+
+bool indices_are_picture(const MachineState& m) {
+  return m.video.crtc[0x13] * 8u == m.video.width && !display_blanked(m);
+}
+
+void take_look(const MachineState& m, Look& look, bool with_png) {
+  look.indexed = take_indices(m, look);
+  look.drawn = !look.indexed || (with_png && !indices_are_picture(m));
+  if (look.drawn) render_display(m, look.picture, true);
+  if (with_png && !look.drawn) packed_colours(m, look.colours);
+}
+
+const uint8_t* bytes_of(const Look& look, std::size_t& size) {
+  if (look.indexed) {
+    size = look.indices.size();
+    return look.indices.data();
+  }
+  size = look.picture.pixels.size() * sizeof look.picture.pixels[0];
+  return reinterpret_cast<const uint8_t*>(look.picture.pixels.data());
+}
+
+void write_look(const Look& look) {
+  std::size_t size = 0;
+  const uint8_t* shown = bytes_of(look, size);
+  char details[96];
+  std::snprintf(details, sizeof details, "%" PRIu64 " p=%016" PRIx64 " d=%08x", look.frame, fnv(shown, size),
+                look.dac);
+  log_event_at(look.clock, "frame", details);
+}
+
+void write_look_png(Look& look, const std::string& dir, uint16_t width, uint16_t height) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame_%05u.png", look.number);
+  const std::string path = dir + name;
+  Picture& p = look.picture;
+  if (!look.drawn) {
+    p.width = width;
+    p.height = height;
+    p.text_mode = false;
+    p.pixels.resize(look.indices.size());
+    for (std::size_t i = 0; i < look.indices.size(); ++i) p.pixels[i] = look.colours[look.indices[i]];
+  }
+  if (!write_png(p, path)) {
+    std::fprintf(stderr, "pc: cannot write the snapshot %s: %s\n", path.c_str(), std::strerror(errno));
+  }
+}
+
+// The writer thread of this process: looks in the order taken; drained when the process ends.
+class LookWriter {
+ public:
+  ~LookWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // A look to fill, from the pool of written ones.
+  Look take_spare() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.empty()) return Look{};
+    Look look = std::move(spare_.back());
+    spare_.pop_back();
+    return look;
+  }
+
+  void post(Look look, const char* dir) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+      dir_ = dir;
+      queue_.push_back(std::move(look));
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return done_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      Look look = std::move(queue_.front());
+      queue_.pop_front();
+      const std::string dir = dir_;
+      lock.unlock();
+      write_look(look);
+      if (!dir.empty()) write_look_png(look, dir, look.width, look.height);
+      lock.lock();
+      if (spare_.size() < 4) spare_.push_back(std::move(look));
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Look> queue_;
+  std::vector<Look> spare_;
+  std::string dir_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+LookWriter& writer() {
+  static LookWriter w;
+  return w;
 }
 
 }  // namespace
@@ -54,21 +204,35 @@ void frame_watch_step(uint64_t now) {
   w.next_clock = frame_start(m.video, n + 1);
   if (w.seen && w.generation == m.video.generation) return;
   w.generation = m.video.generation;
-  const uint64_t pixels = shown_pixels(m);
+
+  const bool deferred = !clock_is_virtual();
+  const bool with_png = w.shots_dir[0] != 0;
+  Look look = deferred ? writer().take_spare() : Look{};
+  take_look(m, look, deferred && with_png);
+  std::size_t size = 0;
+  const uint8_t* shown = bytes_of(look, size);
+  const uint64_t pixels = deferred ? quick_hash(shown, size) : fnv(shown, size);
   const uint32_t dac = static_cast<uint32_t>(fnv(&m.video.dac[0][0], sizeof m.video.dac));
   if (w.seen && pixels == w.pixels && dac == w.dac) return;
   w.seen = 1;
   w.pixels = pixels;
   w.dac = dac;
-  char details[96];
-  std::snprintf(details, sizeof details, "%" PRIu64 " p=%016" PRIx64 " d=%08x", n, pixels, dac);
-  log_event("frame", details);
-  if (w.shots_dir[0] != 0) {
+  look.frame = n;
+  look.clock = now;
+  look.number = w.count++;
+  look.dac = dac;
+  look.width = m.video.width;
+  look.height = m.video.height;
+  if (deferred) {
+    writer().post(std::move(look), w.shots_dir);
+    return;
+  }
+  write_look(look);
+  if (with_png) {
     char name[32];
-    std::snprintf(name, sizeof name, "/frame_%05u.png", w.count);
+    std::snprintf(name, sizeof name, "/frame_%05u.png", look.number);
     write_png_snapshot(m, std::string(w.shots_dir) + name);
   }
-  ++w.count;
 }
 
 }  // namespace pc

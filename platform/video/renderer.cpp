@@ -255,6 +255,19 @@ uint32_t text_colour_rgb(const MachineState& m, uint8_t colour_index) {
       m, attribute_output(m.video, static_cast<uint8_t>(colour_index & m.video.attr[0x12] & 0x0F)));
 }
 
+void packed_colours(const MachineState& m, uint32_t out[256]) {
+  for (unsigned i = 0; i < 256; ++i) out[i] = colour_of_index(m, static_cast<uint8_t>(i));
+}
+
+bool display_blanked(const MachineState& m) {
+  // The palette address source bit clear (or the screen turned off in the sequencer) blanks the
+  // picture to the overscan colour.
+  const VideoState& v = m.video;
+  return adapter_is_vga_class(m.adapter) || adapter_is_ega(m.adapter)
+             ? (!(v.attr_index & 0x20) || (v.seq[1] & 0x20))
+             : false;
+}
+
 void render_display(const MachineState& m, Picture& out, bool blink_on) {
   const VideoState& v = m.video;
   out.width = v.width;
@@ -263,11 +276,7 @@ void render_display(const MachineState& m, Picture& out, bool blink_on) {
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
   const uint8_t overscan = v.attr[0x11];
   out.border = v.mode == 7 ? 0xFF000000 : colour_of_index(m, overscan);
-  // The palette address source bit clear (or the screen turned off in the sequencer) blanks the
-  // picture to the overscan colour.
-  const bool blanked = adapter_is_vga_class(m.adapter) || adapter_is_ega(m.adapter)
-                           ? (!(v.attr_index & 0x20) || (v.seq[1] & 0x20))
-                           : false;
+  const bool blanked = display_blanked(m);
   if (blanked || v.kind != VideoKind::text) {
     out.drawn_cells.clear();
     out.changed.assign(1, RowBand{0, out.height});

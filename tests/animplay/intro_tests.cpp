@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "disk/intro/intro_animation.h"
 #include "tests/animplay/player_run.h"
@@ -229,6 +230,71 @@ TEST(Intro, TheWindowShowsTheEncodersFrames) {
   EXPECT_EQ(out_of_order, 0);
   std::printf("window: %d frames captured, %d of the animation, %d of them whole frames of the encoder\n",
               captured, graphics, matched);
+}
+
+}  // namespace
+
+namespace {
+
+struct LoggedFrame {
+  uint64_t ms = 0;
+  std::string picture;  // "p=... d=..."
+};
+
+std::vector<LoggedFrame> logged_frames(const std::string& log) {
+  std::vector<LoggedFrame> out;
+  for (const std::string& line : bh_test::lines_of(log)) {
+    std::istringstream in(line);
+    std::string ms, kind, retrace, p, d;
+    in >> ms >> kind >> retrace >> p >> d;
+    if (kind == "frame") out.push_back({std::stoull(ms), p + " " + d});
+  }
+  return out;
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// In real time the frame files are written by a thread of their own, after the retrace: every
+// logged frame still has its file, in order, drawn as the renderer draws it.
+TEST(Intro, InRealTimeEveryLoggedFrameHasItsFileAsInVirtualTime) {
+  ScratchDir dir("animplay-intro-real");
+  std::filesystem::copy_file(bh_test::disk_dir() + "/SGZ30.exe", dir.file("SGZ30.exe"));
+  std::vector<LoggedFrame> runs[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string name = k == 0 ? "real" : "virtual";
+    std::filesystem::create_directory(dir.file(name));
+    std::vector<std::string> args = {"--display=none", "--adapter=vga", "--frames=" + dir.file(name),
+                                     "--log=" + dir.file(name + ".log"), "--timeout=300"};
+    if (k == 1) args.push_back("--clock=virtual");
+    args.push_back(bh_test::bin_dir() + "/animplay");
+    args.push_back("SGZ30.exe");
+    const PcRun run = bh_test::run_pc(args, dir.path(), 300);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    runs[k] = logged_frames(dir.read(name + ".log"));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.file(name))) ++files;
+    ASSERT_EQ(files, runs[k].size()) << name;
+  }
+  const std::vector<LoggedFrame>& real = runs[0];
+  ASSERT_GT(real.size(), frames().size() / 2);
+  for (std::size_t i = 1; i < real.size(); ++i) ASSERT_LE(real[i - 1].ms, real[i].ms) << i;
+  std::map<std::string, std::size_t> in_virtual;
+  for (std::size_t i = 0; i < runs[1].size(); ++i) in_virtual.emplace(runs[1][i].picture, i);
+  int compared = 0;
+  char name[32];
+  for (std::size_t i = 0; i < real.size(); ++i) {
+    const auto it = in_virtual.find(real[i].picture);
+    if (it == in_virtual.end()) continue;
+    std::snprintf(name, sizeof name, "/frame_%05zu.png", i);
+    const std::string real_file = file_bytes(dir.file("real") + name);
+    std::snprintf(name, sizeof name, "/frame_%05zu.png", it->second);
+    ASSERT_EQ(real_file, file_bytes(dir.file("virtual") + name)) << real[i].picture;
+    ++compared;
+  }
+  EXPECT_GT(compared, 50);
 }
 
 }  // namespace
