@@ -158,6 +158,7 @@ void startup_check() {
 }
 
 static bool any_row(int first, int last) {
+  const PictureState& pic = viewer().pic;
   for (int row = first; row <= last; ++row) {
     if (pic.mode_available[row]) return true;
   }
@@ -166,6 +167,8 @@ static bool any_row(int first, int last) {
 
 // The widest available row of first..last, or -1.
 static int widest_row(int first, int last) {
+  const PictureState& pic = viewer().pic;
+  const ModeTable& mode_table = viewer().mode_table;
   int best = -1;
   for (int row = first; row <= last; ++row) {
     if (pic.mode_available[row] && (best < 0 || mode_table[row].width > mode_table[best].width)) best = row;

@@ -236,6 +236,50 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"EGA768", 1024, 768, 16}),
     [](const auto& info) { return std::string(info.param.row); });
 
+// ---- A picture wider than the screen: the files hold what the screen holds.
+
+struct WideCase {
+  const char* name;
+  const char* adapter;
+  int w, h, colours;
+  int screen_width;
+};
+
+class SaveWiderThanTheScreen : public ::testing::TestWithParam<WideCase> {};
+
+TEST_P(SaveWiderThanTheScreen, FilesAreAsWideAsTheScreen) {
+  const WideCase& c = GetParam();
+  ScratchDir dir(std::string("pixo-save-wide-") + c.name);
+  write_picture(dir.file("P.IMG"), c.w, c.h, c.colours);
+  const GifPicture gif = read_gif(dir.file("P.IMG"));
+  ASSERT_TRUE(gif.ok);
+  // On 16 colours P asks whether the file is to be a Pictor file.
+  const PcRun r = run_pixo(dir, c.colours == 16 ? "g p y Enter" : "g p Enter", {"P.IMG"},
+                           {std::string("--adapter=") + c.adapter});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const GifPicture saved = read_gif(dir.file("P.GIF"));
+  ASSERT_TRUE(saved.ok);
+  EXPECT_EQ(saved.width, c.screen_width);
+  EXPECT_EQ(saved.height, c.h);
+  int differ = 0;
+  for (int y = kTextLines; y < c.h; ++y) {
+    for (int x = 0; x < c.screen_width; ++x) {
+      differ += !(saved.colours[saved.index[static_cast<std::size_t>(y) * saved.width + x]] ==
+                  gif.colours[gif.index[static_cast<std::size_t>(y) * c.w + x]]);
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  // The Pictor header names the same width.
+  const std::string pictor = dir.read("P.PIC");
+  ASSERT_GE(pictor.size(), 17u);
+  EXPECT_EQ(uint8_t(pictor[2]) | uint8_t(pictor[3]) << 8, c.screen_width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SaveWiderThanTheScreen,
+                         ::testing::Values(WideCase{"Vga480", "svga", 800, 600, 256, 640},
+                                           WideCase{"Ega350", "ega", 1024, 340, 16, 640}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SaveOnAFullDisk, MessageThenTheNextKeyIsTaken) {
   ScratchDir dir("pixo-save-full");
   write_picture(dir.file("P.IMG"), 640, 350, 16);

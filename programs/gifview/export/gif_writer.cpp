@@ -42,17 +42,15 @@ void next_chunk() {
 }
 
 const uint8_t* chunk_row(void* context, uint16_t r) {
-  PictureState& pic = viewer().pic;
   SaveMemory& save = viewer().save;
   auto& rows = *static_cast<ChunkedRows*>(context);
   while (r > save.block_last) next_chunk();
   if (r < save.block_first) return nullptr;
-  const uint8_t* pixels =
-      save_block_bytes_at(uint32_t(r - save.block_first) * pic.screen_width, pic.screen_width);
+  const uint8_t* pixels = save_block_bytes_at(uint32_t(r - save.block_first) * save.width, save.width);
   if (rows.mask == 0xFF) return pixels;
   // In locals: a byte store could otherwise change them, and each would be read again per pixel.
   const uint8_t mask = rows.mask;
-  const uint32_t width = pic.screen_width;
+  const uint32_t width = viewer().save.width;
   uint8_t* line = rows.line;
   for (uint32_t x = 0; x < width; ++x) line[x] = pixels[x] & mask;
   return line;
@@ -116,7 +114,7 @@ int write_gif(char* name, bool interlaced) {
       draw_text(3, 0, colour(), "Lines GIF'ed = ");
       uint8_t table[768];
       formats::GifPicture picture;
-      picture.width = pic.screen_width;
+      picture.width = viewer().save.width;
       picture.height = pic.screen_height;
       picture.bits = colour_table(table);
       picture.colour_table = table;

@@ -115,7 +115,7 @@ int write_cut_rows(uint16_t handle, uint16_t width, uint16_t height) {
 void narrow_to_halo(int full_size) {
   PictureState& pic = viewer().pic;
   SaveMemory& save = viewer().save;
-  save.width = std::min<uint16_t>(pic.screen_width, 640);
+  save.width = std::min<uint16_t>(save.width, 640);
   save.height = full_size ? pic.screen_height : std::min<uint16_t>(pic.screen_height, 350);
 }
 

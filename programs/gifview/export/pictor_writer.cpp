@@ -66,7 +66,7 @@ struct BlockWriter {
 
 void pack_picture(BlockWriter& out, Layout layout) {
   PictureState& pic = viewer().pic;
-  const uint32_t w = pic.screen_width, h = pic.screen_height;
+  const uint32_t w = viewer().save.width, h = pic.screen_height;
   if (layout == Layout::pictor_planes) {
     // The planar save holds the planes 3, 2, 1, 0; rows of the rounded-up byte count.
     const uint32_t row_bytes = (w + 7) / 8;
@@ -100,7 +100,7 @@ int write_header_and_palette(const ByteSink& sink, Layout layout, uint16_t& pale
   PictureState& pic = viewer().pic;
   uint8_t header[17];
   formats::write_le16(header, 0x1234);
-  formats::write_le16(header + 2, pic.screen_width);
+  formats::write_le16(header + 2, viewer().save.width);
   formats::write_le16(header + 4, pic.screen_height);
   formats::write_le16(header + 6, 0);
   formats::write_le16(header + 8, 0);

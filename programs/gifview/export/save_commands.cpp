@@ -14,6 +14,7 @@
 #include "programs/gifview/export/pictor_writer.h"
 #include "programs/gifview/export/save_block.h"
 #include "programs/gifview/export/screen_gathering.h"
+#include "programs/gifview/modes.h"
 #include "programs/gifview/picture_state.h"
 #include "programs/gifview/screen_services.h"
 #include "programs/gifview/viewer_run.h"
@@ -88,7 +89,8 @@ void append_bounded(char* buffer, std::size_t size, const char* text) {
 void use_picture_size() {
   PictureState& pic = viewer().pic;
   SaveMemory& save = viewer().save;
-  save.width = pic.screen_width;
+  // The screen holds no more columns than its mode's: a wider picture is saved as far as shown.
+  save.width = std::min<uint16_t>(pic.screen_width, viewer().mode_table[pic.mode_index].width);
   save.height = pic.screen_height;
 }
 

@@ -36,7 +36,8 @@ void show_save_error(int code, const char* name);
 // Lets a message stay readable before it is wiped.
 void wait_a_moment();
 
-// The picture's size for this save; the Dr. Halo writers narrow it afterwards.
+// The size of the picture on the screen for this save (no wider than the mode); the Dr. Halo
+// writers narrow it afterwards.
 void use_picture_size();
 
 // Creates the output file; false when it cannot be created. DOS writes it beside the name and
