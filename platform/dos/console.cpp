@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The console device: characters to the screen through the BIOS teletype (and a copy to the
+// The console device: characters to the screen through the BIOS teletype, tabs expanded (and a copy to the
 // host's standard output or error for scripts and tests), keys from the BIOS keyboard.
 #include <unistd.h>
 
@@ -19,6 +19,24 @@ void teletype(uint8_t c) {
   int86(0x10, r);
 }
 
+uint8_t cursor_column() {
+  Registers r;
+  r.ax = 0x0300;
+  r.bx = 0x0000;  // page 0, where the teletype writes
+  int86(0x10, r);
+  return r.dl();
+}
+
+// As DOS's console device: a tab moves to the next multiple of 8 columns with blanks.
+void console_char(uint8_t c) {
+  if (c != '\t') return teletype(c);
+  unsigned column = cursor_column();
+  do {
+    teletype(' ');
+    ++column;
+  } while (column % 8 != 0);
+}
+
 void printer_char(uint8_t c) {
   Registers r;
   r.ax = c;  // AH=00h print character
@@ -34,7 +52,7 @@ void console_write(uint16_t handle, const uint8_t* data, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) printer_char(data[i]);
     return;
   }
-  for (std::size_t i = 0; i < length; ++i) teletype(data[i]);
+  for (std::size_t i = 0; i < length; ++i) console_char(data[i]);
   if (!machine().flags.frontend_is_tty) {
     const int fd = handle == kStderr ? 2 : 1;
     std::size_t done = 0;

@@ -275,11 +275,13 @@ void write_usage() {
   write_opening_lines();
   for (const OptionEntry& o : kOptions) {
     char line[160];
-    std::snprintf(line, sizeof line, "   -%s %s \t", o.long_name,
-                  o.argument_text ? o.argument_text : "         ");
+    // The argument padded to nine columns puts every tab in the same stop (column 24), the
+    // short name padded puts every help text at column 32.
+    std::snprintf(line, sizeof line, "   -%s %-9s \t", o.long_name, o.argument_text ? o.argument_text : "");
     write_text(pc::kStderr, line);
     if (o.short_name != nullptr) {
-      std::snprintf(line, sizeof line, " (-%s) ", o.short_name);
+      std::snprintf(line, sizeof line, " (-%s) %*s", o.short_name,
+                    static_cast<int>(3 - std::strlen(o.short_name)), "");
       write_text(pc::kStderr, line);
     }
     write_text(pc::kStderr, o.help);

@@ -149,10 +149,20 @@ TEST(AnimplayOptions, WithoutArgumentsTheUsageIsWritten) {
   ScratchDir dir("animplay-usage");
   const PcRun run = animplay_e2e::play(dir, "", {});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(contains(run.err, "   -passes [count] \t (-p) play the whole list")) << run.err;
-  EXPECT_TRUE(contains(run.err, "   -wait           \t (-w) wait for a key")) << run.err;
-  EXPECT_TRUE(contains(run.err, "   -preload           \t (-pre) ")) << run.err;
+  EXPECT_TRUE(contains(run.err, "   -passes [count]   \t (-p)   play the whole list")) << run.err;
+  EXPECT_TRUE(contains(run.err, "   -wait           \t (-w)   wait for a key")) << run.err;
+  EXPECT_TRUE(contains(run.err, "   -preload           \t (-pre) load")) << run.err;
   EXPECT_TRUE(contains(run.err, "usage: animplay"));
+  // On the screen the tabs are expanded as DOS does: the short names and the help texts each
+  // start in one column.
+  int option_lines = 0;
+  for (const std::string& line : bh_test::lines_of(dir.read("end.txt"))) {
+    if (line.rfind("   -", 0) != 0) continue;
+    ++option_lines;
+    EXPECT_EQ(line.find(" (-"), 24u) << line;
+    EXPECT_EQ(line.find_first_not_of(' ', line.find(')') + 1), 32u) << line;
+  }
+  EXPECT_EQ(option_lines, 10);
 }
 
 struct OptionError {

@@ -242,6 +242,47 @@ TEST_F(DosMachine, ConsoleOutputIsCopiedToTheHost) {
   EXPECT_EQ(out, "text\r\n!dollar");
 }
 
+// The first `n` characters of text row `row` of the screen.
+std::string screen_row(int row, int n) {
+  std::string text;
+  for (int col = 0; col < n; ++col)
+    text += static_cast<char>(peekb(0xB800, static_cast<uint16_t>((row * 80 + col) * 2)));
+  return text;
+}
+
+TEST_F(DosMachine, ConsoleExpandsTabsToTheNextMultipleOfEightColumns) {
+  Registers mode;
+  mode.ax = 0x0003;
+  int86(0x10, mode);
+  const auto int21 = [](uint16_t ax, uint16_t dx) {
+    Registers r;
+    r.ax = ax;
+    r.dx = dx;
+    int86(0x21, r);
+  };
+  // 02h, 06h, 09h and 40h to the console, each on its own row.
+  int21(0x0200, 'a');
+  int21(0x0200, '\t');
+  int21(0x0200, 'b');
+  dos_put_string("\r\n");
+  int21(0x0600, '\t');
+  int21(0x0600, 'c');
+  dos_put_string("\r\n");
+  const FarPtr at = far_of(near_malloc(32));
+  const char dollar[] = "1234567\t8\t\tz$";
+  copy_to_far(at, reinterpret_cast<const uint8_t*>(dollar), sizeof dollar);
+  Registers r;
+  r.ax = 0x0900;
+  r.ds = at.segment();
+  r.dx = at.offset();
+  int86(0x21, r);
+  dos_put_string("\r\n12345678\tx\r\n");
+  EXPECT_EQ(screen_row(0, 10), "a       b ");
+  EXPECT_EQ(screen_row(1, 10), "        c ");
+  EXPECT_EQ(screen_row(2, 26), "1234567 8               z ");
+  EXPECT_EQ(screen_row(3, 18), "12345678        x ");
+}
+
 TEST_F(DosMachine, ConsoleInputGivesExtendedKeysInTwoCalls) {
   ASSERT_TRUE(keyboard_push(0x1E61));  // a
   ASSERT_TRUE(keyboard_push(0x4800));  // Up
