@@ -118,8 +118,13 @@ void show_next_frame() {
   apply_to_screen(slot_bytes + record.body_offset, record.body_size);
   if (playback.unsupported_type || playback.frame_error) return;
   if (!timer.palette_sent) {
+    // The palette reaches the DAC in a retrace, after that retrace's picture has begun: the frame
+    // is seen in its colours from the next one. The next frame is due a whole period after that,
+    // whatever retrace the wait took.
+    const int16_t countdown = timer.frame_countdown;
     send_palette(palette);
     timer.palette_sent = true;
+    timer.frame_countdown = static_cast<int16_t>(countdown + timer.retrace_units);
   }
   uint16_t frame = playback.frame;
   if (frame == 0) frame = 1;

@@ -81,11 +81,19 @@ TEST_P(Rates, FramesFollowTheRateAtRetracesOnly) {
     if (v >= 10) last = s.pixels;
   }
   ASSERT_GT(frames.size(), 10u);
-  // (The first frame waits a retrace more, for its palette.)
+  // (The first frame is drawn a retrace before its palette reaches the DAC.)
   for (std::size_t i = 2; i < frames.size(); ++i) {
     ASSERT_GE(frames[i].retrace - frames[i - 1].retrace, static_cast<uint64_t>(c.min_gap)) << "frame " << i;
   }
-  const uint64_t t0 = frames[0].ms;
+  // The first frame in its colours (those of every later frame) stays as long as any other.
+  const auto coloured = std::find_if(shown.begin(), shown.end(), [&](const Shown& s) {
+    return s.pixels == frames[0].pixels && s.dac == frames[2].dac;
+  });
+  ASSERT_NE(coloured, shown.end());
+  const uint64_t first_gap = frames[1].retrace - coloured->retrace;
+  EXPECT_GE(first_gap, static_cast<uint64_t>(c.min_gap));
+  EXPECT_LE(first_gap, static_cast<uint64_t>(c.min_gap) + 1);
+  const uint64_t t0 = coloured->ms;
   const auto in_10s =
       std::count_if(frames.begin(), frames.end(), [&](const Shown& s) { return s.ms < t0 + 10000; });
   EXPECT_NEAR(static_cast<double>(in_10s), c.per_10s, 1.0);
