@@ -31,10 +31,11 @@ std::set<uint32_t> colours_of(const Snapshot& s) {
   return out;
 }
 
-// A shell line that waits (at most 20 s) until the window's size is WxH.
+// Shell lines that wait (at most 60 s) until the window's size is WxH, and write down in
+// "missed" a size never reached.
 std::string until_size(const std::string& size) {
-  return "for i in $(seq 200); do xdotool getwindowgeometry $win | grep -q 'Geometry: " + size +
-         "' && break; sleep 0.1; done\n";
+  return "reached=\nfor i in $(seq 600); do xdotool getwindowgeometry $win | grep -q 'Geometry: " + size +
+         "' && { reached=1; break; }; sleep 0.1; done\n[ -n \"$reached\" ] || echo " + size + " >> missed\n";
 }
 
 // Runs `program` in the window under a window manager; `steps` is shell run with $win set to the
@@ -54,6 +55,7 @@ void run_in_window(const ScratchDir& dir, const std::string& program, const std:
           " &\npc=$!\nwin=\n"
           "for i in $(seq 600); do win=$(xdotool search --name 'Byte Herald 05' | tail -1); "
           "[ -n \"$win\" ] && xdotool getwindowgeometry $win >/dev/null 2>&1 && break; sleep 0.1; done\n"
+          "xdotool search --name 'Byte Herald 05' > windows\n"
           "for i in $(seq 200); do xdotool windowactivate $win 2>/dev/null; "
           "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$win\" ] && break; sleep 0.1; done\n" +
           steps + "xdotool key Escape\nwait $pc; echo $? > code\nkill $wm\n");
@@ -61,6 +63,9 @@ void run_in_window(const ScratchDir& dir, const std::string& program, const std:
                               " > " + dir.file("out.txt") + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("out.txt") << dir.read("pc_err.txt");
   ASSERT_EQ(dir.read("code"), "0\n") << dir.read("out.txt") << dir.read("pc_err.txt");
+  EXPECT_EQ(dir.read("missed"), "") << "sizes the window never reached";
+  // The window is made once: its title names one window.
+  EXPECT_EQ(bh_test::lines_of(dir.read("windows")).size(), 1u) << dir.read("windows");
 }
 
 TEST(Window, AltEnterTwiceGivesBackTheWindowAndTheWholePicture) {
