@@ -120,6 +120,7 @@ int launch(const std::vector<std::string>& words) {
     try {
       dos_enter_program(1, shell_argv);
       code = run_operands(operands);
+      if (options.prompt_after && !operands.empty()) code = run_interactive_interpreter();
     } catch (const ProgramEnded& ended) {
       code = ended.exit_code;
     }

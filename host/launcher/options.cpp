@@ -29,9 +29,9 @@ constexpr std::array<std::pair<std::string_view, AdapterKind>, 9> kAdapters = {{
     {"hercules", AdapterKind::hercules},
 }};
 
-constexpr std::array<std::string_view, 15> kOptionNames = {
+constexpr std::array<std::string_view, 16> kOptionNames = {
     "display",      "clock",        "adapter",      "memory", "drive",  "printer", "keys",      "log",
-    "text-on-exit", "attr-on-exit", "shot-on-exit", "record", "frames", "timeout", "fail-disk",
+    "text-on-exit", "attr-on-exit", "shot-on-exit", "record", "frames", "timeout", "fail-disk", "after",
 };
 
 bool known_option(const std::string& name) {
@@ -82,6 +82,9 @@ std::string_view options_usage() {
          "                                fills after N bytes), kill:N (SIGKILL at the N-th write)\n"
          "  --frames=log|DIR              a frame event at every retrace that shows a new picture (and\n"
          "                                DIR/frame_NNNNN.png of it)\n"
+         "  --after=exit|prompt           when the program ends: the machine ends (exit, the default), or\n"
+         "                                the DOS prompt stays, above it what the program left on the\n"
+         "                                screen, until exit or Ctrl+F9\n"
          "  The manual page: man pc (pc(1)); the issue and its programs: byte-herald(1), pixo(1),\n"
          "  animplay(1)\n";
 }
@@ -165,6 +168,9 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
         return "--timeout takes seconds (more than 0, less than the clock's range), not '" + value + "'";
       }
       options.timeout_seconds = number;
+    } else if (name == "after") {
+      if (value != "exit" && value != "prompt") return "unknown --after '" + value + "' (exit or prompt)";
+      options.prompt_after = value == "prompt";
     } else if (name == "frames") {
       if (value.empty() || value.size() >= 200) return "--frames needs log or a folder";
       options.frames = value;

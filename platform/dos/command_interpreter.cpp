@@ -425,13 +425,36 @@ bool last_line_ran_nothing() {
   return dos_process().interpreter_ran_nothing;
 }
 
-// At the prompt Ctrl+C only drops the line typed so far.
-static void ignore_break(Registers&) {}
+namespace {
 
-int run_interactive_interpreter() {
+// At the prompt Ctrl+C only drops the line typed so far.
+void ignore_break(Registers&) {}
+
+// "/K LINE": the line first, as if typed at the prompt, but without the prompt before it.
+std::string_view first_line_of(std::string_view tail) {
+  tail = trim(tail);
+  if (tail.size() < 2 || tail[0] != '/' || (tail[1] != 'K' && tail[1] != 'k')) return {};
+  return trim(tail.substr(2));
+}
+
+}  // namespace
+
+int run_interactive_interpreter(std::string_view tail) {
   const InterruptHandler saved = getvect(0x23);
   setvect(0x23, ignore_break);
   try {
+    const std::string_view first = first_line_of(tail);
+    if (!first.empty()) {
+      log_event("command", first);
+      bool exit_requested = false;
+      setvect(0x23, saved);
+      run_line(first, exit_requested);
+      setvect(0x23, ignore_break);
+      if (exit_requested) {
+        setvect(0x23, saved);
+        return 0;
+      }
+    }
     for (;;) {
       say("\r\n" + current_directory_text(machine().dos.current_drive) + ">");
       const std::string line = console_read_line(127);

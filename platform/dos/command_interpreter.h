@@ -15,7 +15,8 @@ int run_interpreter_line(std::string_view line);
 // True when the last line run named neither a built-in nor a program that could be started.
 bool last_line_ran_nothing();
 
-// The prompt (C:\>) with line input from the keyboard, until "exit".
-int run_interactive_interpreter();
+// The prompt (C:\>) with line input from the keyboard, until "exit". A tail "/K LINE" runs the
+// line first, then gives the prompt.
+int run_interactive_interpreter(std::string_view tail = {});
 
 }  // namespace pc

@@ -110,6 +110,12 @@ std::string console_read_line(std::size_t limit) {
       console_write(kStdout, "\r\n");
       return line;
     }
+    if (c == 27) {
+      // Esc drops the line typed so far, as DOS's line input does: a backslash, a new line.
+      console_write(kStdout, "\\\r\n");
+      line.clear();
+      continue;
+    }
     if (c == 8) {
       if (!line.empty()) {
         line.pop_back();

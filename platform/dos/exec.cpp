@@ -77,7 +77,7 @@ uint16_t run_interpreter_here(std::string_view name, std::string_view tail, int&
       while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
       code = run_interpreter_line(rest);
     } else {
-      code = run_interactive_interpreter();
+      code = run_interactive_interpreter(rest);
     }
   } catch (const ProgramEnded& ended) {
     code = ended.exit_code;  // Ctrl-Break or a critical abort ends the interpreter, not its caller

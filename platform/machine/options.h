@@ -32,6 +32,7 @@ struct MachineOptions {
   double timeout_seconds = 0;  // machine time; 0 is no limit
   std::string fail_disk;       // rule for injected disk errors
   std::string frames;          // "log", or a folder for a PNG of every new picture; empty: off
+  bool prompt_after = false;   // the DOS prompt once the program has ended
 };
 
 }  // namespace pc

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+// The end of the issue as on the PC: `./run` starts boot with --after=prompt, so the start-up
+// dialogue ends at the DOS prompt of drive C: under the farewell, where KEPEK and the disk's other
+// programs can be started, until exit or Ctrl+F9. Headless with a key tape, in a terminal (tmux)
+// and in the window on a virtual X display.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/person/own_display.h"
+#include "tests/support/run_pc.h"
+#include "tests/support/wait_for.h"
+
+namespace {
+
+using bh_test::PcRun;
+using bh_test::ScratchDir;
+
+const char kFarewell[] = "Remélem jól szórakoztál !!!!";
+
+std::string disk_drive() {
+  return "--drive=C:" + bh_test::disk_dir();
+}
+
+bool has_event(const std::string& log, const std::string& event) {
+  const auto events = bh_test::log_events(log);
+  return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+// The issue on EGA without music: the reader straight away; Esc on its menu bar ends it.
+const char kToTheFarewell[] = "Space 3 1 0 idle Esc idle text:farewell.txt\n";
+
+TEST(DosPrompt, TheIssueEndsAtThePromptUnderTheFarewell) {
+  ScratchDir dir("prompt-after-boot");
+  const PcRun run = bh_test::run_headless(
+      dir, std::string(kToTheFarewell) + "\"kepek\" Enter idle text:kepek.txt Esc idle \"exit\" Enter\n",
+      {"boot"}, {disk_drive(), "--after=prompt"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> farewell = bh_test::lines_of(dir.read("farewell.txt"));
+  ASSERT_GE(farewell.size(), 3u);
+  EXPECT_NE(farewell[0].find(kFarewell), std::string::npos) << dir.read("farewell.txt");
+  EXPECT_EQ(farewell[2].substr(0, 5), "C:\\> ");
+  // KEPEK, the picture menu, runs from the prompt; exit ends the machine.
+  EXPECT_NE(dir.read("kepek.txt").find("Amiga 500 Plus"), std::string::npos) << dir.read("kepek.txt");
+  EXPECT_TRUE(has_event(dir.read("log"), "command kepek"));
+  EXPECT_TRUE(has_event(dir.read("log"), "command exit"));
+}
+
+TEST(DosPrompt, QuitEndsTheMachineAtThePromptAndAProgramNamedAloneEndsWithIt) {
+  ScratchDir quit("prompt-quit");
+  const PcRun at_prompt = bh_test::run_headless(quit, std::string(kToTheFarewell) + "quit\n", {"boot"},
+                                                {disk_drive(), "--after=prompt"});
+  EXPECT_EQ(at_prompt.exit_code, 130) << at_prompt.err;  // as Ctrl+F9
+  EXPECT_NE(quit.read("farewell.txt").find("C:\\>"), std::string::npos);
+
+  ScratchDir alone("prompt-none");
+  const PcRun without = bh_test::run_headless(alone, kToTheFarewell, {"boot"}, {disk_drive()});
+  EXPECT_EQ(without.exit_code, 0) << without.err;
+  EXPECT_EQ(alone.read("farewell.txt").find("C:\\>"), std::string::npos) << alone.read("farewell.txt");
+
+  ScratchDir bad("prompt-bad");
+  const PcRun wrong = bh_test::run_pc({"--after=stay", "boot"}, bad.path());
+  EXPECT_EQ(wrong.exit_code, 2);
+  EXPECT_NE(wrong.err.find("exit or prompt"), std::string::npos) << wrong.err;
+}
+
+// Waits until the event log holds `text` on `count` lines, for a run driven from outside.
+bool logged(const ScratchDir& dir, const std::string& text, std::size_t count = 1) {
+  return bh_test::wait_for([&] {
+    std::size_t n = 0;
+    for (const std::string& e : bh_test::log_events(dir.read("log"))) n += e == text;
+    return n >= count;
+  });
+}
+
+TEST(DosPrompt, InTheTerminal) {
+  if (!person_test::have_command("tmux")) GTEST_SKIP() << "no tmux";
+  ScratchDir dir("prompt-tty");
+  const std::string tmux = "tmux -L bh-prompt-" + std::to_string(getpid());
+  dir.write("run.sh", "cd " + bh_test::disk_dir() + "\nASAN_OPTIONS=detect_leaks=0 " + bh_test::bin_dir() +
+                          "/pc --display=tty --log=" + dir.file("log") +
+                          " --after=prompt boot\necho \"[exit $?]\"\n" + "timeout 600 " + tmux +
+                          " wait-for bh-end\n");
+  ASSERT_EQ(std::system((tmux + " new-session -d -x 80 -y 25 'sh " + dir.file("run.sh") + "'").c_str()), 0);
+  std::string pane;
+  const auto pane_has = [&](const std::string& text) {
+    return bh_test::wait_for([&] {
+      std::system((tmux + " capture-pane -p -t 0 > " + dir.file("pane.txt")).c_str());
+      pane = dir.read("pane.txt");
+      return pane.find(text) != std::string::npos;
+    });
+  };
+  const auto keys = [&](const std::string& k) { std::system((tmux + " send-keys -t 0 " + k).c_str()); };
+  // The credits, then card 3, speed 1, no music: the reader, which Esc ends.
+  const bool credits = pane_has("Stargazers");
+  keys("Space");
+  keys("3");
+  keys("1");
+  keys("0");
+  const bool reader = logged(dir, "start sgz34.exe") && pane_has("Byte Herald");
+  keys("Escape");
+  // The reader, the interpreter that ran it and boot end.
+  const bool prompt = logged(dir, "exit 0", 3) && pane_has("C:\\>");
+  const std::string at_prompt = pane;
+  keys("kepek Enter");
+  const bool menu = pane_has("Amiga 500 Plus");
+  keys("Escape");
+  // (A key right after Esc would make it an Alt key in a terminal.)
+  const bool menu_left = logged(dir, "exit 0", 4);
+  keys("exit Enter");
+  const bool ended = pane_has("[exit");
+  std::system((tmux + " kill-server 2>/dev/null").c_str());
+  ASSERT_TRUE(credits && reader && prompt) << credits << reader << prompt << pane << dir.read("log");
+  EXPECT_NE(at_prompt.find(kFarewell), std::string::npos) << at_prompt;
+  EXPECT_LT(at_prompt.find(kFarewell), at_prompt.find("C:\\>")) << at_prompt;
+  EXPECT_TRUE(menu && menu_left) << pane;
+  EXPECT_TRUE(ended) << pane;
+  EXPECT_NE(pane.find("[exit 0]"), std::string::npos) << pane;
+}
+
+TEST(DosPrompt, InTheWindow) {
+  if (!person_test::have_command("Xvfb") || !person_test::have_command("xdotool")) {
+    GTEST_SKIP() << "no Xvfb or xdotool";
+  }
+  ScratchDir dir("prompt-window");
+  // Keys go to the window once the program that takes them has started (the event log says so);
+  // the screen at the end is in end.txt.
+  // until_logged TEXT [N]: waits until the event log holds TEXT on N lines (1 unless told).
+  const std::string wait_log =
+      "for i in $(seq 600); do [ \"$(grep -c \"$1\" " + dir.file("log") +
+      " 2>/dev/null)\" -ge \"${2:-1}\" ] && return 0; sleep 0.1; done; echo \"no $1\" >> " +
+      dir.file("missed") + "; return 1\n";
+  dir.write(
+      "run.sh",
+      "until_logged() {\n" + wait_log + "}\ncd " + bh_test::disk_dir() +
+          "\nenv SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
+          "ASAN_OPTIONS=detect_leaks=0 timeout 120 " +
+          bh_test::bin_dir() + "/pc --display=sdl --log=" + dir.file("log") +
+          " --text-on-exit=" + dir.file("end.txt") + " --after=prompt boot 2>" + dir.file("pc_err.txt") +
+          " &\npc=$!\nwin=\n"
+          "for i in $(seq 600); do win=$(xdotool search --name 'Byte Herald 05' | tail -1); "
+          "[ -n \"$win\" ] && break; sleep 0.1; done\n"
+          "send() { xdotool windowactivate --sync $win >/dev/null 2>&1; xdotool key --window $win \"$@\"; }\n"
+          "until_logged 'start boot'\nsend space 3 1 0\n"
+          "until_logged 'start sgz34.exe'\nsend Escape\n"
+          // The reader, the interpreter that ran it and boot end.
+          "until_logged 'exit 0' 3\nsend k e p e k Return\n"
+          "until_logged 'start kepek'\nsend Escape\n"
+          "until_logged 'exit 0' 4\nsend e x i t Return\nwait $pc; echo $? > " +
+          dir.file("code") + "\n");
+  const std::string command =
+      person_test::on_own_display(dir) + "sh " + dir.file("run.sh") + " > " + dir.file("out.txt") + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("out.txt");
+  EXPECT_EQ(dir.read("missed"), "") << dir.read("log");
+  EXPECT_EQ(dir.read("code"), "0\n") << dir.read("pc_err.txt") << dir.read("log");
+  EXPECT_TRUE(has_event(dir.read("log"), "command kepek")) << dir.read("log");
+  EXPECT_TRUE(has_event(dir.read("log"), "command exit")) << dir.read("log");
+  const std::string end = dir.read("end.txt");
+  EXPECT_NE(end.find("C:\\>"), std::string::npos) << end;
+}
+
+}  // namespace
