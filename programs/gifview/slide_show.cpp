@@ -17,7 +17,13 @@ namespace gifview {
 
 namespace {
 
-constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kCr = 0x0D, kLf = 0x0A;
+
+// A line ends with CR (CR LF: the LF then lies between entries), or with LF alone, as a script
+// written on Linux has it.
+bool ends_line(uint8_t c) {
+  return c == kCr || c == kLf;
+}
 constexpr uint32_t kTicksPerDay = 0x1800B0;  // where the BIOS count wraps at midnight
 constexpr uint16_t kLongestTime = 0xFFFF;
 
@@ -36,21 +42,21 @@ bool is_time_line(const uint8_t* text, uint16_t at, uint16_t size) {
          (text[at + 1] == ' ' || text[at + 1] == '\t');
 }
 
-// The digits of a "D" line up to its CR; anything else in the line is passed over.
+// The digits of a "D" line up to its line end; anything else in the line is passed over.
 uint16_t read_time_line(const uint8_t* text, uint16_t& at, uint16_t size) {
   uint32_t seconds = 0;
-  for (; at < size && text[at] != kCr && !ends_text(text[at]); ++at) {
+  for (; at < size && !ends_line(text[at]) && !ends_text(text[at]); ++at) {
     if (text[at] >= '0' && text[at] <= '9')
       seconds = std::min<uint32_t>(seconds * 10 + (text[at] - '0'), kLongestTime);
   }
   return static_cast<uint16_t>(std::max<uint32_t>(seconds, 1));
 }
 
-// A name runs to its CR (or the end of the text) and keeps its first 13 characters; control
+// A name runs to its line end (or the end of the text) and keeps its first 13 characters; control
 // characters in it count as blanks.
 void read_name_line(const uint8_t* text, uint16_t& at, uint16_t size, SlideName& name) {
   uint16_t length = 0;
-  for (; at < size && text[at] != kCr && !ends_text(text[at]); ++at) {
+  for (; at < size && !ends_line(text[at]) && !ends_text(text[at]); ++at) {
     if (length < sizeof name.text - 1)
       name.text[length++] = static_cast<char>(text[at] < 0x20 ? ' ' : text[at]);
   }

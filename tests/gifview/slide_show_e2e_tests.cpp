@@ -90,6 +90,18 @@ TEST(SlideShow, TwoPicturesAlternateUntilAKeyAndTheNextIsStillShown) {
   EXPECT_TRUE(run.out.find("Loading Picture ...") != std::string::npos);
 }
 
+TEST(SlideShow, AScriptWrittenOnLinuxEndsItsLinesWithLf) {
+  ScratchDir dir("slides-lf");
+  two_pictures(dir);
+  dir.write("SHOW.SLD", "PIC1\nD 1\nPIC2.GIF\n");
+  const PcRun run = pixo(dir, "wait:3500ms x", {"@show"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out.find("is not a valid GIF file"), std::string::npos) << run.out;
+  const std::vector<Timed> pictures = pictures_of(shows(dir, nullptr));
+  ASSERT_GE(pictures.size(), 3u);
+  for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i].event, i % 2 ? "2E" : "13") << i;
+}
+
 TEST(SlideShow, TimesOfOneSecondAndOnePictureShownAgain) {
   for (const char* script : {"PIC1\r\nD 0\r\n", "PIC1\r\nD\t\r\n", "D 9\r\nPIC1\r\nd 1\r\n"}) {
     ScratchDir dir("slides-one");

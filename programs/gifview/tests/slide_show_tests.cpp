@@ -49,6 +49,12 @@ TEST(SlideScript, NamesAndTimes) {
   const Case cases[] = {
       {"PIC1\rD 3\rPIC2.GIF\r", {"PIC1", "PIC2.GIF"}, 3},
       {"PIC1\r\nD 3\r\nPIC2.GIF\r\n", {"PIC1", "PIC2.GIF"}, 3},  // LF is passed over
+      {"PIC1\nD 3\nPIC2.GIF\n", {"PIC1", "PIC2.GIF"}, 3},        // LF alone ends a line too
+      {"PIC1\n\nD 3\r\n\rPIC2.GIF", {"PIC1", "PIC2.GIF"}, 3},    // and empty lines between
+      {"MY PIC\nA\x07"
+       "B\n",
+       {"MY PIC", "A B"},
+       5},
       {"D 0\rA\r", {"A"}, 1},
       {"D\rA\r", {"D", "A"}, 5},                        // "D" alone is a picture's name
       {"d \rA\r", {"A"}, 1},                            // no digits: 1 second
