@@ -29,9 +29,10 @@ constexpr std::array<std::pair<std::string_view, AdapterKind>, 9> kAdapters = {{
     {"hercules", AdapterKind::hercules},
 }};
 
-constexpr std::array<std::string_view, 16> kOptionNames = {
-    "display",      "clock",        "adapter",      "memory", "drive",  "printer", "keys",      "log",
-    "text-on-exit", "attr-on-exit", "shot-on-exit", "record", "frames", "timeout", "fail-disk", "after",
+constexpr std::array<std::string_view, 17> kOptionNames = {
+    "display", "clock",   "adapter",      "memory",       "drive",        "printer",
+    "keys",    "log",     "text-on-exit", "attr-on-exit", "shot-on-exit", "record",
+    "frames",  "timeout", "fail-disk",    "after",        "console",
 };
 
 bool known_option(const std::string& name) {
@@ -82,6 +83,9 @@ std::string_view options_usage() {
          "                                fills after N bytes), kill:N (SIGKILL at the N-th write)\n"
          "  --frames=log|DIR              a frame event at every retrace that shows a new picture (and\n"
          "                                DIR/frame_NNNNN.png of it)\n"
+         "  --console=stdout|screen       the programs' console text also to standard output (the default\n"
+         "                                headless), or on the screen only (the default in the window and\n"
+         "                                the terminal)\n"
          "  --after=exit|prompt           when the program ends: the machine ends (exit, the default), or\n"
          "                                the DOS prompt stays, above it what the program left on the\n"
          "                                screen, until exit or Ctrl+F9\n"
@@ -168,6 +172,10 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
         return "--timeout takes seconds (more than 0, less than the clock's range), not '" + value + "'";
       }
       options.timeout_seconds = number;
+    } else if (name == "console") {
+      if (value != "stdout" && value != "screen")
+        return "unknown --console '" + value + "' (stdout or screen)";
+      options.console_to_stdout = value == "stdout" ? 1 : 0;
     } else if (name == "after") {
       if (value != "exit" && value != "prompt") return "unknown --after '" + value + "' (exit or prompt)";
       options.prompt_after = value == "prompt";

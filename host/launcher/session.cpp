@@ -80,10 +80,12 @@ std::optional<std::string> start_session(MachineOptions& options) {
   }
   if (auto error = create_machine(options)) return error;
   MachineState& m = machine();
-  // The programs' console output is copied to a file or a pipe on standard output, never to a
-  // terminal: there the terminal front end draws, or the window shows it already.
+  // The programs' console text goes to standard output headless, for scripts; with a front end it
+  // is on the screen already (and a pipe to a terminal would write it over the drawing), so only
+  // when asked.
   const bool shown = options.display == DisplayKind::tty || options.display == DisplayKind::sdl;
-  m.flags.frontend_is_tty = shown && isatty(1) ? 1 : 0;
+  m.flags.console_to_stdout =
+      options.console_to_stdout == 1 || (options.console_to_stdout < 0 && !shown) ? 1 : 0;
   std::error_code ec;
   const std::string base = options.keys_file.empty()
                                ? std::filesystem::current_path(ec).string()

@@ -53,7 +53,7 @@ void console_write(uint16_t handle, const uint8_t* data, std::size_t length) {
     return;
   }
   for (std::size_t i = 0; i < length; ++i) console_char(data[i]);
-  if (!machine().flags.frontend_is_tty) {
+  if (machine().flags.console_to_stdout) {
     const int fd = handle == kStderr ? 2 : 1;
     std::size_t done = 0;
     while (done < length) {

@@ -37,7 +37,7 @@ struct SharedFlags {
   std::atomic<uint32_t> frame_waiting{0};
   std::atomic<uint32_t> frame_seen_generation{0};
   std::atomic<uint32_t> frame_seen_beeps{0};
-  uint8_t frontend_is_tty = 0;  // standard output is a terminal the front end shows on
+  uint8_t console_to_stdout = 1;  // the programs' console text is copied to standard output
 };
 
 struct HostLinks {

@@ -33,6 +33,7 @@ struct MachineOptions {
   std::string fail_disk;       // rule for injected disk errors
   std::string frames;          // "log", or a folder for a PNG of every new picture; empty: off
   bool prompt_after = false;   // the DOS prompt once the program has ended
+  int console_to_stdout = -1;  // 1 yes, 0 no, -1 only headless
 };
 
 }  // namespace pc

@@ -109,10 +109,14 @@ TEST(Window, ConsoleOutputStaysOutOfTheTerminalBehindTheWindow) {
       "env SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
       "ASAN_OPTIONS=detect_leaks=0 " +
       bh_test::bin_dir() + "/pc --display=sdl --keys=" + dir.file("tape") + " pixo sgz40.exe";
-  // Standard output a pipe: the programs' output is copied, as for scripts.
+  // Standard output a pipe: the programs' output is copied only when asked (--console=stdout).
   const std::string x = person_test::on_own_display(dir);
-  ASSERT_EQ(std::system(("cd " + dir.path() + " && " + x + pc + " > piped.txt 2>&1").c_str()), 0);
-  EXPECT_NE(dir.read("piped.txt").find("Loading Picture"), std::string::npos) << dir.read("piped.txt");
+  ASSERT_EQ(std::system(("cd " + dir.path() + " && " + x + pc + " | cat > piped.txt 2>&1").c_str()), 0);
+  EXPECT_EQ(dir.read("piped.txt").find("Loading Picture"), std::string::npos) << dir.read("piped.txt");
+  const std::string asked =
+      std::string(pc).replace(pc.find(" --display=sdl"), 14, " --display=sdl --console=stdout");
+  ASSERT_EQ(std::system(("cd " + dir.path() + " && " + x + asked + " | cat > asked.txt 2>&1").c_str()), 0);
+  EXPECT_NE(dir.read("asked.txt").find("Loading Picture"), std::string::npos) << dir.read("asked.txt");
   // Standard output a terminal: nothing of the programs' shows there.
   const std::string tmux = "tmux -L bh-console-" + std::to_string(getpid());
   // The pane stays for the test to read: a wait on a channel nobody signals, ended by the test's

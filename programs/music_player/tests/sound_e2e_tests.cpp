@@ -38,12 +38,13 @@ struct Scratch {
     text << in.rdbuf();
     return text.str();
   }
-  // Runs the launcher at the DOS prompt in the folder; its output goes to out.txt.
+  // Runs the launcher at the DOS prompt in the folder; its output (the console text too) goes to
+  // out.txt.
   int run(const std::string& prefix, const std::string& display) const {
     const std::string d = dir.string();
     const std::string command = "cd " + d + " && " + prefix + " timeout 60 " + std::getenv("BH_BIN") +
-                                "/pc --display=" + display + " --keys=" + d + "/tape > " + d +
-                                "/out.txt 2>&1";
+                                "/pc --display=" + display + " --console=stdout --keys=" + d + "/tape > " +
+                                d + "/out.txt 2>&1";
     return std::system(command.c_str());
   }
 };
