@@ -75,6 +75,7 @@ class SdlWindow {
   void toggle_recording();
   void show_recording_in_title();
   std::string window_title() const;
+  void show_title();
   void toggle_fullscreen();
   void set_capture(bool on);
   void scale_into(const SDL_Rect& target);
@@ -104,6 +105,7 @@ class SdlWindow {
   int mouse_x_ = 0, mouse_y_ = 0;  // the position in the mouse driver's coordinates
   bool quit_requested_ = false;
   bool title_says_recording_ = false;
+  std::string record_key_ = "Ctrl+Alt+Shift+F5";  // the key that started the recording
   int frames_captured_ = 0;
 };
 
@@ -333,16 +335,24 @@ void SdlWindow::toggle_recording() {
   host::toggle_recording(path);
 }
 
+// The window's own title says what is on that a key turns off: recording (named by the key that
+// started it, else by the one every desktop leaves to programs) and the mouse capture.
 std::string SdlWindow::window_title() const {
-  return title_says_recording_ ? std::string(kWindowTitle) + " - recording (Ctrl+Alt+F5 stops)"
-                               : kWindowTitle;
+  std::string title = kWindowTitle;
+  if (title_says_recording_) title += " - recording (" + record_key_ + " stops)";
+  if (captured_) title += " - mouse captured (Ctrl+F10 releases)";
+  return title;
+}
+
+void SdlWindow::show_title() {
+  if (title_reset_at_ == 0) SDL_SetWindowTitle(window_, window_title().c_str());
 }
 
 void SdlWindow::show_recording_in_title() {
   const bool recording = host::recording();
   if (recording == title_says_recording_) return;
   title_says_recording_ = recording;
-  if (title_reset_at_ == 0) SDL_SetWindowTitle(window_, window_title().c_str());
+  show_title();
 }
 
 void SdlWindow::restore_title_when_due(int64_t now) {
@@ -373,6 +383,7 @@ void SdlWindow::set_capture(bool on) {
   }
   captured_ = on && SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
   if (!captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  show_title();
 }
 
 void SdlWindow::write_capture(const char* path) {
@@ -425,7 +436,11 @@ void SdlWindow::handle_key(const SDL_KeyboardEvent& key) {
       if (key.repeat == 0) take_screenshot();
       break;
     case SdlKeyAction::Kind::record:
-      if (key.repeat == 0) toggle_recording();
+      if (key.repeat == 0) {
+        if (!host::recording())
+          record_key_ = (key.keysym.mod & KMOD_SHIFT) ? "Ctrl+Alt+Shift+F5" : "Ctrl+Alt+F5";
+        toggle_recording();
+      }
       break;
     case SdlKeyAction::Kind::quit:
       host::request_quit(130);

@@ -40,14 +40,15 @@ std::string until_size(const std::string& size) {
 
 // Runs `program` in the window under a window manager; `steps` is shell run with $win set to the
 // window. The window's last frame is in window.png, the renderer's in renderer.png.
-void run_in_window(const ScratchDir& dir, const std::string& program, const std::string& steps) {
+void run_in_window(const ScratchDir& dir, const std::string& program, const std::string& steps,
+                   const std::string& environment = "") {
   dir.link_program("sgz39.exe", "sgz39");
   dir.link_program("sgz31.exe", "pixo");
   std::filesystem::copy_file(bh_test::disk_dir() + "/sgz40.exe", dir.file("sgz40.exe"));
   dir.write(
       "run.sh",
-      "openbox >/dev/null 2>&1 &\nwm=$!\ncd " + dir.path() +
-          "\nenv SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
+      "openbox >/dev/null 2>&1 &\nwm=$!\ncd " + dir.path() + "\nenv " + environment +
+          " SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
           "ASAN_OPTIONS=detect_leaks=0 BH_SDL_CAPTURE=" +
           dir.file("window.png") + " timeout 120 " + bh_test::bin_dir() +
           "/pc --display=sdl --shot-on-exit=" + dir.file("renderer.png") + " " + program + " 2>" +
@@ -87,6 +88,32 @@ TEST(Window, AltEnterTwiceGivesBackTheWindowAndTheWholePicture) {
   EXPECT_EQ(at_cell(0, 0), (Rgb{0, 0, 0}));
   EXPECT_EQ(at_cell(79, 24), (Rgb{0, 0, 0}));
   EXPECT_EQ(at_cell(46, 2), (Rgb{0xAA, 0, 0}));
+}
+
+// Shell lines that wait (at most 60 s) until the window's title holds TEXT, and write down in
+// "missed" a title never shown.
+std::string until_title(const std::string& text) {
+  return "reached=\nfor i in $(seq 600); do xdotool getwindowname $win | grep -qF '" + text +
+         "' && { reached=1; break; }; sleep 0.1; done\n[ -n \"$reached\" ] || echo '" + text +
+         "' >> missed\n";
+}
+
+TEST(Window, TheTitleSaysWhatAKeyTurnedOnAndWhichKeyTurnsItOff) {
+  if (!have("Xvfb") || !have("xdotool") || !have("openbox")) GTEST_SKIP() << "no Xvfb, xdotool or openbox";
+  ScratchDir dir("window-title");
+  run_in_window(dir, "sgz39",
+                until_size("960x720") + "xdotool key ctrl+F10\n" +
+                    until_title("Byte Herald 05 - mouse captured (Ctrl+F10 releases)") +
+                    "xdotool key ctrl+F10\nxdotool key ctrl+alt+shift+F5\n" +
+                    until_title("Byte Herald 05 - recording (Ctrl+Alt+Shift+F5 stops)") +
+                    "xdotool getwindowname $win > title.txt\nxdotool key ctrl+alt+shift+F5\n" +
+                    until_title("Byte Herald 05") +
+                    "until_plain=\nfor i in $(seq 600); do "
+                    "[ \"$(xdotool getwindowname $win)\" = 'Byte Herald 05' ] && { until_plain=1; break; }; "
+                    "sleep 0.1; done\n[ -n \"$until_plain\" ] || echo plain >> missed\n",
+                "XDG_DATA_HOME=" + dir.path());
+  // The capture was released before the recording began: the title names only the recording.
+  EXPECT_EQ(dir.read("title.txt"), "Byte Herald 05 - recording (Ctrl+Alt+Shift+F5 stops)\n");
 }
 
 TEST(Window, TextEnlargedByLessThanTwoIsSmoothed) {
