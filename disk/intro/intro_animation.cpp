@@ -85,6 +85,24 @@ lpf::Frame intro_frame(int k) {
   draw_text(f, "BYTE HERALD", 160 - 11 * 6 * 4 / 2, title_y, 4, kTitleColours, kTitleFirst);
   draw_text(f, "05", 160 - 2 * 6 * 3 / 2, title_y + 34, 3, kTitleColours, kTitleFirst);
 
+  // A little television between channels: static that changes every frame in a dark set, with
+  // NO SIGNAL on its screen. The ball rolls in front of it.
+  for (int y = 143; y < 157; ++y) {
+    for (int x = 86; x < 234; ++x) put(f, x, y, kBand);
+  }
+  for (int y = 146; y < 154; ++y) {
+    for (int x = 90; x < 230; ++x) {
+      put(f, x, y,
+          static_cast<uint8_t>(kStaticFirst + noise(static_cast<uint32_t>(k * 64000 + y * 320 + x)) % 16));
+    }
+  }
+  if ((k / 35) % 2 == 0) {
+    for (int y = 146; y < 154; ++y) {
+      for (int x = 130; x < 190; ++x) put(f, x, y, kShadow);
+    }
+    draw_text(f, "NO SIGNAL", 160 - 9 * 6 / 2 + 1, 146, 1, 0, kScrollText);
+  }
+
   // A ball on an ellipse, once round per loop.
   const int bx = 160 + static_cast<int>(std::lround(120 * std::cos(phase)));
   const int by = 118 + static_cast<int>(std::lround(22 * std::sin(phase)));
@@ -92,14 +110,6 @@ lpf::Frame intro_frame(int k) {
     for (int x = -14; x <= 14; ++x) {
       if (x * x + y * y > 196) continue;
       put(f, bx + x, by + y, (x + 5) * (x + 5) + (y + 5) * (y + 5) < 20 ? kBallShine : kBall);
-    }
-  }
-
-  // A band of static that changes every frame.
-  for (int y = 146; y < 154; ++y) {
-    for (int x = 90; x < 230; ++x) {
-      put(f, x, y,
-          static_cast<uint8_t>(kStaticFirst + noise(static_cast<uint32_t>(k * 64000 + y * 320 + x)) % 16));
     }
   }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The intro animation, drawn procedurally: ten seconds at 70 frames a second that end
-// where they began, with colour-cycled rings behind a bouncing title, a ball, a band of static and
-// a scroller.
+// where they began, with colour-cycled rings behind a bouncing title, a ball rolling in front of
+// a little television between channels (static, NO SIGNAL) and a scroller.
 #pragma once
 
 #include <vector>
