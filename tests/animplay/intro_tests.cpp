@@ -269,8 +269,9 @@ TEST(Intro, InRealTimeEveryLoggedFrameHasItsFileAsInVirtualTime) {
     std::vector<std::string> args = {"--display=none", "--adapter=vga", "--frames=" + dir.file(name),
                                      "--log=" + dir.file(name + ".log"), "--timeout=300"};
     if (k == 1) args.push_back("--clock=virtual");
-    args.push_back(bh_test::bin_dir() + "/animplay");
-    args.push_back("SGZ30.exe");
+    // Without colour cycling the palette is the same on either clock, so the same frames match.
+    for (const char* a : {"/animplay", "-plain", "SGZ30.exe"})
+      args.push_back(a[0] == '/' ? bh_test::bin_dir() + a : a);
     const PcRun run = bh_test::run_pc(args, dir.path(), 300);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     runs[k] = logged_frames(dir.read(name + ".log"));
@@ -294,7 +295,7 @@ TEST(Intro, InRealTimeEveryLoggedFrameHasItsFileAsInVirtualTime) {
     ASSERT_EQ(real_file, file_bytes(dir.file("virtual") + name)) << real[i].picture;
     ++compared;
   }
-  EXPECT_GT(compared, 50);
+  EXPECT_GT(compared, static_cast<int>(real.size() / 2));
 }
 
 }  // namespace
