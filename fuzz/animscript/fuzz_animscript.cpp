@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path make_machine() {
-  const fs::path root = fs::temp_directory_path() / ("bh_fuzz_script_" + std::to_string(getpid()));
+  const fs::path root = fuzz_support::scratch_folder("bh-fuzz-script");
   fs::create_directories(root / "sub");
   fuzz_support::make_machine_on(root.string());
   return root;

@@ -50,9 +50,7 @@ long entries_needed(const uint8_t* data, std::size_t size) {
 
 struct FuzzMachine {
   FuzzMachine() {
-    root = fs::temp_directory_path() / ("bh-fuzz-article-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    root = fuzz_support::scratch_folder("bh-fuzz-article");
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     close(null);

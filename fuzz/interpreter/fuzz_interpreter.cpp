@@ -36,8 +36,7 @@ std::string drive_contents(const fs::path& root) {
 
 struct FuzzMachine {
   FuzzMachine() {
-    root = fs::temp_directory_path() / ("bh-fuzz-interpreter-" + std::to_string(getpid()));
-    fs::remove_all(root);
+    root = fuzz_support::scratch_folder("bh-fuzz-interpreter");
     fs::create_directories(root / "Pics" / "Deep");
     std::ofstream(root / "readme.txt") << "hello";
     std::ofstream(root / "Pics" / "sun.gif") << "GIF87a";

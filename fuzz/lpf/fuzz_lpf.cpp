@@ -25,8 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path make_machine() {
-  const fs::path root = fs::temp_directory_path() / ("bh_fuzz_lpf_" + std::to_string(getpid()));
-  fs::create_directories(root);
+  const fs::path root = fuzz_support::scratch_folder("bh-fuzz-lpf");
   fuzz_support::make_machine_on(root.string());
   return root;
 }

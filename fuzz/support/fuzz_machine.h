@@ -3,7 +3,10 @@
 // virtual time, with drive C: on a folder of the target's.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/headless.h"
@@ -11,6 +14,20 @@
 #include "platform/machine/machine.h"
 
 namespace fuzz_support {
+
+// A fresh folder of this process in the temporary folder (named NAME-PID), removed when the
+// fuzzer ends, as it does at the end of its time or runs.
+inline std::filesystem::path scratch_folder(const std::string& name) {
+  static std::filesystem::path made;
+  made = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+  std::filesystem::remove_all(made);
+  std::filesystem::create_directories(made);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(made, ec);
+  });
+  return made;
+}
 
 // Makes the machine and connects this process to it; a target without it cannot run at all.
 inline void make_machine_on(const std::string& drive_c) {
