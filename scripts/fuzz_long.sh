@@ -7,6 +7,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
+scripts/setup.sh
 seconds="${1:-600}"
 jobs="${JOBS:-4}"
 parallel="${PARALLEL:-1}"

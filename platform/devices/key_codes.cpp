@@ -167,14 +167,14 @@ std::optional<uint16_t> key_word_for_char(uint8_t character, KeyModifiers modifi
 }
 
 // Other names people give the same keys.
-constexpr std::array<std::pair<std::string_view, PcKey>, 7> kKeyAliases = {{
+// (Pause alone types nothing a program can read; Ctrl+Break is the tape's word for that key.)
+constexpr std::array<std::pair<std::string_view, PcKey>, 6> kKeyAliases = {{
     {"Escape", PcKey::Esc},
     {"Return", PcKey::Enter},
     {"PageUp", PcKey::PgUp},
     {"PageDown", PcKey::PgDn},
     {"Insert", PcKey::Ins},
     {"Delete", PcKey::Del},
-    {"Pause", PcKey::Break},
 }};
 
 std::optional<PcKey> key_from_name(std::string_view name) {

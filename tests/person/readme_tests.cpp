@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// The README read against the programs where a program can check it: every key tape word it names
+// is taken, the launcher's options it names are the ones `pc --help` lists, the cards it names
+// are known, and the viewer's pattern it gives finds the disk's pictures.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_pc.h"
+
+namespace {
+
+using bh_test::PcRun;
+using bh_test::ScratchDir;
+
+std::string readme() {
+  std::ifstream in(bh_test::source_dir() + "/README.md");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The paragraph that begins with `start`, up to the next blank line.
+std::string paragraph(const std::string& text, const std::string& start) {
+  const std::size_t at = text.find(start);
+  if (at == std::string::npos) return "";
+  const std::size_t end = text.find("\n\n", at);
+  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The README's block of a manual page's section ("pc.md OPTIONS").
+std::string manual_block(const std::string& text, const std::string& section) {
+  const std::string start = "<!-- manual: " + section + " -->";
+  const std::size_t at = text.find(start);
+  if (at == std::string::npos) return "";
+  const std::size_t end = text.find("<!-- end of manual text -->", at);
+  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+std::vector<std::string> quoted(const std::string& text) {
+  std::vector<std::string> out;
+  const std::regex code("`([^`]+)`");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), code); it != std::sregex_iterator(); ++it) {
+    std::string word = (*it)[1];
+    // A table cell escapes its bars.
+    for (std::size_t bar; (bar = word.find("\\|")) != std::string::npos;) word.erase(bar, 1);
+    out.push_back(word);
+  }
+  return out;
+}
+
+std::set<std::string> option_names(const std::string& text) {
+  std::set<std::string> out;
+  const std::regex option("--([a-z][a-z-]*[a-z])");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it) {
+    out.insert((*it)[1]);
+  }
+  return out;
+}
+
+std::vector<std::string> split(const std::string& text, char by) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, by)) out.push_back(part);
+  return out;
+}
+
+// Each word of the key tape section as a line of a tape: keys as named, each modifier before a
+// key, actions with their choices, snapshots into the folder; quit last. (Options, commands, file
+// names and the example's whole tape are no tape words.)
+TEST(Readme, EveryKeyTapeWordItNamesIsTaken) {
+  const std::string words = manual_block(readme(), "pc.md KEY TAPES");
+  ASSERT_FALSE(words.empty()) << "no key tape section in the README";
+  ScratchDir dir("readme-tape");
+  std::string tape;
+  int keys = 0;
+  for (const std::string& w : quoted(words)) {
+    if (w == "#" || w == "quit" || w.starts_with("-") || w.starts_with("pc ") || w.ends_with(".txt") ||
+        (w.find(' ') != std::string::npos && w != "{ ... }")) {
+      continue;
+    }
+    if (w.ends_with("+")) {
+      tape += w + "F1\n" + w + "Home\n";
+    } else if (w.ends_with(":FILE")) {
+      tape += w.substr(0, w.size() - 4) + dir.file(w.substr(0, w.size() - 5) + ".snap") + "\n";
+    } else if (w.find('|') != std::string::npos) {
+      const std::size_t colon = w.find(':');
+      for (const std::string& choice : split(w.substr(colon + 1), '|'))
+        tape += w.substr(0, colon + 1) + choice + "\n";
+    } else if (w == "{ ... }") {
+      tape += "{ a Enter }\n";
+    } else {
+      tape += w + "\n";
+    }
+    ++keys;
+  }
+  ASSERT_GT(keys, 30);
+  dir.write("tape", tape + "quit\n");
+  // At the DOS prompt every key reaches the machine; quit ends the tape's run.
+  const PcRun run =
+      bh_test::run_pc({"--display=none", "--clock=virtual", "--keys=" + dir.file("tape")}, dir.path());
+  EXPECT_EQ(run.exit_code, 130) << run.err << "\n" << tape;
+  EXPECT_EQ(run.err.find("unknown"), std::string::npos) << run.err;
+}
+
+TEST(Readme, TheLaunchersOptionsAreThoseItsHelpLists) {
+  ScratchDir dir("readme-options");
+  const PcRun help = bh_test::run_pc({"--help"}, dir.path());
+  ASSERT_EQ(help.exit_code, 0);
+  std::set<std::string> listed = option_names(help.out);
+  listed.erase("help");
+  listed.erase("version");
+  const std::string text = manual_block(readme(), "pc.md OPTIONS");
+  ASSERT_FALSE(text.empty()) << "no options section in the README";
+  std::set<std::string> named = option_names(text);
+  named.erase("help");  // pc's own answers
+  named.erase("version");
+  EXPECT_EQ(named, listed);
+  // Every option the README names anywhere is one of them.
+  for (const std::string& o : option_names(readme())) {
+    if (o == "preset" || o == "help" || o == "version") continue;  // cmake's and pc's own words
+    EXPECT_TRUE(listed.count(o)) << "--" << o;
+  }
+}
+
+TEST(Readme, EveryCardItNamesIsKnown) {
+  const std::string text = paragraph(readme(), "Any card the dialogue offers");
+  std::vector<std::string> cards;
+  for (const std::string& w : quoted(text)) {
+    if (w != "--adapter") cards.push_back(w);
+  }
+  ASSERT_EQ(cards.size(), 6u) << text;
+  for (const std::string& card : cards) {
+    ScratchDir dir("readme-card");
+    const PcRun run =
+        bh_test::run_pc({"--display=none", "--clock=virtual", "--adapter=" + card, "echo", "on"}, dir.path());
+    EXPECT_EQ(run.exit_code, 0) << card << ": " << run.err;
+  }
+}
+
+TEST(Readme, TheViewersPatternFindsTheIssuesPictures) {
+  const std::string text = readme();
+  ASSERT_NE(text.find("`pc pixo '*.exe'`"), std::string::npos);
+  ScratchDir shown("readme-pattern");
+  const PcRun run = bh_test::run_headless(shown, "idle\ntext:" + shown.file("menu.txt") + "\nEsc\n",
+                                          {"pixo", "*.exe"}, {"--drive=C:" + bh_test::disk_dir()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string menu = shown.read("menu.txt");
+  for (const char* name : {"SGZ36", "SGZ40", "SGZ49"}) EXPECT_NE(menu.find(name), std::string::npos) << menu;
+}
+
+}  // namespace
