@@ -10,6 +10,7 @@
 #include "host/frontend/frontend.h"
 #include "platform/machine/machine.h"
 #include "platform/record/recorder.h"
+#include "platform/tape/frame_watch.h"
 #include "platform/tape/snapshots.h"
 #include "platform/tape/tape.h"
 
@@ -106,6 +107,7 @@ std::optional<std::string> start_session(MachineOptions& options) {
 int run_session(const MachineOptions& options, const std::function<int()>& program) {
   const int code = run_with_frontend(options.display, program);
   stop_recording();
+  frame_watch_finish();
   const MachineState& m = machine();
   if (!options.text_on_exit.empty()) write_text_snapshot(m, options.text_on_exit);
   if (!options.attr_on_exit.empty()) write_attr_snapshot(m, options.attr_on_exit);

@@ -127,7 +127,8 @@ void write_look_png(Look& look, const std::string& dir, uint16_t width, uint16_t
   }
 }
 
-// The writer thread of this process: looks in the order taken; drained when the process ends.
+// The writer thread: looks in the order taken; drained before the machine goes, and when the
+// process ends.
 class LookWriter {
  public:
   ~LookWriter() {
@@ -148,6 +149,12 @@ class LookWriter {
     return look;
   }
 
+  // Returns once every look posted is written.
+  void drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  }
+
   void post(Look look, const char* dir) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -166,21 +173,24 @@ class LookWriter {
       if (queue_.empty()) return;
       Look look = std::move(queue_.front());
       queue_.pop_front();
+      writing_ = true;
       const std::string dir = dir_;
       lock.unlock();
       write_look(look);
       if (!dir.empty()) write_look_png(look, dir, look.width, look.height);
       lock.lock();
+      writing_ = false;
       if (spare_.size() < 4) spare_.push_back(std::move(look));
+      idle_.notify_all();
     }
   }
 
   std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_, idle_;
   std::deque<Look> queue_;
   std::vector<Look> spare_;
   std::string dir_;
-  bool done_ = false;
+  bool done_ = false, writing_ = false;
   std::thread thread_;
 };
 
@@ -190,6 +200,10 @@ LookWriter& writer() {
 }
 
 }  // namespace
+
+void frame_watch_finish() {
+  writer().drain();
+}
 
 uint64_t frame_watch_next_deadline() {
   const FrameWatchState& w = machine().watch;

@@ -12,4 +12,7 @@ uint64_t frame_watch_next_deadline();
 // At a safe point: when a retrace has begun since the last look and the picture is new, log it.
 void frame_watch_step(uint64_t now);
 
+// Once the machine has stopped, before it goes: every frame looked at is written down.
+void frame_watch_finish();
+
 }  // namespace pc
