@@ -59,7 +59,7 @@ void run_in_window(const ScratchDir& dir, const std::string& program, const std:
           "xdotool search --name 'Byte Herald 05' > windows\n"
           "for i in $(seq 200); do xdotool windowactivate $win 2>/dev/null; "
           "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$win\" ] && break; sleep 0.1; done\n" +
-          steps + "xdotool key Escape\nwait $pc; echo $? > code\nkill $wm\n");
+          steps + "xdotool key Escape\nwait $pc; echo $? > code\nkill $wm 2>/dev/null; true\n");
   const std::string command = person_test::on_own_display(dir, "1600x1200x24") + "sh " + dir.file("run.sh") +
                               " > " + dir.file("out.txt") + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("out.txt") << dir.read("pc_err.txt");
