@@ -42,7 +42,7 @@ std::string manual_block(const std::string& text, const std::string& section) {
   return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-std::vector<std::string> quoted(const std::string& text) {
+std::vector<std::string> code_words(const std::string& text) {
   std::vector<std::string> out;
   const std::regex code("`([^`]+)`");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), code); it != std::sregex_iterator(); ++it) {
@@ -80,9 +80,9 @@ TEST(Readme, EveryKeyTapeWordItNamesIsTaken) {
   ScratchDir dir("readme-tape");
   std::string tape;
   int keys = 0;
-  for (const std::string& w : quoted(words)) {
-    if (w == "#" || w == "quit" || w.starts_with("-") || w.starts_with("pc ") || w.ends_with(".txt") ||
-        (w.find(' ') != std::string::npos && w != "{ ... }")) {
+  for (const std::string& w : code_words(words)) {
+    if (w == "#" || w == "quit" || w == "pc" || w.starts_with("-") || w.starts_with("pc ") ||
+        w.ends_with(".txt") || (w.find(' ') != std::string::npos && w != "{ ... }")) {
       continue;
     }
     if (w.ends_with("+")) {
@@ -122,17 +122,21 @@ TEST(Readme, TheLaunchersOptionsAreThoseItsHelpLists) {
   named.erase("help");  // pc's own answers
   named.erase("version");
   EXPECT_EQ(named, listed);
-  // Every option the README names anywhere is one of them.
-  for (const std::string& o : option_names(readme())) {
-    if (o == "preset" || o == "help" || o == "version") continue;  // cmake's and pc's own words
-    EXPECT_TRUE(listed.count(o)) << "--" << o;
+  // Every option of a command of pc (or ./run, which passes them on) the README gives is one of them.
+  for (const std::string& w : code_words(readme())) {
+    if (!w.starts_with("pc ") && !w.starts_with("./run ") && w.find("bin/pc ") == std::string::npos) continue;
+    for (const std::string& o : option_names(w)) {
+      if (o == "help" || o == "version") continue;
+      EXPECT_TRUE(listed.count(o)) << "--" << o << " in `" << w << "`";
+    }
   }
 }
 
 TEST(Readme, EveryCardItNamesIsKnown) {
-  const std::string text = paragraph(readme(), "Any card the dialogue offers");
+  std::string text = paragraph(readme(), "Any card the dialogue offers");
+  text = text.substr(0, text.find("), except"));
   std::vector<std::string> cards;
-  for (const std::string& w : quoted(text)) {
+  for (const std::string& w : code_words(text)) {
     if (w != "--adapter") cards.push_back(w);
   }
   ASSERT_EQ(cards.size(), 6u) << text;
