@@ -105,6 +105,7 @@ class SdlWindow {
   int mouse_x_ = 0, mouse_y_ = 0;  // the position in the mouse driver's coordinates
   bool quit_requested_ = false;
   bool title_says_recording_ = false;
+  bool title_stale_ = false;                      // the capture changed since the title was set
   std::string record_key_ = "Ctrl+Alt+Shift+F5";  // the key that started the recording
   int frames_captured_ = 0;
 };
@@ -383,7 +384,9 @@ void SdlWindow::set_capture(bool on) {
   }
   captured_ = on && SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
   if (!captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
-  show_title();
+  // The title follows once the events at hand are handled: a title changed between a click and
+  // the next ones can lose one of them on a slow machine.
+  title_stale_ = true;
 }
 
 void SdlWindow::write_capture(const char* path) {
@@ -553,6 +556,10 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
       still_frames = std::min(still_frames + 1, kStillAfterFrames);
     }
     show_recording_in_title();
+    if (title_stale_) {
+      title_stale_ = false;
+      show_title();
+    }
     const uint32_t beeps = host::beeps();
     if (beeps != beeps_heard) {
       sound.beep();
