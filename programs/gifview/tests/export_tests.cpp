@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -765,19 +766,14 @@ TEST_F(SaveOnMachine, EverySaveEndsOnTheTallestAndWidestScreens) {
         EXPECT_EQ(save(key), 0);
         while (keys_waiting()) (void)gifview::read_key();
         if (key != 'G' && key != 'I') continue;
-        if (mode.row == gifview::kEga350 && s.w == 65535) {
-          // The planes of the band under the dialogue would take 2.6 MB.
-          EXPECT_EQ(screen_row(4, 17), "Not enough memory");
-          EXPECT_FALSE(exists("P.GIF"));
-          continue;
-        }
-        // The GIF holds the whole screen (lines beyond video memory as the adapter wraps them), the
-        // pixel where it was shown.
+        // The GIF holds the whole screen: as wide as the mode shows, as tall as the picture (lines
+        // beyond video memory as the adapter wraps them), the pixel where it was shown.
+        const int width = std::min<int>(s.w, gifview::mode_table[mode.row].width);
         const GifRead g = giflib_read((folder / "P.GIF").string());
         ASSERT_EQ(g.error, 0) << screen_row(4, 40);
-        EXPECT_EQ(g.width, s.w);
+        EXPECT_EQ(g.width, width);
         EXPECT_EQ(g.height, s.h);
-        ASSERT_EQ(g.pixels.size(), std::size_t(s.w) * s.h);
+        ASSERT_EQ(g.pixels.size(), std::size_t(width) * s.h);
         EXPECT_EQ(g.pixels[0], 1);
       }
       TearDown();
