@@ -118,15 +118,6 @@ SdlWindow::~SdlWindow() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-// A renderer through OpenGL needs an OpenGL window and would make a new one in place of any
-// other (a second window, for a moment, of the same title): the window is made for it at once.
-uint32_t opengl_window_flag() {
-  SDL_RendererInfo info{};
-  if (SDL_GetNumRenderDrivers() <= 0 || SDL_GetRenderDriverInfo(0, &info) != 0 || info.name == nullptr)
-    return 0;
-  return std::strncmp(info.name, "opengl", 6) == 0 ? SDL_WINDOW_OPENGL : 0;
-}
-
 bool SdlWindow::open() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
@@ -134,7 +125,7 @@ bool SdlWindow::open() {
   // when OpenGL runs in software, and SDL's software renderer takes it too.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | opengl_window_flag());
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, 320, 240);
   // Where OpenGL would only be the CPU, no OpenGL is started: the window's surface, or SDL's own
