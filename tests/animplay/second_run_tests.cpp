@@ -90,7 +90,8 @@ TEST(PlayerSecondRun, AfterAScriptPlaysAsAFreshRun) {
   const PcRun alone = run(fresh, second);
   ASSERT_EQ(alone.exit_code, 0) << alone.err;
   const std::vector<Frame> expected = last_run_frames(fresh.read("log"));
-  ASSERT_EQ(expected.size(), 5u) << fresh.read("log");
+  // The first frame drawn (its palette still black), then in its colours, then four more.
+  ASSERT_EQ(expected.size(), 6u) << fresh.read("log");
 
   ScratchDir twice("player-second-twice");
   lay_disk(twice);

@@ -135,7 +135,8 @@ TEST_F(PlayerTwice, SecondRunPlaysAsOnAFreshMachine) {
   start_machine("wait:3s Esc");
   EXPECT_EQ(run_animplay({"a.anm", "-w"}), 0);
   const std::vector<Frame> expected = frames_from(0);
-  ASSERT_EQ(expected.size(), 5u) << log();
+  // The first frame drawn (its palette still black), then in its colours, then four more.
+  ASSERT_EQ(expected.size(), 6u) << log();
   pc::release_machine();
 
   start_machine("wait:1s Right wait:8s Esc wait:3s Esc");

@@ -768,7 +768,7 @@ TEST_F(SaveOnMachine, EverySaveEndsOnTheTallestAndWidestScreens) {
         if (key != 'G' && key != 'I') continue;
         // The GIF holds the whole screen: as wide as the mode shows, as tall as the picture (lines
         // beyond video memory as the adapter wraps them), the pixel where it was shown.
-        const int width = std::min<int>(s.w, gifview::mode_table[mode.row].width);
+        const int width = std::min<int>(s.w, gifview::kStartModeTable[mode.row].width);
         const GifRead g = giflib_read((folder / "P.GIF").string());
         ASSERT_EQ(g.error, 0) << screen_row(4, 40);
         EXPECT_EQ(g.width, width);
