@@ -18,17 +18,20 @@ fi
 
 work=$(mktemp -d)
 installed=0
+. "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 # dpkg with its lock: another install on the machine (scripts/setup.sh) may hold it for a while.
+# One try: done when dpkg ran, whether it succeeded or failed for another reason than the lock.
+dpkg_out="" dpkg_ok=0
+dpkg_try() {
+  if dpkg_out=$(dpkg "$@" 2>&1); then dpkg_ok=1; return 0; fi
+  dpkg_ok=0
+  ! grep -qi 'lock' <<<"$dpkg_out"
+}
 dpkg_locked() {
-  local out end=$(($(date +%s) + 600))
-  until out=$(dpkg "$@" 2>&1); do
-    if ! grep -qi 'lock' <<<"$out" || [ "$(date +%s)" -ge $end ]; then
-      echo "$out" >&2
-      return 1
-    fi
-    sleep 0.2
-  done
-  echo "$out"
+  wait_for 600 dpkg_try "$@" || true
+  if [ $dpkg_ok -eq 1 ]; then echo "$dpkg_out"; return 0; fi
+  echo "$dpkg_out" >&2
+  return 1
 }
 cleanup() {
   if [ $installed -eq 1 ]; then dpkg_locked --purge byte-herald >/dev/null || true; fi

@@ -131,19 +131,20 @@ TEST(DosPrompt, InTheWindow) {
   // the screen at the end is in end.txt.
   // until_logged TEXT [N]: waits until the event log holds TEXT on N lines (1 unless told).
   const std::string wait_log =
-      "for i in $(seq 600); do [ \"$(grep -c \"$1\" " + dir.file("log") +
-      " 2>/dev/null)\" -ge \"${2:-1}\" ] && return 0; sleep 0.1; done; echo \"no $1\" >> " +
-      dir.file("missed") + "; return 1\n";
+      "logged() { [ \"$(grep -c \"$1\" " + dir.file("log") +
+      " 2>/dev/null)\" -ge \"$2\" ]; }\n"
+      "until_logged() { wait_for 60 logged \"$1\" \"${2:-1}\" || { echo \"no $1\" >> " +
+      dir.file("missed") + "; return 1; }; }\n";
   dir.write(
       "run.sh",
-      "until_logged() {\n" + wait_log + "}\ncd " + bh_test::disk_dir() +
+      std::string(bh_test::kShellWaitFor) + wait_log + "cd " + bh_test::disk_dir() +
           "\nenv SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
           "ASAN_OPTIONS=detect_leaks=0 timeout 120 " +
           bh_test::bin_dir() + "/pc --display=sdl --log=" + dir.file("log") +
           " --text-on-exit=" + dir.file("end.txt") + " --after=prompt boot 2>" + dir.file("pc_err.txt") +
-          " &\npc=$!\nwin=\n"
-          "for i in $(seq 600); do win=$(xdotool search --name 'Byte Herald 05' | tail -1); "
-          "[ -n \"$win\" ] && break; sleep 0.1; done\n"
+          " &\npc=$!\n"
+          "found() { win=$(xdotool search --name 'Byte Herald 05' | tail -1); [ -n \"$win\" ]; }\n"
+          "wait_for 60 found\n"
           "send() { xdotool windowactivate --sync $win >/dev/null 2>&1; xdotool key --window $win \"$@\"; }\n"
           "until_logged 'start boot'\nsend space 3 1 0\n"
           "until_logged 'start sgz34.exe'\nsend Escape\n"

@@ -31,11 +31,22 @@ std::set<uint32_t> colours_of(const Snapshot& s) {
   return out;
 }
 
+// What the window's scripts wait for, each a shell function for wait_for: the window made and
+// mapped (found, which sets $win), active, of a size, with a title that holds a text or is
+// exactly one.
+constexpr const char* kWindowChecks =
+    "found() { win=$(xdotool search --name 'Byte Herald 05' | tail -1); "
+    "[ -n \"$win\" ] && xdotool getwindowgeometry $win >/dev/null 2>&1; }\n"
+    "active() { xdotool windowactivate $win 2>/dev/null; [ \"$(xdotool getactivewindow 2>/dev/null)\" = "
+    "\"$win\" ]; }\n"
+    "sized() { xdotool getwindowgeometry $win | grep -q \"Geometry: $1\"; }\n"
+    "titled() { xdotool getwindowname $win | grep -qF \"$1\"; }\n"
+    "titled_exactly() { [ \"$(xdotool getwindowname $win)\" = \"$1\" ]; }\n";
+
 // Shell lines that wait (at most 60 s) until the window's size is WxH, and write down in
 // "missed" a size never reached.
 std::string until_size(const std::string& size) {
-  return "reached=\nfor i in $(seq 600); do xdotool getwindowgeometry $win | grep -q 'Geometry: " + size +
-         "' && { reached=1; break; }; sleep 0.1; done\n[ -n \"$reached\" ] || echo " + size + " >> missed\n";
+  return "wait_for 60 sized '" + size + "' || echo " + size + " >> missed\n";
 }
 
 // Runs `program` in the window under a window manager; `steps` is shell run with $win set to the
@@ -45,21 +56,19 @@ void run_in_window(const ScratchDir& dir, const std::string& program, const std:
   dir.link_program("sgz39.exe", "sgz39");
   dir.link_program("sgz31.exe", "pixo");
   std::filesystem::copy_file(bh_test::disk_dir() + "/sgz40.exe", dir.file("sgz40.exe"));
-  dir.write(
-      "run.sh",
-      "openbox >/dev/null 2>&1 &\nwm=$!\ncd " + dir.path() + "\nenv " + environment +
-          " SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
-          "ASAN_OPTIONS=detect_leaks=0 BH_SDL_CAPTURE=" +
-          dir.file("window.png") + " timeout 120 " + bh_test::bin_dir() +
-          "/pc --display=sdl --shot-on-exit=" + dir.file("renderer.png") + " " + program + " 2>" +
-          dir.file("pc_err.txt") +
-          " &\npc=$!\nwin=\n"
-          "for i in $(seq 600); do win=$(xdotool search --name 'Byte Herald 05' | tail -1); "
-          "[ -n \"$win\" ] && xdotool getwindowgeometry $win >/dev/null 2>&1 && break; sleep 0.1; done\n"
-          "xdotool search --name 'Byte Herald 05' > windows\n"
-          "for i in $(seq 200); do xdotool windowactivate $win 2>/dev/null; "
-          "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$win\" ] && break; sleep 0.1; done\n" +
-          steps + "xdotool key Escape\nwait $pc; echo $? > code\nkill $wm 2>/dev/null; true\n");
+  dir.write("run.sh", std::string(bh_test::kShellWaitFor) + kWindowChecks +
+                          "openbox >/dev/null 2>&1 &\nwm=$!\ncd " + dir.path() + "\nenv " + environment +
+                          " SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
+                          "ASAN_OPTIONS=detect_leaks=0 BH_SDL_CAPTURE=" +
+                          dir.file("window.png") + " timeout 120 " + bh_test::bin_dir() +
+                          "/pc --display=sdl --shot-on-exit=" + dir.file("renderer.png") + " " + program +
+                          " 2>" + dir.file("pc_err.txt") +
+                          " &\npc=$!\n"
+                          "wait_for 60 found\n"
+                          "xdotool search --name 'Byte Herald 05' > windows\n"
+                          "wait_for 20 active\n" +
+                          steps +
+                          "xdotool key Escape\nwait $pc; echo $? > code\nkill $wm 2>/dev/null; true\n");
   const std::string command = person_test::on_own_display(dir, "1600x1200x24") + "sh " + dir.file("run.sh") +
                               " > " + dir.file("out.txt") + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("out.txt") << dir.read("pc_err.txt");
@@ -93,9 +102,7 @@ TEST(Window, AltEnterTwiceGivesBackTheWindowAndTheWholePicture) {
 // Shell lines that wait (at most 60 s) until the window's title holds TEXT, and write down in
 // "missed" a title never shown.
 std::string until_title(const std::string& text) {
-  return "reached=\nfor i in $(seq 600); do xdotool getwindowname $win | grep -qF '" + text +
-         "' && { reached=1; break; }; sleep 0.1; done\n[ -n \"$reached\" ] || echo '" + text +
-         "' >> missed\n";
+  return "wait_for 60 titled '" + text + "' || echo '" + text + "' >> missed\n";
 }
 
 TEST(Window, TheTitleSaysWhatAKeyTurnedOnAndWhichKeyTurnsItOff) {
@@ -107,10 +114,7 @@ TEST(Window, TheTitleSaysWhatAKeyTurnedOnAndWhichKeyTurnsItOff) {
                     "xdotool key ctrl+F10\nxdotool key ctrl+alt+shift+F5\n" +
                     until_title("Byte Herald 05 - recording (Ctrl+Alt+Shift+F5 stops)") +
                     "xdotool getwindowname $win > title.txt\nxdotool key ctrl+alt+shift+F5\n" +
-                    until_title("Byte Herald 05") +
-                    "until_plain=\nfor i in $(seq 600); do "
-                    "[ \"$(xdotool getwindowname $win)\" = 'Byte Herald 05' ] && { until_plain=1; break; }; "
-                    "sleep 0.1; done\n[ -n \"$until_plain\" ] || echo plain >> missed\n",
+                    "wait_for 60 titled_exactly 'Byte Herald 05' || echo plain >> missed\n",
                 "XDG_DATA_HOME=" + dir.path());
   // The capture was released before the recording began: the title names only the recording.
   EXPECT_EQ(dir.read("title.txt"), "Byte Herald 05 - recording (Ctrl+Alt+Shift+F5 stops)\n");

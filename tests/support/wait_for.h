@@ -38,7 +38,8 @@ inline bool sleep_until_changed_ago(const std::string& path, long guard_ms) {
 }
 
 // The same for shell scripts: `wait_for SECONDS COMMAND...` runs COMMAND until it succeeds, at most
-// SECONDS long; it fails when the time is up. Put in front of a script's own lines.
+// SECONDS long; it fails when the time is up. Put in front of a script's own lines (a script of the
+// tree sources tests/support/wait_for.sh, the same function).
 inline constexpr const char* kShellWaitFor =
     "wait_for() { s=$1; shift; end=$(( $(date +%s) + s )); "
     "until \"$@\"; do [ $(date +%s) -ge $end ] && return 1; sleep 0.02; done; }\n";

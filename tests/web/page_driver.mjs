@@ -9,9 +9,9 @@ import os from 'node:os';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 
-// puppeteer-core as npm installed it for the tests (scripts/web.sh), in BH_NODE_MODULES.
+// puppeteer-core as npm installed it for the tests (scripts/web.sh), in BH_NODE_MODULES: loaded
+// when a browser is wanted, so a test can still say it is skipped where the page is not built.
 const require = createRequire(path.join(process.env.BH_NODE_MODULES || '.', 'x.js'));
-const puppeteer = require('puppeteer-core');
 
 export const webDir = process.env.BH_WEB;
 export const binDir = process.env.BH_BIN;
@@ -57,6 +57,7 @@ export async function launchBrowser(downloads) {
     '--autoplay-policy=no-user-gesture-required', '--window-size=1100,1000',
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const puppeteer = require('puppeteer-core');
   const browser = await puppeteer.launch({
     executablePath: process.env.BH_CHROMIUM || '/usr/bin/chromium', headless: true, args, protocolTimeout: 300000,
   });
