@@ -82,26 +82,31 @@ struct PixelRows {
   }
 };
 
+// The picture through the GIF writer's entry point into `out`, its encoder buffered in the first
+// 60000 bytes of `buffer`; the writer's result.
+int encode_picture(formats::LzwTables* tables, Bytes& buffer, const Picture& p, Bytes& out) {
+  formats::LzwEncoder e;
+  e.tables = tables;
+  e.buffer = buffer.data();
+  e.buffer_size = 60000;
+  e.output = append;
+  e.output_context = &out;
+  formats::GifPicture picture;
+  picture.width = static_cast<uint16_t>(p.w);
+  picture.height = static_cast<uint16_t>(p.h);
+  picture.bits = formats::colour_bits(static_cast<uint16_t>(p.colours));
+  picture.colour_table = p.table.data();
+  PixelRows rows{&p};
+  return formats::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows});
+}
+
 void pixo_gif(benchmark::State& state, const Picture& p) {
   auto tables = std::make_unique<formats::LzwTables>();
   Bytes buffer(60000 + 300), out;
   std::size_t size = 0;
   for (auto _ : state) {
     out.clear();
-    formats::LzwEncoder e;
-    e.tables = tables.get();
-    e.buffer = buffer.data();
-    e.buffer_size = 60000;
-    e.output = append;
-    e.output_context = &out;
-    formats::GifPicture picture;
-    picture.width = static_cast<uint16_t>(p.w);
-    picture.height = static_cast<uint16_t>(p.h);
-    picture.bits = formats::colour_bits(static_cast<uint16_t>(p.colours));
-    picture.colour_table = p.table.data();
-    PixelRows rows{&p};
-    if (formats::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows}) != 0)
-      state.SkipWithError("failed");
+    if (encode_picture(tables.get(), buffer, p, out) != 0) state.SkipWithError("failed");
     size = out.size();
   }
   state.counters["bytes"] = static_cast<double>(size);
@@ -201,19 +206,7 @@ void BM_PlainRunLoop_640x480x16(benchmark::State& state) {
 double encode_once(formats::LzwTables* tables, Bytes& buffer, const Picture& p) {
   Bytes out;
   const auto start = std::chrono::steady_clock::now();
-  formats::LzwEncoder e;
-  e.tables = tables;
-  e.buffer = buffer.data();
-  e.buffer_size = 60000;
-  e.output = append;
-  e.output_context = &out;
-  formats::GifPicture picture;
-  picture.width = static_cast<uint16_t>(p.w);
-  picture.height = static_cast<uint16_t>(p.h);
-  picture.bits = formats::colour_bits(static_cast<uint16_t>(p.colours));
-  picture.colour_table = p.table.data();
-  PixelRows rows{&p};
-  if (formats::write_gif_file(e, picture, {PixelRows::row, nullptr, &rows}) != 0) std::abort();
+  if (encode_picture(tables, buffer, p, out) != 0) std::abort();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
