@@ -8,13 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "host/frontend/change_watch.h"
 #include "host/frontend/frontend.h"
 #include "host/frontend/tty_compose.h"
+#include "host/frontend/tty_input_filter.h"
 #include "host/frontend/tty_keys.h"
 #include "host/frontend/tty_terminal.h"
 #include "platform/host.h"
@@ -125,7 +129,7 @@ void deliver(const TtyInput& input, TtyTerminal& terminal) {
 
 // Reads what termkey has decoded; true when a key is still incomplete (a lone Esc, so far).
 bool read_keys(TermKey* tk, TtyTerminal& terminal, bool force) {
-  TermKeyKey key;
+  TermKeyKey key{};
   for (;;) {
     const TermKeyResult result = force ? termkey_getkey_force(tk, &key) : termkey_getkey(tk, &key);
     if (result == TERMKEY_RES_KEY) {
@@ -134,6 +138,30 @@ bool read_keys(TermKey* tk, TtyTerminal& terminal, bool force) {
     }
     return result == TERMKEY_RES_AGAIN;
   }
+}
+
+// Hands filtered bytes to termkey, taking its keys whenever its buffer is full; true when a key
+// is still incomplete.
+bool feed_keys(TermKey* tk, TtyTerminal& terminal, std::string_view bytes, bool force) {
+  bool pending = false;
+  while (!bytes.empty()) {
+    const std::size_t taken = termkey_push_bytes(tk, bytes.data(), bytes.size());
+    if (taken == static_cast<std::size_t>(-1)) return false;
+    bytes.remove_prefix(taken);
+    pending = read_keys(tk, terminal, force || (taken == 0));
+  }
+  return pending || read_keys(tk, terminal, force);
+}
+
+// Reads what the terminal sent into termkey through the filter; false at its end (or an error).
+bool read_terminal(int fd, TermKey* tk, TtyTerminal& terminal, TtyInputFilter& filter, bool& key_pending) {
+  char bytes[256];
+  const ssize_t n = read(fd, bytes, sizeof bytes);
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
+  const std::string passed =
+      filter_tty_input(filter, std::string_view(bytes, n > 0 ? static_cast<std::size_t>(n) : 0));
+  key_pending = feed_keys(tk, terminal, passed, false) || tty_input_held(filter);
+  return true;
 }
 
 // The terminal to draw on: standard input and output when both are one, else the controlling
@@ -193,6 +221,7 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
     }
   });
   bool key_pending = false;
+  TtyInputFilter filter;
   uint64_t drawn_changes = ~uint64_t{0};
   bool input_open = true;
   int64_t quit_deadline = 0;
@@ -251,15 +280,14 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
       }
     }
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      if (termkey_advisereadable(tk) == TERMKEY_RES_EOF || (fds[0].revents & POLLIN) == 0) {
+      if ((fds[0].revents & POLLIN) == 0 || !read_terminal(in_fd, tk, terminal, filter, key_pending)) {
         // The terminal went away: nobody can type any more.
         input_open = false;
         host::request_quit(129);
       }
-      key_pending = read_keys(tk, terminal, false);
       still_frames = 0;  // what was typed is likely to change the picture soon
     } else if (key_pending && ready == 0) {
-      key_pending = read_keys(tk, terminal, true);
+      key_pending = feed_keys(tk, terminal, flush_tty_input(filter), true);
     }
   }
   termkey_destroy(tk);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "host/frontend/tty_keys.h"
 
+#include <cstring>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -94,7 +95,11 @@ TtyInput tty_input_for_key(const TermKeyKey& key) {
       return key_input(key_word(*pc_key, mods));
     }
     case TERMKEY_TYPE_KEYSYM: {
-      const auto pc_key = pc_key_for_sym(key.code.sym);
+      // The symbol as a number first: a value outside the enumeration is no key of ours.
+      int sym = 0;
+      std::memcpy(&sym, &key.code, sizeof sym);
+      if (sym < 0 || sym >= TERMKEY_N_SYMS) return {};
+      const auto pc_key = pc_key_for_sym(static_cast<TermKeySym>(sym));
       if (!pc_key) return {};
       return key_input(key_word(*pc_key, mods));
     }

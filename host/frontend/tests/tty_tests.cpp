@@ -15,6 +15,7 @@
 
 #include "host/frontend/tty_colour.h"
 #include "host/frontend/tty_compose.h"
+#include "host/frontend/tty_input_filter.h"
 #include "host/frontend/tty_keys.h"
 #include "host/frontend/tty_screen.h"
 #include "host/frontend/tty_terminal.h"
@@ -173,6 +174,14 @@ class TtyKeys : public ::testing::Test {
     return inputs;
   }
 
+  // The same, through the front end's filter, the bytes in the pieces given (as reads bring them).
+  std::vector<TtyInput> decode_filtered(std::initializer_list<std::string_view> pieces) {
+    TtyInputFilter filter;
+    std::string passed;
+    for (const std::string_view piece : pieces) passed += filter_tty_input(filter, piece);
+    return decode(passed + flush_tty_input(filter));
+  }
+
   TermKey* tk_ = nullptr;
 };
 
@@ -227,7 +236,58 @@ TEST_F(TtyKeys, SequencesGiveTheirKeyWords) {
     EXPECT_EQ(inputs[0].kind, TtyInput::Kind::key) << testing::PrintToString(std::string(c.bytes));
     EXPECT_EQ(inputs[0].word, c.word)
         << testing::PrintToString(std::string(c.bytes)) << " gave " << std::hex << inputs[0].word;
+    // The filter passes every key, whole or cut after any byte.
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      const auto filtered = decode_filtered({c.bytes.substr(0, cut), c.bytes.substr(cut)});
+      ASSERT_EQ(filtered.size(), 1u) << testing::PrintToString(std::string(c.bytes)) << " cut at " << cut;
+      EXPECT_EQ(filtered[0].word, c.word)
+          << testing::PrintToString(std::string(c.bytes)) << " cut at " << cut;
+    }
   }
+}
+
+// Sequences with a private marker or an intermediate byte read outside libtermkey's tables (the
+// process died); no key sends one, and the filter drops them whole, keeping what is around them.
+TEST_F(TtyKeys, MarkedSequencesAreDroppedBeforeTermkey) {
+  for (const std::string_view bytes :
+       {"\x1b[?A", "\x1b[+D", "\x1b[1+5D", "\x9b?A", "\x9b+D", "\x1b[>1;2H", "\x1b[ ~", "\x1b[=5u",
+        // and those whose numbers termkey takes unchecked: a code point left out, too large, or
+        // a number past its own range
+        "\x1b[u", "\x1b[;5u", "\x1b[27;5;~", "\x1b[1114112u", "\x1b[11111111111111111111;5D"}) {
+    EXPECT_TRUE(decode_filtered({bytes}).empty()) << testing::PrintToString(std::string(bytes));
+    const auto around = decode_filtered({"a", bytes.substr(0, 3), bytes.substr(3), "b"});
+    ASSERT_EQ(around.size(), 2u) << testing::PrintToString(std::string(bytes));
+    EXPECT_EQ(around[0].word, 0x1E61);
+    EXPECT_EQ(around[1].word, 0x3062);
+  }
+  // Strings (OSC, DCS) are held by termkey until their terminator: with it they are dropped, and
+  // one cut short is dropped at the escape wait, so the keys after it still arrive.
+  for (const std::string_view bytes : {"\x1b]11;rgb:0/0/0\x07", "\x1b]2;t\x1b\\",
+                                       "\x9d"
+                                       "0;x\x9c",
+                                       "\x90q\x9c"}) {
+    const auto around = decode_filtered({"a", bytes, "b"});
+    ASSERT_EQ(around.size(), 2u) << testing::PrintToString(std::string(bytes));
+    EXPECT_EQ(around[1].word, 0x3062);
+  }
+  TtyInputFilter filter;
+  EXPECT_EQ(filter_tty_input(filter, "\x1b]52;c"), "");
+  EXPECT_TRUE(tty_input_held(filter));
+  EXPECT_EQ(flush_tty_input(filter), "");
+  EXPECT_EQ(filter_tty_input(filter, "b"), "b");
+  // Esc P is Alt+Shift+P to a terminal, and a string's start to termkey: it goes on as Alt+P.
+  const auto alt_p = decode_filtered({"\x1b", "P", "a"});
+  ASSERT_EQ(alt_p.size(), 2u);
+  EXPECT_EQ(alt_p[0].word, 0x1900);
+  // A key's code point in range goes on (Ctrl+a, as xterm's modifyOtherKeys sends it).
+  const auto ctrl_a = decode_filtered({"\x1b[97;5u"});
+  ASSERT_EQ(ctrl_a.size(), 1u);
+  EXPECT_EQ(ctrl_a[0].word, 0x1E01);
+  // 9Bh inside a UTF-8 character is part of it (U+049B has no code in 437: no key, and nothing
+  // dropped after it).
+  const auto text = decode_filtered({"\xD2", "\x9B", "A"});
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(text[1].word, 0x1E41);
 }
 
 TEST_F(TtyKeys, CharactersAreCodePage437) {
