@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The viewer as a person starts it from a prompt: the input's first line is its command tail
-// (switches, patterns, folders, names), the second its keys (each byte one key of the file menu
-// or the viewing loop: arrows, pages, marks, Enter, F1-F3, first letters, sizes; never a saving
+// (switches, patterns, folders, names), the second its keys, played as a key tape (each byte one key of the
+// file menu or the viewing loop: arrows, pages, marks, Enter, F1-F3, first letters, sizes; never a saving
 // key), the rest the bytes of C:\A.GIF, a picture of the menu beside two good ones (F3 counts its
 // colours). On an SVGA machine. Whatever it is asked, the viewer ends, leaves the drive as it was
 // and gives back every paragraph.
@@ -27,6 +27,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/pc.h"
+#include "platform/tape/tape.h"
 #include "programs/entries.h"
 
 namespace {
@@ -95,18 +96,12 @@ std::string drive_contents(const fs::path& root) {
   return text;
 }
 
-// The keys a byte of the input stands for.
-uint16_t key_for(uint8_t byte) {
-  using pc::PcKey;
-  static const PcKey kNamed[] = {PcKey::Up,    PcKey::Down, PcKey::Left, PcKey::Right, PcKey::PgUp,
-                                 PcKey::PgDn,  PcKey::Home, PcKey::End,  PcKey::Enter, PcKey::Esc,
-                                 PcKey::Space, PcKey::F1,   PcKey::F2,   PcKey::F3};
-  static const char kTyped[] = {'A', 'B', 'D', 'a', '1', '2', 'S', 'x'};
-  const std::size_t named = sizeof kNamed / sizeof kNamed[0];
-  const std::size_t pick = byte % (named + sizeof kTyped);
-  const auto word = pick < named ? pc::key_word(kNamed[pick])
-                                 : pc::key_word_for_char(static_cast<uint8_t>(kTyped[pick - named]));
-  return word.value_or(0x011B);
+// The key tape word a byte of the input stands for.
+const char* tape_word(uint8_t byte) {
+  static const char* const kWords[] = {"Up",    "Down", "Left",  "Right", "PgUp", "PgDn", "Home", "End",
+                                       "Enter", "Esc",  "Space", "F1",    "F2",   "F3",   "A",    "B",
+                                       "D",     "a",    "1",     "2",     "S",    "x"};
+  return kWords[byte % (sizeof kWords / sizeof kWords[0])];
 }
 
 void drop_keys() {
@@ -195,8 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   write_file(fuzz.root / "A.GIF", reinterpret_cast<const uint8_t*>(picture.data()), picture.size());
   const std::string contents = drive_contents(fuzz.root);
 
-  for (const char k : keys) pc::keyboard_push(key_for(static_cast<uint8_t>(k)));
-  for (int i = 0; i < 6; ++i) pc::keyboard_push(0x011B);  // and Esc until it has ended
+  // The keys as a key tape, so the viewer takes them as it asks for them; Escs until it ends.
+  std::string tape;
+  for (const char k : keys) tape += std::string(tape_word(static_cast<uint8_t>(k))) + " ";
+  tape += "Esc Esc Esc Esc Esc Esc";
+  if (pc::load_tape(pc::machine(), tape, fuzz.root.string())) fail("a tape the target made is refused");
   // A slide show goes on until a key; once the keys are gone, a limit of machine time ends it.
   pc::machine().clock.timeout_clock = pc::clock_now() + kMachineSeconds * pc::kPitHz;
   const uint16_t before = largest_free();
