@@ -1,21 +1,51 @@
 // SPDX-License-Identifier: MIT
 // Pictures of today in the page: the browser decodes them (createImageBitmap, pictures.js) and
 // hands their RGBA pixels here, where the colours and the GIF87a are made by the same code of
-// formats/ as natively. The page writes the GIF into D: under the picture's name with .gif, so
-// the launcher's arguments never name a picture still to convert.
+// formats/ as natively. The GIF goes into a private folder of the page, and when the launcher is
+// given the person's file it shows the GIF in its place on the drive, as natively
+// (platform/dos/drive_overlay.h).
 #include <emscripten/emscripten.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
+#include <map>
+#include <string>
 
 #include "formats/picture_gif.h"
 #include "formats/quantise.h"
 #include "host/launcher/picture_handover.h"
+#include "platform/dos/drive_overlay.h"
 
 namespace pc {
 
-std::optional<std::string> hand_over_pictures(std::vector<std::string>&, ConvertPictures,
-                                              std::vector<HandedPicture>&) {
+struct PageGif {
+  std::string gif;   // where the page's GIF87a is
+  std::string what;  // "a JPEG in 256 colours"
+};
+
+// The person's files the page made a GIF of, by their path in the page's file system.
+static std::map<std::string, PageGif>& page_gifs() {
+  static std::map<std::string, PageGif> gifs;
+  return gifs;
+}
+
+static bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && written;
+}
+
+std::optional<std::string> hand_over_pictures(std::vector<std::string>& arguments, ConvertPictures mode,
+                                              std::vector<HandedPicture>& handed) {
+  if (mode == ConvertPictures::no) return std::nullopt;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const auto found = page_gifs().find(arguments[i]);
+    if (found == page_gifs().end()) continue;
+    const std::size_t slash = arguments[i].rfind('/');
+    if (slash == std::string::npos || slash == 0) continue;
+    overlay_entry(arguments[i].substr(0, slash), arguments[i].substr(slash + 1), found->second.gif);
+    handed.push_back({i, arguments[i].substr(slash + 1), found->second.what});
+  }
   return std::nullopt;
 }
 
@@ -23,24 +53,12 @@ void remove_handed_pictures() {}
 
 }  // namespace pc
 
-namespace {
-
-struct PageGif {
-  uint8_t* bytes;
-  uint32_t size;
-  uint32_t colours;
-};
-
-PageGif made_gif{};
-
-}  // namespace
-
-// The GIF87a of `width` x `height` RGBA pixels (over black), with error diffusion when `diffuse`;
-// its bytes stay until the next call. Null when no GIF can hold the picture.
-extern "C" EMSCRIPTEN_KEEPALIVE const PageGif* web_picture_gif(const uint8_t* rgba, uint32_t width,
-                                                               uint32_t height, int diffuse) {
-  std::free(made_gif.bytes);
-  made_gif = {};
+// Makes the GIF87a of `width` x `height` RGBA pixels (over black; with error diffusion when
+// `diffuse`) into the file `gif`, to be shown in place of the person's file `person` ("a PNG" is
+// its `kind`). Returns the number of colours, or 0 when no GIF could be made.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_picture_gif(const uint8_t* rgba, uint32_t width, uint32_t height,
+                                                    int diffuse, const char* person, const char* kind,
+                                                    const char* gif) {
   formats::RgbPicture picture;
   picture.width = width;
   picture.height = height;
@@ -48,12 +66,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const PageGif* web_picture_gif(const uint8_t* rg
   formats::compose_over_black(rgba, std::size_t{width} * height, picture.rgb.data());
   const formats::IndexedPicture indexed = formats::choose_colours(
       picture, diffuse ? formats::Diffusion::floyd_steinberg : formats::Diffusion::none);
-  const std::vector<uint8_t> gif = formats::gif87a_of(indexed);
-  if (gif.empty()) return nullptr;
-  made_gif.bytes = static_cast<uint8_t*>(std::malloc(gif.size()));
-  if (made_gif.bytes == nullptr) return nullptr;
-  std::memcpy(made_gif.bytes, gif.data(), gif.size());
-  made_gif.size = static_cast<uint32_t>(gif.size());
-  made_gif.colours = static_cast<uint32_t>(indexed.colour_count());
-  return &made_gif;
+  const std::vector<uint8_t> bytes = formats::gif87a_of(indexed);
+  if (bytes.empty() || !pc::write_file(gif, bytes)) return 0;
+  const int colours = static_cast<int>(indexed.colour_count());
+  pc::page_gifs()[person] = {gif, std::string(kind) + " in " + std::to_string(colours) + " colours"};
+  return colours;
 }

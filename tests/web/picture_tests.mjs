@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// Pictures of today given to the page: each PNG, JPEG (turned by its EXIF), GIF89a with a
+// transparent colour and animated GIF89a is shown by the viewer exactly as the GIF87a the page
+// made of it is shown; that GIF is one Pillow reads; the status line says what was done; a broken
+// picture gets its reason there and goes nowhere.
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+import * as driver from './page_driver.mjs';
+
+let server = null;
+let browser = null;
+let pictures = null;
+
+before(async () => {
+  if (!driver.pageBuilt()) {
+    if (process.env.BH_WEB_REQUIRED) throw new Error('the page is not built (scripts/web.sh)');
+    return;
+  }
+  pictures = driver.scratchDir('pictures');
+  const made = spawnSync('/usr/bin/python3', [path.join(import.meta.dirname || path.dirname(new URL(import.meta.url).pathname),
+    '..', 'pictures', 'make_pictures.py'), pictures], {encoding: 'utf8'});
+  assert.equal(made.status, 0, made.stderr);
+  server = await driver.startServer(driver.webDir);
+  browser = await driver.launchBrowser(null);
+});
+
+after(async () => {
+  if (browser) await driver.closeBrowser(browser);
+  if (server) server.server.close();
+});
+
+function pageTest(name, body) {
+  test(name, async (t) => {
+    if (!server) {
+      t.skip('the page is not built (scripts/web.sh)');
+      return;
+    }
+    await body(t);
+  });
+}
+
+// Opens the page at the DOS prompt, gives it the file, and waits until the viewer shows it.
+async function showInPage(file) {
+  const {page, log} = await driver.openPage(browser, server.url, driver.query({program: '', adapter: 'vga', scale: '1'}));
+  const chooser = await page.$('#open-files');
+  await chooser.uploadFile(file);
+  await page.waitForFunction(() => window.Module.pageState().running && window.Module.pageState().width >= 320);
+  await page.waitForFunction(() => window.Module._web_idle() === 1);
+  await page.evaluate(() => window.Module.presentNow());
+  const screen = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let hash = 2166136261;
+    for (let i = 0; i < data.length; i++) {
+      if (i % 4 === 3) continue;
+      hash = Math.imul(hash ^ data[i], 16777619) >>> 0;
+    }
+    return {width: canvas.width, height: canvas.height, hash};
+  });
+  const status = await page.evaluate(() => document.getElementById('status').textContent);
+  return {page, log, screen, status};
+}
+
+const kPictures = [
+  {file: 'holiday-photo.png', dos: 'HOLIDA~1.GIF', kind: 'a PNG', width: 64, height: 48},
+  {file: 'camera-shot.jpg', dos: 'CAMERA~1.GIF', kind: 'a JPEG', width: 32, height: 48},
+  {file: 'web-sticker.gif', dos: 'WEB-ST~1.GIF', kind: 'a GIF89a', width: 30, height: 20},
+  {file: 'dancing.gif', dos: 'DANCING.GIF', kind: 'a GIF89a', width: 24, height: 16},
+];
+
+for (const p of kPictures) {
+  pageTest(p.file + ' is shown as the GIF87a the page made of it', async () => {
+    const shown = await showInPage(path.join(pictures, p.file));
+    assert.match(shown.status, new RegExp('^' + p.file.replace('.', '\\.') + ' is shown as D:\\\\' +
+      p.dos.replace('.', '\\.').replace('~', '~') + ': ' + p.kind + ' in \\d+ colours$'), shown.log.join('\n'));
+    const gif = Buffer.from(await shown.page.evaluate(() => Array.from(window.Module.FS.readFile('/page/pictures/1.gif'))));
+    await shown.page.close();
+    assert.equal(gif.subarray(0, 6).toString('latin1'), 'GIF87a');
+    const dir = driver.scratchDir('page-gif');
+    const made = path.join(dir, 'made.gif');
+    fs.writeFileSync(made, gif);
+    const read = spawnSync('/usr/bin/python3', ['-c',
+      'import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); print(im.format, im.size[0], im.size[1])',
+      made], {encoding: 'utf8'});
+    assert.equal(read.stdout.trim(), `GIF ${p.width} ${p.height}`, read.stderr);
+    // The viewer in a fresh page on the GIF itself: the same screen.
+    const again = await showInPage(made);
+    await again.page.close();
+    assert.deepEqual(again.screen, shown.screen);
+    assert.doesNotMatch(again.status, /is shown as/);
+  });
+}
+
+pageTest('a broken PNG gets its reason in the status line and goes nowhere', async () => {
+  const {page, log} = await driver.openPage(browser, server.url, driver.query({program: '', adapter: 'vga'}));
+  const chooser = await page.$('#open-files');
+  await chooser.uploadFile(path.join(pictures, 'broken-photo.png'));
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('broken-photo.png'));
+  const status = await page.evaluate(() => document.getElementById('status').textContent);
+  assert.equal(status, 'broken-photo.png is not a readable PNG: the browser cannot decode it', log.join('\n'));
+  assert.equal(await page.evaluate(() => window.Module.FS.analyzePath('/mine/broken-photo.png').exists), false);
+  await page.close();
+});
