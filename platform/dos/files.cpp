@@ -26,6 +26,7 @@
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/drafts.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/machine.h"
 
@@ -97,11 +98,6 @@ int open_regular(const std::string& host, int flags, mode_t mode, int& error) {
   return fd;
 }
 
-// A hidden name beside the target for a new file, unused at the time of asking.
-std::string draft_name_in(const std::string& folder, int attempt) {
-  return folder + "/.~dos" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
-}
-
 std::string folder_of(const std::string& host) {
   const std::size_t slash = host.rfind('/');
   return slash == std::string::npos ? std::string(".") : host.substr(0, slash);
@@ -113,7 +109,10 @@ int open_draft(const std::string& folder, mode_t mode, std::string& draft, int& 
   int fd = -1;
   if (!disk_without_tmpfile(dos())) {
     fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      hold_draft(fd);  // for the moment it has a name, between the link and the rename
+      return fd;
+    }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
       error = errno;
       return -1;
@@ -127,7 +126,9 @@ int open_draft(const std::string& folder, mode_t mode, std::string& draft, int& 
   if (fd < 0) {
     error = errno;
     draft.clear();
+    return -1;
   }
+  hold_draft(fd);
   return fd;
 }
 
