@@ -48,9 +48,9 @@ TEST(Launcher, ExitCodesAndOptionErrors) {
 // A mistake gets one line: what is wrong and where the rest is told, never the whole usage.
 TEST(Launcher, AMistakeIsOneLineNamingTheHelp) {
   ScratchDir dir("launcher-one-line");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--bogus"}, {"--clock=fast", "demo"},
-        {"--display=none", "--record=/nonexistent/x.gif", "demo"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                               {"--clock=fast", "demo"},
+                                               {"--display=none", "--record=/nonexistent/x.gif", "demo"}}) {
     const PcRun run = bh_test::run_pc(args, dir.path());
     EXPECT_EQ(run.exit_code, 2) << args[0];
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -59,7 +59,8 @@ TEST(Launcher, AMistakeIsOneLineNamingTheHelp) {
   const PcRun bad = bh_test::run_pc({"--bogus"}, dir.path());
   EXPECT_NE(bad.err.find("pc --help"), std::string::npos) << bad.err;
   const PcRun record = bh_test::run_pc({"--display=none", "--record=/nonexistent/x.gif", "demo"}, dir.path());
-  EXPECT_NE(record.err.find("cannot record into /nonexistent/x.gif: No such file or directory"), std::string::npos)
+  EXPECT_NE(record.err.find("cannot record into /nonexistent/x.gif: No such file or directory"),
+            std::string::npos)
       << record.err;
 }
 
@@ -67,8 +68,9 @@ TEST(Launcher, AMistakeIsOneLineNamingTheHelp) {
 // run a machine nobody sees.
 TEST(Launcher, AWindowThatCannotOpenGivesSdlsReason) {
   ScratchDir dir("launcher-no-window");
-  const PcRun run = bh_test::run_program(bh_test::bin_dir() + "/pc", {"--display=sdl", "--clock=virtual", "demo"},
-                                         dir.path(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 60);
+  const PcRun run =
+      bh_test::run_program(bh_test::bin_dir() + "/pc", {"--display=sdl", "--clock=virtual", "demo"},
+                           dir.path(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 60);
   EXPECT_EQ(run.exit_code, 2) << run.err;
   const std::string said = "pc: cannot open a window: ";
   const std::size_t at = run.err.find(said);
