@@ -105,3 +105,52 @@ pageTest('a broken PNG gets its reason in the status line and goes nowhere', asy
   assert.equal(await page.evaluate(() => window.Module.FS.analyzePath('/mine/broken-photo.png').exists), false);
   await page.close();
 });
+
+// The viewer's saves on the VGA (GIF) and the EGA (PCX, Pictor, EGA Paint): each offered also as a
+// PNG of the picture as it shows, which Pillow reads; the GIF's and the PCX's the same pixels as
+// Pillow reads from the files themselves, the EGA Paint file's the PCX's, the Pictor file's (its
+// whole screen of 600 lines) the PCX's picture in its first 350.
+function pillowPixels(file) {
+  const read = spawnSync('/usr/bin/python3', ['-c',
+    'import sys, hashlib; from PIL import Image; im = Image.open(sys.argv[1]).convert("RGB"); ' +
+    'h = int(sys.argv[2]) or im.size[1]; im = im.crop((0, 0, im.size[0], h)); ' +
+    'print(im.size[0], im.size[1], hashlib.sha1(im.tobytes()).hexdigest())', file.path, String(file.rows || 0)],
+  {encoding: 'utf8'});
+  assert.equal(read.status, 0, read.stderr);
+  return read.stdout.trim();
+}
+
+async function download(page, selector, downloads) {
+  const link = await page.waitForSelector(selector);
+  const name = await link.evaluate((a) => a.download);
+  await link.click();
+  const file = path.join(downloads, name);
+  assert.ok(await driver.waitForFile(file), 'downloaded ' + name);
+  return file;
+}
+
+pageTest('each picture the viewer saved is offered as a PNG too', async () => {
+  const downloads = driver.scratchDir('saved-png');
+  const withDownloads = await driver.launchBrowser(downloads);
+  try {
+    const files = {};
+    for (const [kind, adapter, keys] of [['GIF', 'vga', 'idle g idle'], ['PCX', 'ega', 'idle z idle'],
+      ['PIC', 'ega', 'idle p y idle'], ['SCR', 'ega', 'idle r idle']]) {
+      const {page} = await driver.openPage(withDownloads, server.url, driver.query({
+        program: 'pixo sgz41.exe', adapter, clock: 'virtual', keys,
+      }));
+      files[kind] = {
+        saved: await download(page, `#downloads a[download="SGZ41.${kind}"]`, downloads),
+        png: await download(page, `#downloads a[download="SGZ41.${kind}.png"]`, downloads),
+      };
+      await page.close();
+    }
+    assert.equal(pillowPixels({path: files.GIF.png}), pillowPixels({path: files.GIF.saved}));
+    assert.equal(pillowPixels({path: files.PCX.png}), pillowPixels({path: files.PCX.saved}));
+    assert.match(pillowPixels({path: files.PIC.png}), /^640 600 /);
+    assert.equal(pillowPixels({path: files.PIC.png, rows: 350}), pillowPixels({path: files.PCX.saved}));
+    assert.equal(pillowPixels({path: files.SCR.png}), pillowPixels({path: files.PCX.saved}));
+  } finally {
+    await driver.closeBrowser(withDownloads);
+  }
+});
