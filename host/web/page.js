@@ -325,7 +325,7 @@
     const name = path.split('/').pop();
     const type = kTypes[name.split('.').pop().toLowerCase()] || 'application/octet-stream';
     offer(path, name, new Blob([bytes], {type}), start);
-    window.BhPictures.offerPng(path, name, bytes, offer);
+    window.BhPictures.offerPng(path, name, bytes, offer, (p) => machine.FS.readFile(p));
   }
 
   function filesOf(folder) {

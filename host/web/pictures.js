@@ -3,7 +3,7 @@
 // BMP; an animation's first frame, a photograph turned as its EXIF says) and the machine's code
 // (web_picture_gif, the colours and GIF writer of formats/) makes the GIF87a the viewer reads,
 // which the launcher then shows in the person's file's place on D:. Pictures the viewer saved
-// (GIF, PCX, Pictor, EGA Paint) are offered as PNG beside the files themselves, decoded here (a
+// (GIF, PCX, Pictor, EGA Paint, Dr. Halo) are offered as PNG beside the files themselves, decoded here (a
 // call into the machine while it runs could not be made).
 (function () {
   'use strict';
@@ -201,20 +201,86 @@
     });
   }
 
-  async function savedPicture(name, bytes) {
+  // Dr. Halo: the 16 colours of the palette file beside the picture (words of 0 to 255 from byte
+  // 40), or null when there is none.
+  function haloPalette(palette) {
+    if (!palette || palette.length < 136 || !startsWith(palette, 'AH')) return null;
+    return (k) => [0, 1, 2].map((c) => Math.min(255, le16(palette, 40 + 2 * (3 * k + c))));
+  }
+
+  // Dr. Halo's picture file: a header of 12 bytes ("AH"; 15h for 350 lines, 2Eh for 480), then
+  // the four planes of 80 bytes a line in runs (80h + n: n times the next byte; n < 80h: n bytes
+  // as they are; 80h fills a record of 512 bytes).
+  function haloPicPicture(b, palette) {
+    const colourOf = haloPalette(palette);
+    if (!colourOf || b.length < 12 || !startsWith(b, 'AH')) return null;
+    const lines = b[7] === 0x2e ? 480 : 350;
+    const planes = new Uint8Array(4 * 80 * lines);
+    for (let at = 12, n = 0; at < b.length && n < planes.length;) {
+      const c = b[at++];
+      if (c === 0x80) continue;
+      if (c > 0x80) {
+        const v = b[at++];
+        for (let k = 0x80; k < c && n < planes.length; k++) planes[n++] = v;
+      } else {
+        for (let k = 0; k < c && n < planes.length; k++) planes[n++] = b[at++];
+      }
+    }
+    return pictureOf(640, lines, (x, y) => {
+      let k = 0;
+      for (let p = 0; p < 4; p++) k |= ((planes[p * 80 * lines + y * 80 + (x >> 3)] >> (7 - (x & 7))) & 1) << p;
+      return colourOf(k);
+    });
+  }
+
+  // Dr. Halo's cut: width, height, then each row as its length, runs as in the picture file and 00h.
+  function haloCutPicture(b, palette) {
+    const colourOf = haloPalette(palette);
+    if (!colourOf || b.length < 6) return null;
+    const width = le16(b, 0), height = le16(b, 2);
+    if (width === 0 || height === 0) return null;
+    const pixels = new Uint8Array(width * height);
+    for (let y = 0, at = 6; y < height && at + 2 <= b.length; y++) {
+      const end = at + 2 + le16(b, at);
+      let n = y * width;
+      for (at += 2; at < end && at < b.length;) {
+        const c = b[at++];
+        if (c === 0) break;
+        if (c > 0x80) {
+          const v = b[at++];
+          for (let k = 0x80; k < c && n < (y + 1) * width; k++) pixels[n++] = v;
+        } else {
+          for (let k = 0; k < c && n < (y + 1) * width; k++) pixels[n++] = b[at++];
+        }
+      }
+      at = end;
+    }
+    return pictureOf(width, height, (x, y) => colourOf(pixels[y * width + x] & 15));
+  }
+
+  async function savedPicture(name, bytes, beside) {
     const extension = name.split('.').pop().toLowerCase();
     if (extension === 'gif' && (startsWith(bytes, 'GIF87a') || startsWith(bytes, 'GIF89a'))) return rgbaOf(bytes, 'image/gif');
     if (extension === 'pcx') return pcxPicture(bytes);
     if (extension === 'scr' || extension === 'scp') return egaPaintPicture(bytes);
-    if (extension === 'pic') return pictorPicture(bytes);
+    if (extension === 'pic') return startsWith(bytes, 'AH') ? haloPicPicture(bytes, beside('PAL')) : pictorPicture(bytes);
+    if (extension === 'cut') return haloCutPicture(bytes, beside('PAL'));
     return null;
   }
 
-  // Offers a picture the viewer saved also as a PNG beside it (`offer` is the page's own).
-  async function offerPng(path, name, bytes, offer) {
+  // Offers a picture the viewer saved also as a PNG beside it (`offer` is the page's own; a Dr.
+  // Halo picture takes its colours from the palette file of its name, read with `readFile`).
+  async function offerPng(path, name, bytes, offer, readFile) {
+    const beside = (extension) => {
+      try {
+        return readFile(path.replace(/[^.\/]*$/, extension));
+      } catch (e) {
+        return null;
+      }
+    };
     let image = null;
     try {
-      image = await savedPicture(name, bytes);
+      image = await savedPicture(name, bytes, beside);
     } catch (e) {
       image = null;
     }

@@ -135,14 +135,20 @@ pageTest('each picture the viewer saved is offered as a PNG too', async () => {
   try {
     const files = {};
     for (const [kind, adapter, keys] of [['GIF', 'vga', 'idle g idle'], ['PCX', 'ega', 'idle z idle'],
-      ['PIC', 'ega', 'idle p y idle'], ['SCR', 'ega', 'idle r idle']]) {
+      ['PIC', 'ega', 'idle p y idle'], ['SCR', 'ega', 'idle r idle'], ['HALO', 'ega', 'idle h idle'],
+      ['CUT', 'ega', 'idle c idle']]) {
       const {page} = await driver.openPage(withDownloads, server.url, driver.query({
         program: 'pixo sgz41.exe', adapter, clock: 'virtual', keys,
       }));
+      const extension = kind === 'HALO' ? 'PIC' : kind;
       files[kind] = {
-        saved: await download(page, `#downloads a[download="SGZ41.${kind}"]`, downloads),
-        png: await download(page, `#downloads a[download="SGZ41.${kind}.png"]`, downloads),
+        saved: await download(page, `#downloads a[download="SGZ41.${extension}"]`, downloads),
+        png: await download(page, `#downloads a[download="SGZ41.${extension}.png"]`, downloads),
       };
+      // Each run's files of the same name are its own.
+      for (const f of Object.values(files[kind])) fs.renameSync(f, f + '.' + kind);
+      files[kind].saved += '.' + kind;
+      files[kind].png += '.' + kind;
       await page.close();
     }
     assert.equal(pillowPixels({path: files.GIF.png}), pillowPixels({path: files.GIF.saved}));
@@ -150,6 +156,9 @@ pageTest('each picture the viewer saved is offered as a PNG too', async () => {
     assert.match(pillowPixels({path: files.PIC.png}), /^640 600 /);
     assert.equal(pillowPixels({path: files.PIC.png, rows: 350}), pillowPixels({path: files.PCX.saved}));
     assert.equal(pillowPixels({path: files.SCR.png}), pillowPixels({path: files.PCX.saved}));
+    assert.equal(pillowPixels({path: files.HALO.png}), pillowPixels({path: files.PCX.saved}));
+    assert.match(pillowPixels({path: files.CUT.png}), /^640 350 /);
+    assert.equal(pillowPixels({path: files.CUT.png}), pillowPixels({path: files.PCX.saved}));
   } finally {
     await driver.closeBrowser(withDownloads);
   }
