@@ -62,6 +62,10 @@ int run_operands(const std::vector<std::string>& operands) {
       const std::string path = std::filesystem::absolute(program).string();
       return start_first_program(*module, first_program_dos_path(path), base_name(program), args);
     }
+    if (std::error_code ec; std::filesystem::is_regular_file(program, ec)) {
+      say_not_a_program(program);  // a host executable, say: never run
+      return 127;
+    }
   } else if (const ProgramModule* module = find_program_module(program);
              module != nullptr && !names_file_that_cannot_run(program)) {
     // (A file of the drive by that name that cannot run is the interpreter's to report.)

@@ -155,6 +155,11 @@ void copy_files(const std::vector<std::string>& words) {
     return;
   }
   std::string target = words.size() > 1 ? words[1] : (joined ? sources[0] : std::string());
+  DosPath target_path;
+  if (parse_dos_path(machine().dos, as_pattern(target), target_path, true) == kDosInvalidDrive) {
+    say("Invalid drive specification\r\n");
+    return;
+  }
   const bool many = joined || has_wildcards(words[0]);
   const bool into_folder = target.empty() || target.back() == '\\' || target.back() == ':' ||
                            (!has_wildcards(target) && is_folder(target));
@@ -171,8 +176,9 @@ void copy_files(const std::vector<std::string>& words) {
   unsigned copied = 0;
   for (const std::string& s : sources) {
     const std::string name = s.substr(folder_part(s).size());
+    const std::string folder = folder_part(target);
     const std::string to =
-        into_folder ? target + name : folder_part(target) + name_from_pattern(name, target);
+        into_folder ? target + name : folder + name_from_pattern(name, target.substr(folder.size()));
     if (many) say(upper(s) + "\r\n");
     if (!copy_into({s}, to)) break;
     ++copied;
@@ -240,7 +246,6 @@ void run_delete(std::string_view arguments) {
   if (fcb_form(last) == std::string(11, '?')) {
     say("All files in directory will be deleted!\r\nAre you sure (Y/N)?");
     const std::string answer(trim(console_read_line(3)));
-    say("\r\n");
     if (answer.empty() || (answer[0] & ~0x20) != 'Y') return;
   }
   uint16_t error = 0;

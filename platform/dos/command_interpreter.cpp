@@ -87,6 +87,8 @@ ProgramFound find_program(const std::string& name) {
   return {};
 }
 
+constexpr char kNotAProgram[] = " is not a program this PC can run\r\n";
+
 int ran_nothing(const std::string& message) {
   say(message);
   dos_process().interpreter_ran_nothing = true;
@@ -101,8 +103,7 @@ int run_program(const std::string& name, std::string_view tail, bool called) {
   }
   const ProgramFound program = find_program(name);
   if (program.kind == Found::nothing) return ran_nothing("Bad command or file name\r\n");
-  if (program.kind == Found::foreign)
-    return ran_nothing(upper(program.path) + " is not a program this PC can run\r\n");
+  if (program.kind == Found::foreign) return ran_nothing(upper(program.path) + kNotAProgram);
   if (program.kind == Found::batch) return run_batch(program.path, tail, called);
   int code = 0;
   const uint16_t error = dos_exec(program.path, tail, code);
@@ -227,7 +228,8 @@ int run_simple(std::string_view line, bool& exit_requested) {
     return 0;
   }
   const CommandName command = command_name(rest);
-  if (command.name.empty()) return 0;
+  if (command.name.empty())
+    return trim(command.rest).empty() ? 0 : ran_nothing("Bad command or file name\r\n");
   Redirected redirected;
   if (!redirected.open(redirections)) return 0;
   int code = 0;
@@ -243,6 +245,10 @@ std::string pipe_file(int n) {
 }
 
 }  // namespace
+
+void say_not_a_program(std::string_view name) {
+  say(std::string(name) + kNotAProgram);
+}
 
 bool names_file_that_cannot_run(std::string_view name) {
   return find_program(std::string(name)).kind == Found::foreign;
@@ -266,22 +272,13 @@ int run_command(std::string_view line, bool& exit_requested) {
   return code;
 }
 
+// A line run for a program (COMMAND /C) writes in the colours the cells have, as DOS did: the
+// program may want it unseen. Only the prompt's own lines are made legible.
 int run_interpreter_line(std::string_view line) {
   log_event("command", line);
-  DosProcess& d = dos_process();
-  d.interpreter_ran_nothing = false;
-  const bool legible = d.legible_console;
-  d.legible_console = true;
+  dos_process().interpreter_ran_nothing = false;
   bool exit_requested = false;
-  int code = 0;
-  try {
-    code = run_command(line, exit_requested);
-  } catch (...) {
-    dos_process().legible_console = legible;
-    throw;
-  }
-  dos_process().legible_console = legible;
-  return code;
+  return run_command(line, exit_requested);
 }
 
 bool last_line_ran_nothing() {

@@ -18,6 +18,9 @@ int run_interpreter_line(std::string_view line);
 // host executable copied in, say).
 bool names_file_that_cannot_run(std::string_view name);
 
+// "NAME is not a program this PC can run" on the console.
+void say_not_a_program(std::string_view name);
+
 // True when the last line run named neither a built-in nor a program that could be started.
 bool last_line_ran_nothing();
 

@@ -99,7 +99,7 @@ std::vector<std::string> pipe_stages(std::string_view line) {
 }
 
 CommandName command_name(std::string_view line) {
-  line = trim(line);
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
   std::size_t end = 0;
   while (end < line.size() && !is_separator(line[end]) && line[end] != '/' && line[end] != '+' &&
          line[end] != '<' && line[end] != '>' && line[end] != '|') {
