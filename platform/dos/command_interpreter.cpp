@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/command_internal.h"
@@ -205,16 +206,31 @@ class Redirected {
     }
     return true;
   }
+  // The files closed through DOS, so a redirected output takes its name.
+  void close_files() {
+    restore();
+    const uint16_t input = std::exchange(input_, 0), output = std::exchange(output_, 0);
+    if (input) dos_close(input);
+    if (output) dos_close(output);
+  }
+  // Broken off (a break, the machine's end): the console comes back; DOS closes what the
+  // interpreter held when it ends.
   ~Redirected() {
-    DosProcess& d = dos_process();
-    d.input_fd = saved_input_;
-    d.output_fd = saved_output_;
-    if (input_) dos_close(input_);
-    if (output_) dos_close(output_);
-    if (nothing_ >= 0) close(nothing_);
+    restore();
+    try {
+      if (input_) dos_close(input_);
+      if (output_) dos_close(output_);
+    } catch (...) {
+    }
   }
 
  private:
+  void restore() {
+    DosProcess& d = dos_process();
+    d.input_fd = saved_input_;
+    d.output_fd = saved_output_;
+    if (nothing_ >= 0) close(std::exchange(nothing_, -1));
+  }
   int saved_input_ = -1, saved_output_ = -1;
   uint16_t input_ = 0, output_ = 0;
   int nothing_ = -1;
@@ -233,8 +249,9 @@ int run_simple(std::string_view line, bool& exit_requested) {
   Redirected redirected;
   if (!redirected.open(redirections)) return 0;
   int code = 0;
-  if (run_builtin(command, exit_requested, code)) return code;
-  return run_program(command.as_typed, command.rest, false);
+  if (!run_builtin(command, exit_requested, code)) code = run_program(command.as_typed, command.rest, false);
+  redirected.close_files();
+  return code;
 }
 
 // A temporary file of a pipe: in TEMP's folder when it is set, else the current drive's root.

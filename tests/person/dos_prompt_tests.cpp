@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,27 @@ TEST(DosPrompt, AHostExecutableIsNamedAndThePcEndsWith127) {
   EXPECT_EQ(prompt.exit_code, 0) << prompt.err;
   EXPECT_NE(dir.read("end.txt").find("HOST.EXE is not a program this PC can run"), std::string::npos)
       << dir.read("end.txt");
+}
+
+TEST(DosPrompt, TheDisksTextFilesHaveDosLineEnds) {
+  // Articles (no extension), slide show scripts and the player's play list: CR LF, as a DOS disk's.
+  for (const auto& e : std::filesystem::directory_iterator(bh_test::disk_dir())) {
+    const std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() || (ext != "" && ext != ".sld" && ext != ".scr")) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+      ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << e.path() << " has a bare LF at " << at;
+    }
+  }
+  // So TYPE shows each line from the left edge.
+  ScratchDir dir("prompt-type");
+  const PcRun run =
+      bh_test::run_headless(dir, "\"type vetites.scr\" Enter idle \"exit\" Enter\n", {}, {disk_drive()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string screen = dir.read("end.txt");
+  for (const char* line : {"\n; Start it from the disk with:", "\n-passes ", "\n-time 5 bolygo.pcx "})
+    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
 }
 
 // Waits until the event log holds `text` on `count` lines, for a run driven from outside.
