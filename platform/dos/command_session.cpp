@@ -213,15 +213,15 @@ void run_more() {
 
 void run_help() {
   say("Commands of this DOS prompt:\r\n"
-      "  CD, CHDIR   show or change the current directory   MD, MKDIR   make a directory\r\n"
-      "  CLS         clear the screen                       RD, RMDIR   remove a directory\r\n"
-      "  COPY        copy files (A+B joins them)            REN, RENAME rename files\r\n"
-      "  DEL, ERASE  delete files                           TYPE        show a text file\r\n"
-      "  DIR         list files (/W wide, /P by pages)      MORE        show input by pages\r\n"
-      "  ECHO        show a line, or ECHO ON/OFF            VER         the DOS version\r\n"
-      "  SET         show or set the environment            PATH        where programs are found\r\n"
-      "  PROMPT      the prompt ($P path, $G >, $N drive)   EXIT        leave the prompt\r\n"
-      "  D:          change the drive                       HELP        this list\r\n"
+      "  CD, CHDIR   show or change the directory  MD, MKDIR   make a directory\r\n"
+      "  CLS         clear the screen              RD, RMDIR   remove a directory\r\n"
+      "  COPY        copy files (A+B joins)        REN, RENAME rename files\r\n"
+      "  DEL, ERASE  delete files                  TYPE        show a text file\r\n"
+      "  DIR         list files (/W, /P)           MORE        show input by pages\r\n"
+      "  ECHO        show a line; ON, OFF          VER         the DOS version\r\n"
+      "  SET         the environment               PATH        where programs are\r\n"
+      "  PROMPT      the prompt ($P$G)             EXIT        leave the prompt\r\n"
+      "  D:          change the drive              HELP        this list\r\n"
       "  In batch files: REM, PAUSE, GOTO, IF, CALL, SHIFT, %0-%9.\r\n"
       "  Redirection: > FILE, >> FILE, < FILE, and | MORE.\r\n");
   // The programs of the current directory: the issue's, and any batch files.
@@ -239,7 +239,7 @@ void run_help() {
       continue;
     }
     std::string entry = "  " + name.substr(0, dot);
-    entry.resize(14, ' ');
+    entry.resize(14, ' ');  // five to a line
     programs += entry;
     if (++count % 5 == 0) programs += "\r\n";
   }

@@ -244,6 +244,8 @@ TEST_F(Commands, PromptPathSetAndHelp) {
   const std::string out = captured_output([] { run_interactive_interpreter(); });
   EXPECT_EQ(out, "\r\n=$<|>C\r\n[C:\\]exit\r\n");
   const std::string help = run("help");
+  for (std::size_t start = 0, end; (end = help.find("\r\n", start)) != std::string::npos; start = end + 2)
+    EXPECT_LT(end - start, 80u) << help.substr(start, end - start);  // no line wraps
   for (const char* word :
        {"COPY", "REN", "DEL", "MD", "RD", "DIR", "MORE", "PROMPT", "PATH", "SHOUT", "UPCASE"})
     EXPECT_NE(help.find(word), std::string::npos) << word << "\n" << help;
