@@ -181,6 +181,24 @@ TEST(DosPrompt, AHostExecutableIsNamedAndThePcEndsWith127) {
       << dir.read("end.txt");
 }
 
+TEST(DosPrompt, AutoexecStartsThePromptWithoutAProgram) {
+  // The start as a batch file, as the disk magazines had it: AUTOEXEC.BAT of C: runs first.
+  ScratchDir dir("prompt-autoexec");
+  dir.write("AUTOEXEC.BAT", "@echo off\r\nprompt $p$g\r\necho Byte Herald 05 is on this disk: type BOOT\r\n");
+  const PcRun run = bh_test::run_headless(dir, "\"exit\" Enter\n", {}, {"--drive=C:" + dir.path()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> lines = bh_test::lines_of(dir.read("end.txt"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 44), "Byte Herald 05 is on this disk: type BOOT   ");
+  EXPECT_EQ(lines[2].substr(0, 8), "C:\\>exit");
+  // Started with a program, the prompt comes without it.
+  ScratchDir with("prompt-autoexec-program");
+  with.write("AUTOEXEC.BAT", "@echo should not run\r\n");
+  const PcRun program = bh_test::run_headless(with, "", {"ver"}, {"--drive=C:" + with.path()});
+  EXPECT_EQ(program.exit_code, 0) << program.err;
+  EXPECT_EQ(program.out.find("should not run"), std::string::npos) << program.out;
+}
+
 TEST(DosPrompt, TheDisksTextFilesHaveDosLineEnds) {
   // Articles (no extension), slide show scripts and the player's play list: CR LF, as a DOS disk's.
   for (const auto& e : std::filesystem::directory_iterator(bh_test::disk_dir())) {
