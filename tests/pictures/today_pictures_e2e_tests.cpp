@@ -202,6 +202,23 @@ TEST(TodayPictures, TheDriveShowsTheGifBesideThePersonsOtherFiles) {
   EXPECT_NE(run.out.substr(line, 40).find(" " + size + " "), std::string::npos) << run.out.substr(line, 40);
 }
 
+TEST(TodayPictures, TheDriveHoldsTheGifTheToolMakesAndTheGif87aAsItIs) {
+  NEED_PICTURES();
+  // DOS copies both off the drive: the converted picture is the tool's GIF byte for byte, the
+  // GIF87a the person's file itself.
+  ScratchDir dir("today-copy");
+  for (const auto& [file, copy] :
+       {std::pair{"holiday-photo.png", "made.gif"}, std::pair{"old-picture.gif", "old.gif"}}) {
+    const PcRun run = bh_test::run_pc({"--display=none", "--clock=virtual", "--timeout=600", "command.com",
+                                       "/c", "copy", mine + "/" + file, copy},
+                                      dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err << run.out;
+  }
+  make_gif(mine + "/holiday-photo.png", dir.file("tool.gif"));
+  EXPECT_EQ(read_bytes(dir.file("MADE.GIF")), read_bytes(dir.file("tool.gif")));
+  EXPECT_EQ(read_bytes(dir.file("OLD.GIF")), read_bytes(mine + "/old-picture.gif"));
+}
+
 TEST(TodayPictures, AGif87aGoesOverAsItIs) {
   NEED_PICTURES();
   ScratchDir dir("today-old");
