@@ -21,6 +21,19 @@ fuzz_options() {
     # PNG and JPEG files whose chunks and markers reach past the small seeds; a picture declared
     # large is decoded (and its memory zeroed) before its data runs out.
     fuzz_picture) echo "-max_len=65536 -timeout=30" ;;
+    # Programs run to their end on a machine (a machine-time limit ends a slide show or a held
+    # write): far longer than a parse, never minutes.
+    fuzz_pixo_menu | fuzz_reader_menus | fuzz_music_module | fuzz_save_end) echo "-timeout=30" ;;
   esac
   return 0
+}
+
+# Seconds of the test command's brief run of target NAME: less for the parsers, which run
+# hundreds of thousands of inputs a second.
+fuzz_brief_seconds() {
+  case "$1" in
+    fuzz_tape | fuzz_launcher_options | fuzz_web_keys | fuzz_tty_keys | fuzz_host_arguments | fuzz_program_file)
+      echo 20 ;;
+    *) echo 30 ;;
+  esac
 }

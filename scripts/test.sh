@@ -61,7 +61,7 @@ fuzz_briefly() {
     mkdir -p "$corpus"
     echo "== $fuzzer"
     # shellcheck disable=SC2046
-    "$target" -max_total_time=30 -rss_limit_mb=2048 $(fuzz_options "$fuzzer") "$corpus" $(fuzz_seeds "$fuzzer")
+    "$target" -max_total_time="$(fuzz_brief_seconds "$fuzzer")" -rss_limit_mb=2048 $(fuzz_options "$fuzzer") "$corpus" $(fuzz_seeds "$fuzzer")
   done
 }
 
