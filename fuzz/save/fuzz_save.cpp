@@ -3,8 +3,9 @@
 // table the input's last byte picks (banked 256-colour rows, planar 16-colour rows up to
 // 1024x768, any logical screen up to 65535 wide or tall), then saved in the format the byte
 // before it picks: PCX, GIF plain and interlaced, PC Paint or Pictor, EGA Paint, Dr. Halo
-// picture and cut, at normal or full size. A screen of more than 256K pixels (or of more than
-// 2048 rows for the writers that count rows) is shown but not saved, so an input's run stays short.
+// picture and cut, at normal or full size. A screen of more than 64K pixels (1M when the format
+// byte's top bit is set; 2048 rows for the writers that count rows) is shown but not saved, so an
+// input's run stays short.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -18,7 +19,10 @@
 
 namespace {
 
-constexpr uint32_t kMostSavedPixels = 1u << 18;
+// Most inputs save a small screen; one whose format byte has its top bit set may save a screen
+// as large as a mode's (the planes of the 960- and 1024-pixel modes past 64 KiB).
+constexpr uint32_t kMostSavedPixels = 1u << 16;
+constexpr uint32_t kMostSavedPixelsLarge = 1u << 20;
 // The GIF and Dr. Halo cut writers draw a row counter at every row, in the graphics mode: a tall
 // screen is saved in them up to this many rows only.
 constexpr uint16_t kMostCountedRows = 2048;
@@ -33,8 +37,9 @@ void show_and_save(uint8_t choice, uint8_t format) {
   fuzz_support::clear_drive({"P.IMG"});
   pic.locked_mode = {1, static_cast<uint16_t>(choice % kModeRows)};
   if (view_picture("P.IMG", kShow) <= 0) return;
-  if (uint32_t{pic.screen_width} * pic.screen_height > kMostSavedPixels) return;
-  const int key = kSaveKeys[format % std::size(kSaveKeys)];
+  const uint32_t most = format & 0x80 ? kMostSavedPixelsLarge : kMostSavedPixels;
+  if (uint32_t{pic.screen_width} * pic.screen_height > most) return;
+  const int key = kSaveKeys[(format & 0x7F) % std::size(kSaveKeys)];
   if ((key == 'G' || key == 'I' || key == 'C') && pic.screen_height > kMostCountedRows) return;
   // The answers: Pictor or PC Paint, going on without memory for interlacing; the key after a
   // message.
