@@ -8,6 +8,7 @@
 // decides whether it is new (a fast hash); a writer thread of the process hashes it for the log
 // line and writes the line and the PNG file, stamped with the retrace's own time. In virtual time
 // nothing waits on the host, and the watch does it all at once, in order with the other events.
+// The page has no threads: there the writer writes each look as it is posted, on the one thread.
 #include "platform/tape/frame_watch.h"
 
 #include <cerrno>
@@ -31,6 +32,12 @@
 
 namespace pc {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kWriterThread = false;
+#else
+constexpr bool kWriterThread = true;
+#endif
 
 constexpr uint64_t kFnvBasis = 0xCBF29CE484222325ull, kFnvPrime = 0x100000001B3ull;
 
@@ -156,6 +163,10 @@ class LookWriter {
   }
 
   void post(Look look, const char* dir) {
+    if (!kWriterThread) {
+      write_now(look, dir);
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
@@ -166,6 +177,13 @@ class LookWriter {
   }
 
  private:
+  void write_now(Look& look, const std::string& dir) {
+    write_look(look);
+    if (!dir.empty()) write_look_png(look, dir, look.width, look.height);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.size() < 4) spare_.push_back(std::move(look));
+  }
+
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -176,11 +194,9 @@ class LookWriter {
       writing_ = true;
       const std::string dir = dir_;
       lock.unlock();
-      write_look(look);
-      if (!dir.empty()) write_look_png(look, dir, look.width, look.height);
+      write_now(look, dir);
       lock.lock();
       writing_ = false;
-      if (spare_.size() < 4) spare_.push_back(std::move(look));
       idle_.notify_all();
     }
   }

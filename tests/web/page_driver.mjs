@@ -24,7 +24,7 @@ export function pageBuilt() {
 
 const kTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.svg': 'image/svg+xml',
 };
 
 // Files of `root` as they are: no special headers, as any web host serves them.
