@@ -69,10 +69,15 @@ export async function closeBrowser(b) {
   fs.rmSync(b.profile, {recursive: true, force: true});
 }
 
-// Opens the page at `query` and waits until its machine is running.
-export async function openPage(b, serverUrl, query) {
+// A phone held upright: 390x844 CSS pixels, touch.
+export const kPhone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+
+// Opens the page at `query` (on a viewport of its own when given) and waits until its machine is
+// running.
+export async function openPage(b, serverUrl, query, viewport = null) {
   const page = await b.browser.newPage();
   page.setDefaultTimeout(240000);
+  if (viewport) await page.setViewport(viewport);
   const log = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('page error: ' + e.message));
