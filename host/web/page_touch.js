@@ -30,7 +30,7 @@ const kEveryKey = ['Space', 'Enter', 'Esc', 'Up', 'Down', 'Left', 'Right', 'PgUp
 const kFirst = [
   [/^BOOT/, ['Space', ...kDigits, 'Enter', 'Esc']],
   [/^SGZ3[459]|^KEPEK/, kPager],
-  [/^PIXO/, kViewer],
+  [/^PIXO|^SGZ31/, kViewer],
   [/COMMAND/, ['Type', 'Enter', 'Esc', 'Up', 'Down']],
 ];
 
@@ -62,7 +62,7 @@ export function arrange() {
   if (name === touch.shownFor) return;
   touch.shownFor = name;
   const first = (kFirst.find(([pattern]) => pattern.test(name.toUpperCase())) || [null, ['Space', 'Enter', 'Esc']])[1];
-  const order = [...new Set(['Type', ...first, ...kEveryKey])];
+  const order = [...new Set([...first, 'Type', ...kEveryKey])];
   row.dataset.program = name;
   row.textContent = '';
   for (const key of order) row.appendChild(keyButton(key));

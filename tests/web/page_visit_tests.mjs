@@ -78,26 +78,27 @@ pageTest('phone', 'a phone reads the issue with the page\'s keys, to the DOS pro
   assert.ok(sizes.smallest >= 44, JSON.stringify(sizes));
   assert.ok(sizes.box.bottom <= sizes.height && sizes.box.right <= sizes.width, JSON.stringify(sizes));
 
+  // what, the actions, the key the row offers first then
   const steps = [
-    ['the credits', []],
-    ['the card question', ['Space']],
-    ['the speed question', ['2']],
-    ['the sound question', ['1']],
-    ['the reader', ['1']],
-    ['a menu', ['Down']],
-    ['an article', ['Enter']],
-    ['the article scrolled', ['swipe']],
-    ['back to the menu', ['Esc']],
-    ['the menu closed', ['Esc']],
-    ['the farewell and the DOS prompt', ['Esc']],
-    ['the picture menu', ['type:kepek', 'Enter']],
-    ['a picture', ['Enter']],
-    ['back to the picture menu', ['Esc']],
-    ['the DOS prompt again', ['Esc']],
+    ['the credits', [], 'Space'],
+    ['the card question', ['Space'], 'Space'],
+    ['the speed question', ['2'], 'Space'],
+    ['the sound question', ['1'], 'Space'],
+    ['the reader', ['1'], 'Up'],
+    ['a menu', ['Down'], 'Up'],
+    ['an article', ['Enter'], 'Up'],
+    ['the article scrolled', ['swipe'], 'Up'],
+    ['back to the menu', ['Esc'], 'Up'],
+    ['the menu closed', ['Esc'], 'Up'],
+    ['the farewell and the DOS prompt', ['Esc'], 'Type'],
+    ['the picture menu', ['type:kepek', 'Enter'], 'Up'],
+    ['a picture', ['Enter'], 'Enter'],
+    ['back to the picture menu', ['Esc'], 'Up'],
+    ['the DOS prompt again', ['Esc'], 'Type'],
   ];
   const tapeOf = {swipe: 'Down Down', Space: 'Space', Enter: 'Enter', Esc: 'Escape', Down: 'Down'};
   let tape = '';
-  for (const [what, actions] of steps) {
+  for (const [what, actions, firstKey] of steps) {
     for (const action of actions) {
       if (action === 'swipe') {
         const r = await page.evaluate(() => {
@@ -127,11 +128,18 @@ pageTest('phone', 'a phone reads the issue with the page\'s keys, to the DOS pro
     if (what === 'a picture') {
       await page.waitForFunction(() => window.Module.pageState().width >= 320 &&
                                  document.getElementById('text-screen').textContent === '');
-      continue;
+    } else {
+      await waitForText(page, fs.readFileSync(path.join(dir, 'want.txt'), 'utf8'), what, log);
     }
-    await waitForText(page, fs.readFileSync(path.join(dir, 'want.txt'), 'utf8'), what, log);
-    if (what === 'the DOS prompt again') {
-      assert.equal(await page.$eval('#touch-keys button', (b) => b.dataset.key), 'Type');
+    await page.waitForFunction((key) => document.querySelector('#touch-keys button').dataset.key === key, {timeout: 60000},
+                               firstKey).catch(() => {});
+    const row = await page.$eval('#touch-keys', (r) => [r.dataset.program, r.firstChild.dataset.key]);
+    assert.equal(row[1], firstKey, what + ': the keys of ' + row[0] + ' first');
+    // The live region tells what changed, not the whole screen again.
+    if (what === 'a menu') {
+      const news = await page.$eval('#text-news', (n) => n.textContent);
+      assert.match(news, /Hot stuffs!/);
+      assert.doesNotMatch(news, /Program & Design/);
     }
   }
   await page.tap('#touch-keys button[data-key="Type"]');
@@ -284,6 +292,19 @@ pageTest('printout', 'a printout is offered as UTF-8 text at the end of the prin
   const raw = await page.waitForSelector('#downloads a[download$=".prn"]');
   const rawSize = await raw.evaluate(async (a) => (await (await fetch(a.href)).arrayBuffer()).byteLength);
   assert.equal(rawSize, fs.statSync(path.join(dir, 'lpt1')).size);
+  await page.close();
+});
+
+// A slide show script given to the page is the viewer's slide show (its first picture up).
+pageTest('slide_show', 'a slide show script runs in the viewer', async () => {
+  const dir = driver.scratchDir('slides');
+  fs.copyFileSync(path.join(driver.diskDir, 'colours.sld'), path.join(dir, 'show.sld'));
+  const {page, log} = await driver.openPage(browser, server.url, driver.query({program: '', adapter: 'vga'}));
+  await (await page.$('#open-files')).uploadFile(path.join(dir, 'show.sld'));
+  await page.waitForFunction(() => window.Module.pageState().running &&
+                             /^PIXO/.test(window.Module.UTF8ToString(window.Module._web_program())) &&
+                             window.Module.pageState().width >= 320 && window.Module.pageState().height >= 200);
+  assert.doesNotMatch(await driver.textElement(page), /error/i, log.join('\n'));
   await page.close();
 });
 
