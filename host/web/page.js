@@ -10,7 +10,7 @@ import {endJob, initPrinter} from './page_printer.js';
 import {initRecording, recordingUnderWay, toggleRecording} from './page_recording.js';
 import {framesDrawn, initScreen, pictureSize, present, screenshotBlob} from './page_screen.js';
 import {soundAvailable, soundState, startAudio} from './page_sound.js';
-import {kKeysHint, say, sayEnded} from './page_status.js';
+import {kKeysHint, kTouchHint, say, sayEnded} from './page_status.js';
 import {arrange, initTouch, touchWanted} from './page_touch.js';
 
 const params = new URLSearchParams(location.search);
@@ -19,6 +19,7 @@ const kPrinter = kOutput + '/printer.txt';
 
 const page = {
   machine: null,
+  touch: false,
   pendingRun: null,
   messages: [],   // the launcher's own lines on its error output during this run ("pc: ...")
   captures: 0,
@@ -79,7 +80,7 @@ function ended(code) {
 }
 
 function startIssue() {
-  say('The issue runs. ' + kKeysHint);
+  say('The issue runs. ' + (page.touch ? kTouchHint : kKeysHint));
   run(null);
 }
 
@@ -165,7 +166,8 @@ async function start() {
   initRecording(m, countSoFar(/^bh05_(\d+)\.gif$/));
   page.captures = countSoFar(/^bh05_shot_(\d+)\.png$/);
   wireControls();
-  if (touchWanted(params)) initTouch(m);
+  page.touch = touchWanted(params);
+  if (page.touch) initTouch(m);
   box.focus();
   Module.pageReady = performance.now();
   startIssue();

@@ -10,6 +10,8 @@ export function say(text) {
 export const kKeysHint = 'Keys typed on the screen go to the PC; Ctrl+F10 gives them back to the page (Tab then ' +
   'moves through its controls). Alt+Enter fullscreen, Ctrl+F5 screenshot, Ctrl+Alt+F5 record, Ctrl+F9 ends the machine.';
 
+export const kTouchHint = 'Tap the page\'s keys; ⌨ Type brings up the device\'s keyboard; a swipe on the screen scrolls.';
+
 // Why a run ended, as the launcher gives it: its exit code, and its own message where it wrote one
 // (a bad option, a key tape it could not read).
 export function sayEnded(code, messages) {

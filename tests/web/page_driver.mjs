@@ -85,8 +85,13 @@ export async function openPage(b, serverUrl, query, viewport = null) {
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: b.downloads});
   }
-  await page.goto(serverUrl + 'index.html' + query);
-  await page.waitForFunction(() => window.Module && window.Module.pageReady !== undefined);
+  // A script that fails (a module that does not load) ends the wait at once.
+  const failed = new Promise((resolve, reject) => page.once('pageerror', (e) => reject(new Error('page error: ' + e.message))));
+  failed.catch(() => {});
+  await Promise.race([failed, (async () => {
+    await page.goto(serverUrl + 'index.html' + query);
+    await page.waitForFunction(() => window.Module && window.Module.pageReady !== undefined);
+  })()]);
   return {page, log};
 }
 

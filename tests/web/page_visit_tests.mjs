@@ -77,6 +77,12 @@ pageTest('phone', 'a phone reads the issue with the page\'s keys, to the DOS pro
   assert.ok(sizes.keys >= 30, JSON.stringify(sizes));
   assert.ok(sizes.smallest >= 44, JSON.stringify(sizes));
   assert.ok(sizes.box.bottom <= sizes.height && sizes.box.right <= sizes.width, JSON.stringify(sizes));
+  // Held sideways, the screen takes the room, still whole in the window.
+  await page.setViewport({...driver.kPhone, width: 844, height: 390, isLandscape: true});
+  const sideways = await page.evaluate(() => ({box: document.getElementById('screen-box').getBoundingClientRect().toJSON(),
+    height: innerHeight}));
+  assert.ok(sideways.box.bottom <= sideways.height && sideways.box.height > sizes.box.height, JSON.stringify(sideways));
+  await page.setViewport(driver.kPhone);
 
   // what, the actions, the key the row offers first then
   const steps = [
@@ -212,8 +218,17 @@ pageTest('endings', 'the status line says why every run ended', async () => {
     await page.close();
   }
 
+  // Every file the page asks for is there (its icon too).
+  const missing = [];
   const {page} = await driver.openPage(browser, server.url, driver.query({program: ''}));
+  page.on('response', (r) => {
+    if (r.status() >= 400) missing.push(r.url());
+  });
+  await page.reload();
+  await page.waitForFunction(() => window.Module && window.Module.pageReady !== undefined);
   await page.waitForFunction(() => /C:\\>/.test(document.getElementById('text-screen').textContent));
+  assert.deepEqual(missing, []);
+  assert.ok(await page.evaluate(async () => (await fetch(document.querySelector('link[rel=icon]').href)).ok));
   await page.focus('#screen-box');
   await page.keyboard.down('Control');
   await page.keyboard.press('F9');
