@@ -112,7 +112,7 @@ export async function offer({key, name, path = null, bytes, type = typeOf(name),
   if (item && kept) item.dataset.kept = '1';
 }
 
-// An file of the machine's, as it is now.
+// A file of the machine's, as it is now.
 export function offerFile(path, start) {
   const fs = files.machine.FS;
   const bytes = fs.readFile(path);
