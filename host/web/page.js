@@ -56,6 +56,8 @@ function run(operands) {
     return;
   }
   m.FS.chdir(kDisk);
+  // Pictures of today taken since the last run become GIF87a now, while no program runs.
+  if (window.BhPictures) window.BhPictures.makePending(m);
   const words = launcherWords(operands);
   Module.exitCode = null;
   page.messages = [];
@@ -86,6 +88,8 @@ function startIssue() {
 
 function noteError(text) {
   console.warn(text);
+  // The launcher's line for a picture handed over goes to the status line.
+  if (window.BhPictures) window.BhPictures.said(text, say);
   if (/^pc: /.test(text) && page.messages.length < 3) page.messages.push(text);
 }
 
@@ -111,17 +115,17 @@ async function screenshot() {
     start: true});
 }
 
-// A person's own files go to drive D:, and the viewer (a GIF, or a slide show script with its
+// A person's own files go to drive D:, and the viewer (a picture, or a slide show script with its
 // "@"), or the player (anything else) shows the first of them: the program running now is ended
 // for it. The launcher hands the page's path on as its DOS name on D:.
 async function takeFiles(fileList) {
-  const first = await takeOwnFiles(fileList);
+  const first = await takeOwnFiles(fileList, params.get('convert'), say);
   if (first === null) return;
-  const name = first.split('/').pop();
+  const name = first.path.split('/').pop();
   say('Showing ' + name + ' from drive D:');
-  if (/\.gif$/i.test(name)) run(['pixo', first]);
-  else if (/\.sld$/i.test(name)) run(['pixo', '@' + first]);
-  else run(['animplay', first]);
+  if (first.picture || /\.gif$/i.test(name)) run(['pixo', first.path]);
+  else if (/\.sld$/i.test(name)) run(['pixo', '@' + first.path]);
+  else run(['animplay', first.path]);
 }
 
 function onDrop(event) {

@@ -20,10 +20,6 @@ const files = {
   lookPending: false,
 };
 
-// What a person's file passes through before it lands on D: (a picture converted to one the
-// programs read, say): each step takes {name, bytes, file} and gives it back, changed or not.
-export const ownFileSteps = [];
-
 const kTypes = {png: 'image/png', gif: 'image/gif', pcx: 'image/x-pcx', txt: 'text/plain;charset=utf-8'};
 
 export function typeOf(name) {
@@ -112,12 +108,23 @@ export async function offer({key, name, path = null, bytes, type = typeOf(name),
   if (item && kept) item.dataset.kept = '1';
 }
 
-// A file of the machine's, as it is now.
+// A file of the machine's, as it is now; a picture the viewer saved also as a PNG of what it
+// shows (pictures.js).
 export function offerFile(path, start) {
   const fs = files.machine.FS;
   const bytes = fs.readFile(path);
+  const name = path.split('/').pop();
   files.known.set(path, fs.stat(path).mtime.getTime());
-  return offer({key: path, name: path.split('/').pop(), path, bytes, start});
+  const offered = offer({key: path, name, path, bytes, start});
+  if (window.BhPictures) {
+    window.BhPictures.offerPng(path, name, bytes, offerBlob, (p) => fs.readFile(p));
+  }
+  return offered;
+}
+
+// A page-made blob (no file of the machine's) as offer takes it.
+async function offerBlob(key, name, blob, start) {
+  return offer({key, name, bytes: new Uint8Array(await blob.arrayBuffer()), type: blob.type, start});
 }
 
 async function removeFile(record) {
@@ -168,7 +175,8 @@ function filesOf(folder) {
     return out;
   }
   for (const name of names) {
-    if (name === '.' || name === '..') continue;
+    // Hidden names: . and .., and the drafts of files still being written, never offered.
+    if (name.startsWith('.')) continue;
     const path = folder + '/' + name;
     const stat = fs.stat(path);
     if (fs.isFile(stat.mode)) out.push({path, mtime: stat.mtime.getTime(), size: stat.size});
@@ -206,17 +214,24 @@ function watchWrites() {
   };
 }
 
-// A person's own files onto drive D: (kept for the next visit); the page's path of the first.
-export async function takeOwnFiles(fileList) {
+// A person's own files onto drive D: (kept for the next visit). A picture the viewer cannot read
+// goes over as a GIF87a (pictures.js: `convert` is the address's convert=); one the browser
+// cannot decode either is left out, with its reason given to `say`. Returns the page's path of
+// the first file and whether it is a picture, or null.
+export async function takeOwnFiles(fileList, convert, say) {
   let first = null;
   for (const file of Array.from(fileList)) {
-    let taken = {name: file.name, bytes: new Uint8Array(await file.arrayBuffer()), file};
-    for (const step of ownFileSteps) taken = await step(taken);
-    const name = taken.name.replace(/[\\/:*?"<>|]/g, '_');
-    const path = kOwn + '/' + name;
-    files.machine.FS.writeFile(path, taken.bytes);
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const path = kOwn + '/' + file.name.replace(/[\\/:*?"<>|]/g, '_');
+    const made = window.BhPictures ? await window.BhPictures.prepare(files.machine, path, bytes, file.type, convert) :
+      {picture: false};
+    if (made.reason) {
+      say(made.reason);
+      continue;
+    }
+    files.machine.FS.writeFile(path, bytes);
     await offerFile(path, false);
-    if (first === null) first = path;
+    if (first === null) first = {path, picture: made.picture};
   }
   return first;
 }
