@@ -95,6 +95,24 @@ export async function openPage(b, serverUrl, query, viewport = null) {
   return {page, log};
 }
 
+// The files the page keeps for the next visit, removed ("Remove all"), so that the next page
+// of the same browser starts as a first visit.
+export async function forgetKeptFiles(page) {
+  if (await page.$eval('#remove-all', (b) => !b.hidden)) await page.click('#remove-all');
+  await page.waitForFunction(async () => {
+    const db = await new Promise((resolve) => {
+      const request = indexedDB.open('bh05');
+      request.onsuccess = () => resolve(request.result);
+    });
+    const count = await new Promise((resolve) => {
+      const request = db.transaction('files').objectStore('files').count();
+      request.onsuccess = () => resolve(request.result);
+    });
+    db.close();
+    return count === 0;
+  });
+}
+
 // The page after its machine has ended (a key tape's quit, say).
 export async function waitForEnd(page) {
   await page.waitForFunction(() => window.Module.exitCode !== null && window.Module.exitCode !== undefined);
