@@ -35,6 +35,8 @@ std::optional<std::string> create_machine(const MachineOptions& options) {
   init_devices(m);
   init_video(m);
   init_dos(m, options);
+  init_tape(m);
+  init_recorder(m);
   return std::nullopt;
 }
 
@@ -48,7 +50,7 @@ void connect_machine() {
   connect_recorder();
   set_safe_point_services({pit_next_irq_clock, pit_update, pic_take_irq, take_break_request,
                            play_tape_and_record, next_tape_or_frame, tape_finished, skip_quiet_timer_ticks,
-                           flush_devices, describe_tape_wait});
+                           flush_devices, describe_tape_wait, call_break_handler, publish_video_window});
 }
 
 }  // namespace pc

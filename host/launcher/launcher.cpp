@@ -14,6 +14,7 @@
 #include "host/launcher/options.h"
 #include "host/launcher/session.h"
 #include "platform/dos/command_interpreter.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/exec.h"
 #include "platform/dos/host_arguments.h"
 #include "platform/machine/connect.h"
@@ -56,7 +57,7 @@ int run_operands(const std::vector<std::string>& operands) {
   const std::string& program = operands[0];
   // Host names of files and folders reach the program as DOS names.
   const std::vector<std::string> args =
-      dos_arguments_from_host(machine().dos, {operands.begin() + 1, operands.end()});
+      dos_arguments_from_host(dos_state(machine()), {operands.begin() + 1, operands.end()});
   if (program.find('/') != std::string::npos) {
     if (const ProgramModule* module = module_of_host_file(program)) {
       const std::string path = std::filesystem::absolute(program).string();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "host/frontend/frontend.h"
+#include "platform/dos/dos_state.h"
 #include "platform/machine/machine.h"
 #include "platform/record/recorder.h"
 #include "platform/tape/frame_watch.h"

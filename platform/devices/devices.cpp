@@ -2,6 +2,7 @@
 // Power-on state of the system board's devices and their connection in each process.
 #include "platform/devices/bios_data.h"
 #include "platform/devices/devices_internal.h"
+#include "platform/devices/devices_state.h"
 #include "platform/devices/keys.h"
 #include "platform/machine/connect.h"
 
@@ -18,7 +19,7 @@ constexpr uint16_t kEquipmentOfOthers = 0x00F1;
 }  // namespace
 
 void init_devices(MachineState& m) {
-  DevicesState& d = m.devices;
+  DevicesState& d = make_layer_state<DevicesState>(m.devices);
   reset_pit(d);
   d.pic = PicState{};  // IRQ 0 and 1 unmasked, nothing in service
   d.printer.status.store(static_cast<uint8_t>(PrinterStatus::online));

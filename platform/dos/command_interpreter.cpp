@@ -10,6 +10,7 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/exec.h"
@@ -114,7 +115,7 @@ unsigned long bytes_free(uint8_t drive) {
 void run_dir(std::string_view arguments) {
   const std::vector<std::string> words = argument_words(arguments);
   std::string target = words.empty() ? "" : words[0];
-  DosState& dos = machine().dos;
+  DosState& dos = dos_state(machine());
   uint8_t drive = dos.current_drive;
   if (target.size() >= 2 && target[1] == ':') {
     const char letter = static_cast<char>(target[0] & ~0x20);
@@ -206,13 +207,13 @@ void run_echo(std::string_view rest) {
 void run_cd(std::string_view arguments) {
   const std::vector<std::string> words = argument_words(arguments);
   if (words.empty()) {
-    say(current_directory_text(machine().dos.current_drive) + "\r\n");
+    say(current_directory_text(dos_state(machine()).current_drive) + "\r\n");
     return;
   }
   const std::string& target = words[0];
   if (target.size() == 2 && target[1] == ':') {
     const uint8_t drive = static_cast<uint8_t>((target[0] & ~0x20) - 'A');
-    if (!drive_mapped(machine().dos, drive)) {
+    if (!drive_mapped(dos_state(machine()), drive)) {
       say("Invalid drive specified\r\n");
       return;
     }
@@ -289,7 +290,7 @@ bool names_interpreter(const std::string& name) {
 
 bool is_program_file(const std::string& dos_name) {
   HostPath found;
-  if (resolve_dos_path(machine().dos, dos_name, found) != kDosOk) return false;
+  if (resolve_dos_path(dos_state(machine()), dos_name, found) != kDosOk) return false;
   return found.is_regular && program_file_module(found.host) != nullptr;
 }
 
@@ -370,7 +371,7 @@ int run_line(std::string_view line, bool& exit_requested) {
   }
   if (name.size() == 2 && name[1] == ':' && rest.empty()) {
     const uint8_t drive = static_cast<uint8_t>(name[0] - 'A');
-    if (name[0] < 'A' || name[0] > 'Z' || !drive_mapped(machine().dos, drive)) {
+    if (name[0] < 'A' || name[0] > 'Z' || !drive_mapped(dos_state(machine()), drive)) {
       say("Invalid drive specified\r\n");
     } else {
       dos_set_drive(drive);
@@ -456,7 +457,7 @@ int run_interactive_interpreter(std::string_view tail) {
       }
     }
     for (;;) {
-      say("\r\n" + current_directory_text(machine().dos.current_drive) + ">");
+      say("\r\n" + current_directory_text(dos_state(machine()).current_drive) + ">");
       const std::string line = console_read_line(127);
       log_event("command", line);
       bool exit_requested = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_state.h"
 
 namespace pc {
 namespace {

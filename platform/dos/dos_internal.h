@@ -28,6 +28,8 @@ struct ProgramContext {
 // The innermost program of this process (a zeroed context when none has entered).
 ProgramContext& current_program();
 bool program_running();
+// Calls the program's Ctrl+Break handler (int 23h); a program it ends is marked as ended there.
+void call_break_handler();
 // The transfer area of the wrappers in dos_api.cpp.
 FarPtr transfer_area();
 

@@ -22,6 +22,7 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/connect.h"
@@ -32,7 +33,7 @@ namespace pc {
 namespace {
 
 DosState& dos() {
-  return machine().dos;
+  return dos_state(machine());
 }
 
 void put_string_dollar(Registers& r) {
@@ -198,15 +199,15 @@ void memory_service(Registers& r) {
     case 0x48: {
       uint16_t segment = 0;
       const uint16_t owner = current_program().psp ? current_program().psp : kOwnerSystem;
-      error = arena_allocate(m.memory, m.dos, owner, r.bx, segment, largest);
+      error = arena_allocate(m.memory, dos_state(m), owner, r.bx, segment, largest);
       if (!error) r.ax = segment;
       break;
     }
     case 0x49:
-      error = arena_free(m.memory, m.dos, r.es);
+      error = arena_free(m.memory, dos_state(m), r.es);
       break;
     default:
-      error = arena_resize(m.memory, m.dos, r.es, r.bx, largest);
+      error = arena_resize(m.memory, dos_state(m), r.es, r.bx, largest);
       break;
   }
   set_result(r, error);
@@ -402,8 +403,7 @@ void critical_service(Registers& r) {
 }  // namespace
 
 void init_dos(MachineState& m, const MachineOptions& options) {
-  DosState& d = m.dos;
-  d = DosState{};
+  DosState& d = make_layer_state<DosState>(m.dos);
   bool c_mapped = false;
   for (const DriveMapping& mapping : options.drives) {
     const char letter = static_cast<char>(mapping.letter & ~0x20);

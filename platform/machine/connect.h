@@ -14,8 +14,10 @@ void init_dos(MachineState& m, const MachineOptions& options);
 // In every process: connect ports, services and the video window.
 void connect_system_services();  // int 15h
 void connect_video();
+void publish_video_window();  // the memory map takes the adapter's window afresh
 void connect_devices();
 void connect_dos();
+void call_break_handler();  // after Ctrl+Break: the program's int 23h
 
 // A program starts and ends in this process (its PSP, image and near heap; its open files).
 void dos_enter_program(int argc, char** argv);

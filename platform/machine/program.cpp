@@ -60,16 +60,6 @@ bool program_ending() {
   return process().program_ending;
 }
 
-void call_break_handler() {
-  Registers r;
-  try {
-    int86(0x23, r);
-  } catch (const ProgramEnded&) {
-    machine().dos.ended_abnormally = 1;
-    throw;
-  }
-}
-
 void terminate_program(int exit_code) {
   throw ProgramEnded{exit_code & 0xFF};
 }
@@ -89,7 +79,7 @@ ProgramFrame::~ProgramFrame() {
   p.interrupt_flag = interrupt_flag_;
   p.program_ending = program_ending_;
   // The child may have set another mode, and time and input moved on while it ran.
-  if (machine_attached()) set_video_window(machine().video.window_first, machine().video.window_end);
+  if (machine_attached()) p.services.publish_video_window();
   request_safe_point_check();
 }
 

@@ -29,9 +29,6 @@ void set_program_table(std::span<const ProgramModule> table);
 std::span<const ProgramModule> program_table();
 const ProgramModule* find_program_module(std::string_view name);
 
-// Calls the program's Ctrl+Break handler (int 23h); a program it ends is marked as ended there.
-void call_break_handler();
-
 // True while the running program is being ended: no further interrupts or tape actions.
 bool program_ending();
 void set_program_ending(bool ending);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/machine/machine_state.h"
+
 namespace pc {
 
 // Starts a recording into `path` (created or emptied) from the current screen on; false with a
@@ -18,6 +20,8 @@ void stop_recording();
 
 // As a process connects: no descriptor of an earlier machine's recording is kept.
 void connect_recorder();
+// At power-on: not recording.
+void init_recorder(MachineState& m);
 
 // From the safe point: serves the window's start/stop request and writes a frame when one is due.
 void recorder_step(uint64_t now);

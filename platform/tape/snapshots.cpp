@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/video/renderer.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 const uint8_t* text_page(const MachineState& m) {
   const uint16_t start = static_cast<uint16_t>(m.memory[0x44E] | (m.memory[0x44F] << 8));
   const uint32_t offset = start > 0x8000 - 4000 ? 0 : start;
-  const uint32_t base = m.video.text_base == 0xB0000 ? 0xB0000 : 0xB8000;
+  const uint32_t base = video_state(m).text_base == 0xB0000 ? 0xB0000 : 0xB8000;
   return m.memory + base + offset;
 }
 

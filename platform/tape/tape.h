@@ -13,6 +13,9 @@
 
 namespace pc {
 
+// At power-on: an empty tape.
+void init_tape(MachineState& m);
+
 // Parses tape text into the machine's tape. Relative snapshot paths are made absolute against
 // `base_dir`. Returns an error naming the line and token.
 std::optional<std::string> load_tape(MachineState& m, std::string_view text, const std::string& base_dir);
