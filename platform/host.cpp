@@ -15,6 +15,7 @@
 #include "platform/machine/machine.h"
 #include "platform/record/recorder.h"
 #include "platform/record/recorder_state.h"
+#include "platform/video/display.h"
 #include "platform/video/renderer.h"
 #include "platform/video/video_state.h"
 
@@ -30,13 +31,6 @@ int64_t host_ms() {
 
 bool blink_on_now() {
   return (host_ms() / kBlinkHalfPeriodMs) % 2 == 0;
-}
-
-// Text memory of the displayed page: the CRT controller's start address counts character cells.
-uint32_t text_page_address(const MachineState& m) {
-  const VideoState& v = video_state(m);
-  const uint32_t start_cells = static_cast<uint32_t>(v.crtc[0x0C] << 8 | v.crtc[0x0D]);
-  return v.text_base + (start_cells * 2) % 0x8000;
 }
 
 int text_columns(const MachineState& m) {
@@ -56,20 +50,17 @@ Blinking find_blinking(const MachineState& m) {
   Blinking b;
   const VideoState& v = video_state(m);
   if (v.kind != VideoKind::text) return b;
-  const uint32_t page = text_page_address(m);
   const uint32_t cells = static_cast<uint32_t>(text_columns(m) * text_rows(m));
-  if ((v.attr[0x10] & 0x08) != 0) {
-    for (uint32_t i = 0; i < cells && page + i * 2 + 1 < kMemorySize; ++i) {
-      if ((m.memory[page + i * 2 + 1] & 0x80) != 0) {
+  if (text_blink_enabled(m)) {
+    for (uint32_t i = 0; i < cells; ++i) {
+      if ((m.memory[text_cell_address(m, i) + 1] & 0x80) != 0) {
         b.cells = true;
         break;
       }
     }
   }
-  const uint32_t start = static_cast<uint32_t>(v.crtc[0x0C] << 8 | v.crtc[0x0D]);
-  const uint32_t cursor = static_cast<uint32_t>(v.crtc[0x0E] << 8 | v.crtc[0x0F]);
-  b.cursor = !(v.crtc[0x0A] & 0x20) && (v.crtc[0x0A] & 0x1F) <= (v.crtc[0x0B] & 0x1F) && cursor >= start &&
-             cursor - start < cells;
+  const TextCursor cursor = text_cursor(m);
+  b.cursor = cursor.shown && cursor.cell < cells;
   return b;
 }
 
@@ -145,16 +136,16 @@ void read_text_screen(TextScreen& out) {
   const MachineState& m = machine();
   out.columns = text_columns(m);
   out.rows = text_rows(m);
-  out.blink_enabled = (video_state(m).attr[0x10] & 0x08) != 0;
+  out.blink_enabled = text_blink_enabled(m);
   out.blink_on = blink_on_now();
   for (int i = 0; i < 16; ++i) out.colours[i] = text_colour_rgb(m, static_cast<uint8_t>(i)) & 0xFFFFFF;
   const auto cells = static_cast<size_t>(out.columns * out.rows);
   out.characters.assign(cells, 0);
   out.attributes.assign(cells, 0);
-  const uint32_t page = text_page_address(m);
-  for (size_t i = 0; i < cells && page + i * 2 + 1 < kMemorySize; ++i) {
-    out.characters[i] = m.memory[page + i * 2];
-    out.attributes[i] = m.memory[page + i * 2 + 1];
+  for (size_t i = 0; i < cells; ++i) {
+    const uint32_t cell = text_cell_address(m, static_cast<uint32_t>(i));
+    out.characters[i] = m.memory[cell];
+    out.attributes[i] = m.memory[cell + 1];
   }
   // The BIOS cursor of the active page. A start line with bit 5 set, or a start below the end,
   // shows no cursor on a VGA; a cursor of a few lines is an underline, a taller one a block.

@@ -25,6 +25,7 @@
 #include "platform/machine/events.h"
 #include "platform/machine/machine.h"
 #include "platform/tape/snapshots.h"
+#include "platform/video/display.h"
 #include "platform/video/renderer.h"
 #include "platform/video/retrace.h"
 #include "platform/video/video_state.h"
@@ -72,22 +73,16 @@ struct Look {
 };
 
 bool take_indices(const MachineState& m, Look& look) {
+  const uint8_t* shown = shown_packed_pixels(m);
+  if (shown == nullptr) return false;
   const VideoState& v = video_state(m);
-  if (v.kind != VideoKind::packed256) return false;
-  const uint32_t start = (static_cast<uint32_t>(v.crtc[0x0C]) << 8 | v.crtc[0x0D]) * 4;
-  const uint32_t length = static_cast<uint32_t>(v.width) * v.height;
-  if (start + length > v.memory_size) return false;
-  look.indices.assign(&v.vram[start], &v.vram[start] + length);
+  look.indices.assign(shown, shown + static_cast<std::size_t>(v.width) * v.height);
   return true;
-}
-
-bool indices_are_picture(const MachineState& m) {
-  return video_state(m).crtc[0x13] * 8u == video_state(m).width && !display_blanked(m);
 }
 
 void take_look(const MachineState& m, Look& look, bool with_png) {
   look.indexed = take_indices(m, look);
-  look.drawn = !look.indexed || (with_png && !indices_are_picture(m));
+  look.drawn = !look.indexed || (with_png && !packed_pixels_are_picture(m));
   if (look.drawn) render_display(m, look.picture, true);
   if (with_png && !look.drawn) packed_colours(m, look.colours);
 }
@@ -226,7 +221,8 @@ void frame_watch_step(uint64_t now) {
   std::size_t size = 0;
   const uint8_t* shown = bytes_of(look, size);
   const uint64_t pixels = deferred ? quick_hash(shown, size) : fnv(shown, size);
-  const uint32_t dac = static_cast<uint32_t>(fnv(&video_state(m).dac[0][0], sizeof video_state(m).dac));
+  const std::span<const uint8_t, 768> colours = dac_colours(m);
+  const uint32_t dac = static_cast<uint32_t>(fnv(colours.data(), colours.size()));
   if (w.seen && pixels == w.pixels && dac == w.dac) return;
   w.seen = 1;
   w.pixels = pixels;

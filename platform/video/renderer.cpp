@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/video/adapter.h"
+#include "platform/video/display.h"
 #include "platform/video/video_internal.h"
 #include "platform/video/video_state.h"
 
@@ -61,10 +62,6 @@ void palette16(const MachineState& m, uint32_t out[16]) {
   const uint8_t enable = video_state(m).attr[0x12] & 0x0F;
   for (unsigned i = 0; i < 16; ++i)
     out[i] = colour_of_index(m, attribute_output(video_state(m), static_cast<uint8_t>(i & enable)));
-}
-
-uint32_t start_address(const VideoState& v) {
-  return (uint32_t{v.crtc[0x0C]} << 8 | v.crtc[0x0D]) | (static_cast<uint32_t>(v.crtc[0x33] & 0x03) << 16);
 }
 
 // Everything besides the cells themselves that a text screen's pixels depend on: while it stays,
@@ -125,7 +122,7 @@ void render_text(const MachineState& m, Picture& out, bool blink_on) {
     out.drawn_setup = std::move(setup);
     out.drawn_cells.assign(cells, ~0u);  // no cell key has the top bits set
   }
-  const uint32_t start = start_address(v);
+  const uint32_t start = displayed_start(m);
   const unsigned pitch = v.crtc[0x13] != 0 ? v.crtc[0x13] * 2u : columns;
   const uint32_t cursor = uint32_t{v.crtc[0x0E]} << 8 | v.crtc[0x0F];
   const bool cursor_shown =
@@ -198,7 +195,7 @@ void render_planar(const MachineState& m, Picture& out) {
   const VideoState& v = video_state(m);
   uint32_t colours[16];
   palette16(m, colours);
-  const uint32_t start = start_address(v);
+  const uint32_t start = displayed_start(m);
   const unsigned pitch = v.crtc[0x13] * 2u;
   const unsigned bytes = width / 8u;
   for (unsigned y = 0; y < height; ++y) {
@@ -218,7 +215,7 @@ void render_packed(const MachineState& m, Picture& out) {
   const VideoState& v = video_state(m);
   uint32_t colours[256];
   for (unsigned i = 0; i < 256; ++i) colours[i] = colour_of_index(m, static_cast<uint8_t>(i));
-  const uint32_t start = start_address(v) * 4;  // the CRT controller counts doublewords here
+  const uint32_t start = displayed_start(m) * 4;  // the CRT controller counts doublewords here
   const unsigned pitch = v.crtc[0x13] * 8u;
   const uint32_t mask = v.memory_size - 1;
   for (unsigned y = 0; y < height; ++y) {
