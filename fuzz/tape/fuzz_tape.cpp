@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const auto state = [] {
     auto m = std::make_unique<pc::MachineState>();
-    pc::init_tape(*m);
+    pc::reset_tape(*m, pc::MachineOptions{});
     return m;
   }();
   const std::string_view text(reinterpret_cast<const char*>(data), size);

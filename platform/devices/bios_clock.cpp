@@ -3,10 +3,10 @@
 // services of the system board: equipment (int 11h), memory size (int 12h), the break and user
 // tick hooks (int 1Bh, int 1Ch).
 #include "platform/devices/bios_data.h"
+#include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/devices_state.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"

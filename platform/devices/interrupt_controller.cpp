@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The 8259 interrupt controller, ports 20h-21h: requests, masks, in-service bits and the EOI that
 // lets the next request of the same or lower priority through.
+#include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/devices_state.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/devices_state.h"
 #include "platform/devices/keys.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/events.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"

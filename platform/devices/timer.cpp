@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The 8253/8254 interval timer, ports 40h-43h. Nothing ticks: a counter remembers when its count
 // was loaded, and its count, output and IRQ 0 boundaries follow from the machine clock.
+#include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/devices_state.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 

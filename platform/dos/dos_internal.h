@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos_device.h"  // the break handler, a program's start and end
 #include "platform/pc.h"
 
 namespace pc {
@@ -28,8 +29,7 @@ struct ProgramContext {
 // The innermost program of this process (a zeroed context when none has entered).
 ProgramContext& current_program();
 bool program_running();
-// Calls the program's Ctrl+Break handler (int 23h); a program it ends is marked as ended there.
-void call_break_handler();
+
 // The transfer area of the wrappers in dos_api.cpp.
 FarPtr transfer_area();
 

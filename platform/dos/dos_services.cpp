@@ -20,12 +20,12 @@
 #include "platform/dos/arena.h"
 #include "platform/dos/disk_faults.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_device.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 
@@ -402,7 +402,7 @@ void critical_service(Registers& r) {
 
 }  // namespace
 
-void init_dos(MachineState& m, const MachineOptions& options) {
+void reset_dos(MachineState& m, const MachineOptions& options) {
   DosState& d = make_layer_state<DosState>(m.dos);
   bool c_mapped = false;
   for (const DriveMapping& mapping : options.drives) {
@@ -437,5 +437,7 @@ void connect_dos() {
   connect_service(0x23, break_service);
   connect_service(0x24, critical_service);
 }
+
+const Device kDos{"DOS", reset_dos, connect_dos, nullptr};
 
 }  // namespace pc

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
+#include "platform/machine/device.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -55,6 +55,8 @@ const ProgramModule* find_program_module(std::string_view name) {
 void connect_system_services() {
   connect_service(0x15, system_services);
 }
+
+const Device kSystemServices{"system services", nullptr, connect_system_services, nullptr};
 
 bool program_ending() {
   return process().program_ending;

@@ -183,9 +183,11 @@ bool start_recording(const std::string& path) {
   return true;
 }
 
-void init_recorder(MachineState& m) {
+namespace {
+void reset_recorder(MachineState& m, const MachineOptions&) {
   make_layer_state<RecorderState>(m.recorder);
 }
+}  // namespace
 
 void connect_recorder() {
   close_recording_fd();
@@ -230,5 +232,7 @@ void request_recording_toggle(const std::string& path) {
   r.toggle_request.store(1, std::memory_order_release);
   wake_program();
 }
+
+const Device kScreenRecorder{"screen recorder", reset_recorder, connect_recorder, stop_recording};
 
 }  // namespace pc

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine/machine_state.h"
+#include "platform/machine/device.h"
 
 namespace pc {
 
@@ -20,8 +20,8 @@ void stop_recording();
 
 // As a process connects: no descriptor of an earlier machine's recording is kept.
 void connect_recorder();
-// At power-on: not recording.
-void init_recorder(MachineState& m);
+// The recorder as a device of the machine: not recording at power-on; its close is stop_recording.
+extern const Device kScreenRecorder;
 
 // From the safe point: serves the window's start/stop request and writes a frame when one is due.
 void recorder_step(uint64_t now);

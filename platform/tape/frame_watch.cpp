@@ -245,4 +245,6 @@ void frame_watch_step(uint64_t now) {
   }
 }
 
+const Device kFrameWatch{"frame watch", nullptr, nullptr, frame_watch_finish};
+
 }  // namespace pc

@@ -212,9 +212,11 @@ bool take_snapshot(const MachineState& m, const TapeToken& t) {
 
 }  // namespace
 
-void init_tape(MachineState& m) {
+void reset_tape(MachineState& m, const MachineOptions&) {
   make_layer_state<TapeState>(m.tape);  // empty: the large pool stays as the fresh region has it
 }
+
+const Device kKeyTape{"key tape", reset_tape, nullptr, nullptr};
 
 std::optional<std::string> load_tape(MachineState& m, std::string_view text, const std::string& base_dir) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark

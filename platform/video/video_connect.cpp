@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/video/adapter.h"
 #include "platform/video/vga_memory.h"
+#include "platform/video/video_device.h"
 #include "platform/video/video_internal.h"
 #include "platform/video/video_state.h"
 
@@ -74,7 +74,7 @@ void int10(Registers& r) {
 
 }  // namespace
 
-void init_video(MachineState& m) {
+void reset_video(MachineState& m, const MachineOptions&) {
   make_layer_state<VideoState>(m.video);  // registers only: video memory stays as the fresh region has it
   std::memcpy(&m.memory[video_rom::kBase + kRomFontsOffset], kRomFonts, kRomFontsSize);
   uint8_t table[16];
@@ -105,5 +105,7 @@ void connect_video() {
 void publish_video_window() {
   publish_window(video_state(attached()));
 }
+
+const Device kVideoAdapter{"video adapter", reset_video, connect_video, nullptr};
 
 }  // namespace pc

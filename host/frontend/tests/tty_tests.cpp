@@ -19,7 +19,7 @@
 #include "host/frontend/tty_screen.h"
 #include "host/frontend/tty_terminal.h"
 #include "platform/devices/bios_data.h"
-#include "platform/machine/connect.h"
+#include "platform/dos/dos_device.h"
 #include "platform/machine/machine.h"
 #include "platform/video/renderer.h"
 #include "platform/video/video_state.h"

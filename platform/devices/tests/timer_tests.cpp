@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/devices_state.h"
 #include "platform/devices/tests/device_machine.h"
 #include "platform/headless.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 
