@@ -3,7 +3,7 @@
 // it in this process and to close it. The one place that knows every layer, so each layer's
 // library links only the layers below it.
 #include <algorithm>
-#include <ranges>
+#include <iterator>
 
 #include "platform/devices/devices.h"
 #include "platform/dos/dos_device.h"
@@ -63,8 +63,8 @@ void connect_machine() {
 }
 
 void close_machine() {
-  for (const Device* device : std::views::reverse(kDevices)) {
-    if (device->close) device->close();
+  for (std::size_t i = std::size(kDevices); i-- > 0;) {
+    if (kDevices[i]->close) kDevices[i]->close();
   }
 }
 
