@@ -77,7 +77,6 @@ struct FrameWatchState {
 // checks that the record fits.
 template <std::size_t Bytes>
 struct alignas(64) LayerStorage {
-  static constexpr std::size_t kBytes = Bytes;
   uint8_t bytes[Bytes];  // no initialiser: see MachineState
 };
 
