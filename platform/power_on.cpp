@@ -59,7 +59,8 @@ void connect_machine() {
   }
   set_safe_point_services({pit_next_irq_clock, pit_update, pic_take_irq, take_break_request,
                            play_tape_and_record, next_tape_or_frame, tape_finished, skip_quiet_timer_ticks,
-                           flush_devices, describe_tape_wait, call_break_handler, publish_video_window});
+                           flush_devices, describe_tape_wait, call_break_handler, mark_program_broken_off,
+                           publish_video_window});
 }
 
 void close_machine() {

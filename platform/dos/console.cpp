@@ -157,9 +157,9 @@ uint8_t critical_error(bool writing, uint8_t drive, uint8_t error_code) {
       return 0;
     case 1:
       return 1;
-    case 2:
+    case 2:  // Abort: DOS ends the program, whose files being made are dropped
       dos_state(machine()).ending_type = 2;
-      terminate_program(0);
+      break_off_program(0);
     default:
       return 3;
   }

@@ -14,5 +14,7 @@ void dos_leave_program(int exit_code);
 
 // Calls the program's Ctrl+Break handler (int 23h); a program it ends is marked as ended there.
 void call_break_handler();
+// The running program is ended from outside it: its files being made are dropped at its end.
+void mark_program_broken_off();
 
 }  // namespace pc

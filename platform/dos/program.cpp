@@ -187,6 +187,10 @@ void write_psp(uint16_t psp, uint16_t parent, uint16_t environment, std::string_
   p[0x81 + length] = '\r';
 }
 
+void mark_program_broken_off() {
+  dos_state(machine()).ended_abnormally = 1;
+}
+
 void call_break_handler() {
   Registers r;
   try {

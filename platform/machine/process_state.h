@@ -42,6 +42,9 @@ struct SafePointServices {
   void (*describe_tape_wait)(char* text, std::size_t size);
   // After Ctrl+Break: DOS calls the program's handler (int 23h).
   void (*call_break_handler)();
+  // The running program is ended from outside it: DOS marks it broken off, so the files it was
+  // still making are dropped.
+  void (*mark_broken_off)();
   // At a program's end: the memory map takes the adapter's window afresh (the child may have set
   // another mode).
   void (*publish_video_window)();

@@ -66,6 +66,11 @@ void terminate_program(int exit_code) {
   throw ProgramEnded{exit_code & 0xFF};
 }
 
+void break_off_program(int exit_code) {
+  process().services.mark_broken_off();
+  throw ProgramEnded{exit_code & 0xFF};
+}
+
 void set_program_ending(bool ending) {
   process().program_ending = ending;
 }
