@@ -284,6 +284,13 @@ void read_device(Registers& r) {
     r.set_carry(false);
     return;
   }
+  std::vector<uint8_t> data(r.cx);
+  if (const std::optional<std::size_t> got = console_read_redirected(data.data(), data.size())) {
+    copy_to_far(buffer, data.data(), *got);
+    r.ax = static_cast<uint16_t>(*got);
+    r.set_carry(false);
+    return;
+  }
   // The console reads a whole line, as DOS's cooked mode does, ending it with CR LF.
   std::string line = console_read_line(126);
   line += "\r\n";
