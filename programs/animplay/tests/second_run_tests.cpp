@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "disk/intro/lpf_encoder.h"
-#include "platform/machine/connect.h"
+#include "platform/dos/dos_device.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/tape/tape.h"
