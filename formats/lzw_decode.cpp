@@ -22,7 +22,7 @@ struct DecoderState {
 };
 
 constexpr uint16_t kMasks[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
-constexpr uint16_t kTableSize = 4096;
+constexpr uint16_t kTableSize = LzwDecodeTables::kCodes;
 
 // How the image's data came to an end while codes were still being read.
 enum class Fetch { ok, end, failed };
@@ -57,16 +57,6 @@ inline Fetch fetch_data_byte(LzwInput& in, DecoderState& d, uint8_t& byte) {
   if (!read_byte(in, byte)) return in.failed ? Fetch::failed : Fetch::end;
   return Fetch::ok;
 }
-
-// Each code's string, its pixels already mapped, in pieces of eight: the last piece holds the
-// string's last ((length - 1) % 8) + 1 pixels, and `before` is the code of the rest (whole pieces).
-// A string is written from its last piece back, one table step for every eight pixels.
-struct Strings {
-  uint64_t piece[kTableSize];
-  uint16_t before[kTableSize];
-  uint16_t length_less_one[kTableSize];
-};
-Strings strings;
 
 inline void set_pixel(uint64_t& piece, unsigned at, uint8_t pixel) {
   reinterpret_cast<uint8_t*>(&piece)[at] = pixel;
@@ -108,10 +98,6 @@ inline void give_back(const Bits& b, LzwInput& in, DecoderState& d) {
   d.bits_left = static_cast<uint16_t>(b.count % 8);
   d.bit_byte = static_cast<uint32_t>(b.acc & ((1u << d.bits_left) - 1));
 }
-
-// Strings are written where the line goes on, past its end if they are longer: room for the widest
-// line and the longest string after it.
-uint8_t scratch[65535 + kTableSize + 8];
 
 struct Filled {
   Bits bits;
@@ -184,7 +170,8 @@ int stop(LzwInput& in, DecoderState& d, int result, const Stop s) {
 // Hands over every complete line at the start of the scratch area and moves what is left of the
 // last string to its start. Returns the new write position. Each line is copied to the caller's
 // line, which so keeps the last line handed over (the tail of a partial last line shows it).
-uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineWriter& writer) {
+uint8_t* hand_over_lines(uint8_t* scratch, uint8_t* out, uint8_t* line, uint16_t line_width,
+                         LineWriter& writer) {
   if (line_width == 0) return scratch;  // an image without pixels: nothing is kept
   const uint8_t* from = scratch;
   while (out - from >= line_width) {
@@ -200,12 +187,14 @@ uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineW
 // The decoder proper. The table's state lives in locals the compiler can keep in registers (the
 // pixel stores could alias any memory), and goes back to `d` at the end. The entry that the next
 // code defines is filled ahead, so a code for the string being defined is unwound like any other.
-int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, LineWriter& writer) {
+int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, LineWriter& writer,
+           LzwDecodeTables& t) {
   const uint16_t line_width = image.line_width;
   const uint8_t* const pixel_map = image.pixel_map;
-  uint64_t* const piece = strings.piece;
-  uint16_t* const before = strings.before;
-  uint16_t* const length_less_one = strings.length_less_one;
+  uint64_t* const piece = t.piece;
+  uint16_t* const before = t.before;
+  uint16_t* const length_less_one = t.length_less_one;
+  uint8_t* const scratch = t.scratch;
   uint8_t* const line_end = scratch + line_width;
   uint8_t* out = scratch;
 
@@ -255,7 +244,7 @@ int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, 
     if (c > clear_code) return finish(static_cast<int16_t>(c | 0x8000));
     const uint8_t root = pixel_map[c & 0xFF];
     *out++ = root;
-    if (out >= line_end) out = hand_over_lines(out, line, line_width, writer);
+    if (out >= line_end) out = hand_over_lines(scratch, out, line, line_width, writer);
     fill_ahead(c, 1, root);
 
     for (;;) {
@@ -283,7 +272,7 @@ int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, 
         if (next_free < kTableSize) fill_ahead(c, less_one + 1, first);
       }
       if (out >= line_end) [[unlikely]]
-        out = hand_over_lines(out, line, line_width, writer);
+        out = hand_over_lines(scratch, out, line, line_width, writer);
     }
     if (c == end_code) {
       if (out != scratch) {
@@ -298,7 +287,8 @@ int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, 
 
 }  // namespace
 
-int decode_image(LzwInput& input, const LzwImage& image, uint8_t* line, LineWriter& writer) {
+int decode_image(LzwInput& input, const LzwImage& image, uint8_t* line, LineWriter& writer,
+                 LzwDecodeTables& tables) {
   uint8_t m = 0;
   if (!read_byte(input, m)) return input.failed ? kReadFailure : writer.visible_width;
   if (m < 2 || m > 9) return kBadCodeSize;
@@ -307,7 +297,7 @@ int decode_image(LzwInput& input, const LzwImage& image, uint8_t* line, LineWrit
   reset_table(d);
   d.pixels_left = image.line_width;
   if (writer.begin) writer.begin(writer.context);
-  return decode(input, d, image, line, writer);
+  return decode(input, d, image, line, writer, tables);
 }
 
 }  // namespace formats
