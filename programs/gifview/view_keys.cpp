@@ -101,7 +101,7 @@ int view_keys(const char* path, int shown_width) {
   if (pic.slide_show) return 2;
   if (pic.scroll_max < 0) pic.scroll_max = 0;
   int scroll = 0;
-  int full_size = 0;
+  bool full_size = false;
   int result = 0;
   for (;;) {
     int key = read_key();

@@ -116,7 +116,8 @@ Bytes halo_plane(const Bytes& plane, uint8_t after) {
   p.buffer = buffer.data();
   p.size = static_cast<uint32_t>(buffer.size());
   p.sink = {to_bytes, &out};
-  EXPECT_EQ(gifview::halo_pack_plane(p, plane.data(), static_cast<uint32_t>(plane.size()), after), 0);
+  EXPECT_EQ(gifview::halo_pack_plane(p, plane.data(), static_cast<uint32_t>(plane.size()), after),
+            gifview::SaveResult::saved);
   return out;
 }
 
