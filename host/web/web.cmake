@@ -46,7 +46,7 @@ add_executable(bh05 ${web_sources}
   ${CMAKE_SOURCE_DIR}/host/launcher/installed_issue.cpp
   ${CMAKE_SOURCE_DIR}/host/launcher/command_help.cpp
   ${BH_PROGRAM_TABLE}
-  ${CMAKE_SOURCE_DIR}/host/frontend/sdl_view.cpp)
+  ${CMAKE_SOURCE_DIR}/host/frontend/display_shape.cpp)
 target_include_directories(bh05 PRIVATE ${CMAKE_SOURCE_DIR} ${BH_GENERATED_INCLUDE})
 target_link_libraries(bh05 PRIVATE platform issue_programs)
 set(web_link

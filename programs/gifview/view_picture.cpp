@@ -111,7 +111,7 @@ int image_loop(bool to_buffer, LzwWork& work) {
         std::memcpy(pic.saved_palette, pic.palette, sizeof pic.palette);
         load_palette();
       }
-      pic.first_image = 0;
+      pic.first_image = false;
     }
 
     const uint32_t capacity = video_capacity_rows(pitch);
@@ -246,7 +246,7 @@ uint32_t video_capacity_rows(uint32_t pitch) {
 
 int view_picture(const char* path, int action) {
   PictureState& pic = viewer().pic;
-  pic.first_image = 1;
+  pic.first_image = true;
   pic.color_count = 0;
   if (action == kShowBuffer) {
     show_buffered_picture();
