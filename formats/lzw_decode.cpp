@@ -184,6 +184,46 @@ uint8_t* hand_over_lines(uint8_t* scratch, uint8_t* out, uint8_t* line, uint16_t
   return scratch + left;
 }
 
+// Each root's string: its one pixel, through the map.
+void set_roots(LzwDecodeTables& t, unsigned clear_code, const uint8_t* pixel_map) {
+  for (unsigned r = 0; r < clear_code; ++r) {
+    t.piece[r] = 0;
+    set_pixel(t.piece[r], 0, pixel_map[r & 0xFF]);
+    t.length_less_one[r] = 0;
+  }
+}
+
+// Writes the string of `code` (of less_one + 1 pixels) at `out`, piece by piece from its end.
+[[gnu::always_inline]] inline void write_string(uint8_t* out, const uint64_t* piece, const uint16_t* before,
+                                                unsigned code, unsigned less_one) {
+  uint8_t* p = out + (less_one & ~7u);
+  for (;;) {
+    std::memcpy(p, &piece[code], 8);
+    if (p == out) break;
+    p -= 8;
+    code = before[code];
+  }
+}
+
+// The entry the next code defines (`code`), filled ahead from the string of `from` (of `length`
+// pixels, the first `first`): its last pixel stays `first` until the next string's first pixel is
+// known (it is the same when the next code is this entry's own).
+[[gnu::always_inline]] inline void fill_ahead(LzwDecodeTables& t, unsigned code, unsigned from,
+                                              unsigned length, uint8_t first) {
+  const unsigned at = length & 7;
+  t.piece[code] = t.piece[from];
+  t.before[code] = static_cast<uint16_t>(at ? t.before[from] : from);
+  t.length_less_one[code] = static_cast<uint16_t>(length);
+  set_pixel(t.piece[code], at, first);
+}
+
+// At the end code: what there is of a last, partial line goes to the writer.
+void hand_over_last_line(const uint8_t* scratch, const uint8_t* out, uint8_t* line, LineWriter& writer) {
+  if (out == scratch) return;
+  std::memcpy(line, scratch, static_cast<std::size_t>(out - scratch));
+  writer.put_line(writer.context, line);
+}
+
 // The decoder proper. The table's state lives in locals the compiler can keep in registers (the
 // pixel stores could alias any memory), and goes back to `d` at the end. The entry that the next
 // code defines is filled ahead, so a code for the string being defined is unwound like any other.
@@ -201,11 +241,7 @@ int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, 
   const unsigned clear_code = d.clear_code, end_code = d.end_code;
   unsigned code_size = d.code_size, code_limit = d.code_limit, next_free = d.next_free;
   unsigned c = 0;
-  for (unsigned r = 0; r < clear_code; ++r) {
-    piece[r] = 0;
-    set_pixel(piece[r], 0, pixel_map[r & 0xFF]);
-    length_less_one[r] = 0;
-  }
+  set_roots(t, clear_code, pixel_map);
   Bits b = open_run(Bits{}, in, d);
 
   // Every way out; inlined, so that none of the state needs an address.
@@ -217,16 +253,6 @@ int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, 
   const auto fetch_result = [&](Fetch f) __attribute__((always_inline)) {
     b.count = 0;
     return finish(f == Fetch::failed ? kReadFailure : writer.visible_width);
-  };
-  // The entry the next code defines, filled ahead from the string of `from` (of `length` pixels,
-  // the first `first`): its last pixel stays `first` until the next string's first pixel is known
-  // (it is the same when the next code is this entry's own).
-  const auto fill_ahead = [&](unsigned from, unsigned length, uint8_t first) __attribute__((always_inline)) {
-    const unsigned at = length & 7;
-    piece[next_free] = piece[from];
-    before[next_free] = static_cast<uint16_t>(at ? before[from] : from);
-    length_less_one[next_free] = static_cast<uint16_t>(length);
-    set_pixel(piece[next_free], at, first);
   };
 
   if (Fetch f = take_code(b, in, d, code_size, c); f != Fetch::ok) return fetch_result(f);
@@ -245,22 +271,15 @@ int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, 
     const uint8_t root = pixel_map[c & 0xFF];
     *out++ = root;
     if (out >= line_end) out = hand_over_lines(scratch, out, line, line_width, writer);
-    fill_ahead(c, 1, root);
+    fill_ahead(t, next_free, c, 1, root);
 
     for (;;) {
       if (Fetch f = take_code(b, in, d, code_size, c); f != Fetch::ok) return fetch_result(f);
       if (c > next_free || c - clear_code <= 1) [[unlikely]]
         break;
-      // A root or a string of the table, piece by piece from its end.
+      // A root or a string of the table.
       const unsigned less_one = length_less_one[c];
-      uint8_t* p = out + (less_one & ~7u);
-      unsigned code = c;
-      for (;;) {
-        std::memcpy(p, &piece[code], 8);
-        if (p == out) break;
-        p -= 8;
-        code = before[code];
-      }
+      write_string(out, piece, before, c, less_one);
       const uint8_t first = *out;
       out += less_one + 1;
       if (next_free < kTableSize) {
@@ -269,16 +288,13 @@ int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, 
           code_limit *= 2;
           ++code_size;
         }
-        if (next_free < kTableSize) fill_ahead(c, less_one + 1, first);
+        if (next_free < kTableSize) fill_ahead(t, next_free, c, less_one + 1, first);
       }
       if (out >= line_end) [[unlikely]]
         out = hand_over_lines(scratch, out, line, line_width, writer);
     }
     if (c == end_code) {
-      if (out != scratch) {
-        std::memcpy(line, scratch, static_cast<std::size_t>(out - scratch));
-        writer.put_line(writer.context, line);
-      }
+      hand_over_last_line(scratch, out, line, writer);
       return finish(writer.visible_width);
     }
     if (c != clear_code) return finish(static_cast<int16_t>(c | 0x8000));  // beyond the table
