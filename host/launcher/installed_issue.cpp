@@ -47,7 +47,7 @@ std::string next_printout_path(const fs::path& folder) {
 
 bool is_disk(const fs::path& folder) {
   std::error_code ec;
-  return fs::exists(folder / "boot", ec);
+  return fs::exists(folder / "boot.exe", ec);
 }
 
 // What the stamp keeps of a disk: its folder and each entry's name, size and time of change, in
@@ -205,7 +205,7 @@ std::optional<int> prepare_issue_command(std::vector<std::string>& words) {
     }
   }
   if (auto error = issue_launcher_words(words)) {
-    std::fprintf(stderr, "byte-herald: %s\n%s", error->c_str(), issue_usage().data());
+    std::fprintf(stderr, "byte-herald: %s (byte-herald --help tells more)\n", error->c_str());
     return 2;
   }
   return std::nullopt;

@@ -80,7 +80,9 @@ std::string_view options_usage() {
          "  --timeout=SECONDS             machine-time limit (exit code 124)\n"
          "  --fail-disk=RULE[,RULE...]    injected disk errors: read:N, write:N (the N-th of the session),\n"
          "                                read:NAME, write:NAME (every one of that file), full:N (the disk\n"
-         "                                fills after N bytes), kill:N (SIGKILL at the N-th write)\n"
+         "                                fills after N bytes), kill:N (SIGKILL at the N-th write),\n"
+         "                                hold:N (the N-th write waits for the machine's end), stray:N\n"
+         "                                (a stray access at it), no-tmpfile (no files of no name)\n"
          "  --frames=log|DIR              a frame event at every retrace that shows a new picture (and\n"
          "                                DIR/frame_NNNNN.png of it)\n"
          "  --console=stdout|screen       the programs' console text also to standard output (the default\n"
@@ -147,8 +149,10 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
       const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
       const std::string dir = value.substr(2);
       std::error_code ec;
-      if (!std::filesystem::is_directory(dir, ec))
+      if (!std::filesystem::exists(dir, ec))
         return "the folder for drive " + std::string(1, letter) + ": does not exist: " + dir;
+      if (!std::filesystem::is_directory(dir, ec))
+        return "drive " + std::string(1, letter) + ": maps folders only, and " + dir + " is not one";
       for (auto& d : options.drives) {
         if (d.letter == letter) return "drive " + std::string(1, letter) + ": is mapped twice";
       }
