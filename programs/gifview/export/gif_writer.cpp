@@ -118,7 +118,7 @@ SaveResult write_gif(char* name, bool interlaced) {
     ChunkedRows rows;
     // A planar screen's pixels have four bits: with a table of 16 nothing needs masking.
     const bool within_table = !pic.vga_mode_selected && picture.bits >= 4;
-    rows.mask = within_table ? 0xFF : static_cast<uint8_t>((1u << picture.bits) - 1);
+    rows.mask = static_cast<uint8_t>(within_table ? 0xFFu : (1u << picture.bits) - 1);
     rows.line = writer_lines().masked_line;
     formats::LzwEncoder e;
     e.tables = tables;
