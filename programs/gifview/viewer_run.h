@@ -50,7 +50,9 @@ inline WriterLines& writer_lines() {
 // writes before it reads) rather than at each image.
 inline formats::LzwDecodeTables& decode_tables() {
   ViewerRun& run = viewer();
-  if (!run.decode_tables) run.decode_tables = std::make_unique_for_overwrite<formats::LzwDecodeTables>();
+  // `new` without braces leaves the tables unwritten (the page's C++ library has no
+  // make_unique_for_overwrite).
+  if (!run.decode_tables) run.decode_tables.reset(new formats::LzwDecodeTables);
   return *run.decode_tables;
 }
 
