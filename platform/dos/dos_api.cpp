@@ -7,6 +7,7 @@
 
 #include "formats/byte_order.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_state.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 

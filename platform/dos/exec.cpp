@@ -18,10 +18,11 @@
 #include "platform/dos/arena.h"
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_device.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/events.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -39,7 +40,7 @@ std::string start_details(std::string_view name, std::string_view tail) {
 }
 
 void hand_off(const ProgramBlocks& blocks, std::string_view tail) {
-  DosState& dos = machine().dos;
+  DosState& dos = dos_state(machine());
   dos.exec_pending = 1;
   dos.exec_psp = blocks.psp;
   dos.exec_environment = blocks.environment;
@@ -52,7 +53,7 @@ void hand_off(const ProgramBlocks& blocks, std::string_view tail) {
 // and how it ended are what function 4Dh answers next.
 void clean_up_after(uint8_t level, uint16_t psp, int code) {
   MachineState& m = machine();
-  DosState& dos = m.dos;
+  DosState& dos = dos_state(m);
   dos.exec_pending = 0;
   if (dos.program_count > level) dos.program_count = level;
   arena_free_owned(m.memory, dos, psp);
@@ -66,7 +67,7 @@ void clean_up_after(uint8_t level, uint16_t psp, int code) {
 uint16_t run_interpreter_here(std::string_view name, std::string_view tail, int& exit_code) {
   ProgramBlocks blocks;
   if (allocate_program_blocks(name, kInterpreterParagraphs, blocks) != kDosOk) return kDosNoMemory;
-  DosState& dos = machine().dos;
+  DosState& dos = dos_state(machine());
   const uint8_t level = dos.program_count;
   hand_off(blocks, tail);
   std::string shell_name(name);
@@ -104,7 +105,7 @@ uint16_t exec_module(const ProgramModule& module, const std::string& dos_path, s
                      std::string_view tail, int& exit_code) {
   ProgramBlocks blocks;
   if (allocate_program_blocks(dos_path, kImageParagraphs, blocks) != kDosOk) return kDosNoMemory;
-  DosState& dos = machine().dos;
+  DosState& dos = dos_state(machine());
   const uint8_t level = dos.program_count;
   hand_off(blocks, tail);
   log_event("start", start_details(shown_name, tail));
@@ -137,7 +138,7 @@ int run_program_module(const ProgramModule& module, const std::vector<std::strin
     // A fault of the host under the program (memory, say) ends it as a crash ended a DOS program:
     // its parent goes on.
     say_on_stderr("pc: " + std::string(module.name) + " ended by an error: " + e.what() + "\n");
-    machine().dos.ended_abnormally = 1;
+    dos_state(machine()).ended_abnormally = 1;
     code = 255;
   }
   set_program_ending(true);
@@ -171,7 +172,7 @@ uint16_t exec_service(std::string_view dos_name, std::string_view tail, int& exi
   if (is_interpreter_name(dos_name)) return run_interpreter_here(dos_name, tail, exit_code);
   HostPath found;
   DosPath parsed;
-  if (const uint16_t error = resolve_dos_path(machine().dos, dos_name, found, &parsed)) return error;
+  if (const uint16_t error = resolve_dos_path(dos_state(machine()), dos_name, found, &parsed)) return error;
   if (!found.exists || !found.is_regular) return kDosFileNotFound;
   const ProgramModule* module = program_file_module(found.host);
   if (module == nullptr) return kDosInvalidFormat;  // no module of ours (a host executable is never run)
@@ -179,7 +180,7 @@ uint16_t exec_service(std::string_view dos_name, std::string_view tail, int& exi
 }
 
 std::string first_program_dos_path(const std::string& host_path) {
-  const DosState& dos = machine().dos;
+  const DosState& dos = dos_state(machine());
   const std::size_t slash = host_path.rfind('/');
   const std::string base = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
   std::string dos_path = "C:\\" + base;

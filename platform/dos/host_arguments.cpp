@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/events.h"
 

@@ -16,6 +16,7 @@
 #include "platform/machine/idle.h"
 #include "platform/machine/machine.h"
 #include "platform/tape/snapshots.h"
+#include "platform/tape/tape_state.h"
 
 namespace pc {
 namespace {
@@ -194,11 +195,11 @@ void deliver_key(MachineState& m, const TapeToken& t) {
     keyboard_push(static_cast<uint16_t>(t.a));
   }
   m.idle.idle_run = 0;
-  log_event("key", token_text(m.tape, t));
+  log_event("key", token_text(tape_state(m), t));
 }
 
 bool take_snapshot(const MachineState& m, const TapeToken& t) {
-  const std::string path = token_text(m.tape, t);
+  const std::string path = token_text(tape_state(m), t);
   switch (t.op) {
     case TapeOp::text_shot:
       return write_text_snapshot(m, path);
@@ -255,11 +256,17 @@ std::optional<PrinterStatus> printer_state(std::string_view state) {
 
 }  // namespace
 
+void reset_tape(MachineState& m, const MachineOptions&) {
+  make_layer_state<TapeState>(m.tape);  // empty: the large pool stays as the fresh region has it
+}
+
+const Device kKeyTape{"key tape", reset_tape, nullptr, nullptr};
+
 std::optional<std::string> load_tape(MachineState& m, std::string_view text, const std::string& base_dir) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark
   std::vector<Word> words;
   if (auto error = split_words(text, words)) return error;
-  TapeState& tape = m.tape;
+  TapeState& tape = tape_state(m);
   tape.count = 0;
   tape.next = 0;
   tape.string_used = 1;
@@ -324,7 +331,7 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
 }
 
 void describe_tape_wait(char* text, std::size_t size) {
-  const TapeState& tape = machine().tape;
+  const TapeState& tape = tape_state(machine());
   if (size == 0) return;
   text[0] = 0;
   if (tape.next >= tape.count) return;
@@ -374,13 +381,13 @@ void describe_tape_wait(char* text, std::size_t size) {
 }
 
 bool tape_finished() {
-  const TapeState& tape = machine().tape;
+  const TapeState& tape = tape_state(machine());
   return tape.next >= tape.count;
 }
 
 uint64_t tape_next_deadline(uint64_t now) {
   MachineState& m = machine();
-  const TapeState& tape = m.tape;
+  const TapeState& tape = tape_state(m);
   if (tape.next >= tape.count) return kNever;
   const TapeToken& t = tape.tokens[tape.next];
   const uint64_t idle_at = m.idle.idle_run ? m.idle.idle_since + clocks_from_ms(50) : kNever;
@@ -403,7 +410,7 @@ uint64_t tape_next_deadline(uint64_t now) {
 
 void tape_step(uint64_t now) {
   MachineState& m = machine();
-  TapeState& tape = m.tape;
+  TapeState& tape = tape_state(m);
   while (tape.next < tape.count) {
     const TapeToken& t = tape.tokens[tape.next];
     switch (t.op) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/host_arguments.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "disk/intro/lpf_encoder.h"
+#include "platform/dos/dos_device.h"
 #include "platform/dos/exec.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/tape/tape.h"

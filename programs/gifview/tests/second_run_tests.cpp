@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_device.h"
 #include "platform/dos/exec.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/tape/tape.h"
