@@ -2,7 +2,9 @@
 // The one port between the machine and its front ends, in the manner of a game engine's backend
 // interface: a frame source (the change counter and a render into a buffer), an input sink (keys,
 // the break key, the mouse with its range, the printer's state, quitting) and an audio pull. A
-// front end includes this and nothing else of the machine.
+// front end reaches the machine's state through this alone; besides it, it reads only the kinds
+// the machine's options name (machine/options.h: DisplayKind), the folder of the executable
+// (machine/program_folder.h, where the window's module lies) and the code page (cp437.h).
 #pragma once
 
 #include <cstdint>

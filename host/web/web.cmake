@@ -45,9 +45,9 @@ add_executable(bh05 ${web_sources}
   ${CMAKE_SOURCE_DIR}/host/launcher/session.cpp
   ${CMAKE_SOURCE_DIR}/host/launcher/installed_issue.cpp
   ${CMAKE_SOURCE_DIR}/host/launcher/command_help.cpp
-  ${CMAKE_SOURCE_DIR}/host/launcher/issue_programs.cpp
-  ${CMAKE_SOURCE_DIR}/host/frontend/sdl_view.cpp)
-target_include_directories(bh05 PRIVATE ${CMAKE_SOURCE_DIR})
+  ${BH_PROGRAM_TABLE}
+  ${CMAKE_SOURCE_DIR}/host/frontend/display_shape.cpp)
+target_include_directories(bh05 PRIVATE ${CMAKE_SOURCE_DIR} ${BH_GENERATED_INCLUDE})
 target_link_libraries(bh05 PRIVATE platform issue_programs)
 set(web_link
   --no-entry

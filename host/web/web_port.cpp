@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/frontend/sdl_view.h"
+#include "host/frontend/display_shape.h"
 #include "host/launcher/issue_programs.h"
 #include "host/launcher/launcher.h"
 #include "host/web/web_keys.h"
@@ -178,7 +178,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_text() {
 EMSCRIPTEN_KEEPALIVE const int32_t* web_layout(int box_width, int box_height, int picture_width,
                                                int picture_height) {
   static int32_t out[6];
-  const pc::SdlRect r = pc::display_rect(box_width, box_height);
+  const pc::ViewRect r = pc::display_rect(box_width, box_height);
   const pc::WholeFactors f = pc::whole_factors(picture_width, picture_height, r);
   out[0] = r.x, out[1] = r.y, out[2] = r.w, out[3] = r.h, out[4] = f.x, out[5] = f.y;
   return out;

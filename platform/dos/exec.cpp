@@ -49,14 +49,19 @@ void hand_off(const ProgramBlocks& blocks, std::string_view tail) {
   std::memcpy(dos.exec_tail, tail.data(), std::min<std::size_t>(tail.size(), 126));
 }
 
-// After a child: the programs above this level are gone, and so is what they held.
-void clean_up_after(uint8_t level, uint16_t psp) {
+// After a child: the programs above this level are gone, and so is what they held. Its exit code
+// and how it ended are what function 4Dh answers next.
+void clean_up_after(uint8_t level, uint16_t psp, int code) {
   MachineState& m = machine();
   DosState& dos = dos_state(m);
   dos.exec_pending = 0;
   if (dos.program_count > level) dos.program_count = level;
   arena_free_owned(m.memory, dos, psp);
   arena_free_orphans(m.memory, dos);
+  log_event("exit", std::to_string(code));
+  dos.last_exit_code = static_cast<uint8_t>(code);
+  dos.last_exit_type = dos.ending_type;
+  dos.ending_type = 0;
 }
 
 uint16_t run_interpreter_here(std::string_view name, std::string_view tail, int& exit_code) {
@@ -84,11 +89,7 @@ uint16_t run_interpreter_here(std::string_view name, std::string_view tail, int&
     code = ended.exit_code;  // Ctrl-Break or a critical abort ends the interpreter, not its caller
   }
   dos_leave_program(code);
-  clean_up_after(level, blocks.psp);
-  log_event("exit", std::to_string(code));
-  dos.last_exit_code = static_cast<uint8_t>(code);
-  dos.last_exit_type = dos.ending_type;
-  dos.ending_type = 0;
+  clean_up_after(level, blocks.psp, code);
   exit_code = code;
   return kDosOk;
 }
@@ -108,13 +109,8 @@ uint16_t exec_module(const ProgramModule& module, const std::string& dos_path, s
   const uint8_t level = dos.program_count;
   hand_off(blocks, tail);
   log_event("start", start_details(shown_name, tail));
-  const int code = run_child_module(module, dos_path, tail);
-  clean_up_after(level, blocks.psp);
-  log_event("exit", std::to_string(code));
-  dos.last_exit_code = static_cast<uint8_t>(code);
-  dos.last_exit_type = dos.ending_type;
-  dos.ending_type = 0;
-  exit_code = code;
+  exit_code = run_child_module(module, dos_path, tail);
+  clean_up_after(level, blocks.psp, exit_code);
   return kDosOk;
 }
 
@@ -179,7 +175,7 @@ uint16_t exec_service(std::string_view dos_name, std::string_view tail, int& exi
   if (const uint16_t error = resolve_dos_path(dos_state(machine()), dos_name, found, &parsed)) return error;
   if (!found.exists || !found.is_regular) return kDosFileNotFound;
   const ProgramModule* module = program_file_module(found.host);
-  if (module == nullptr) return 11;  // invalid format: no module of ours (a host executable is never run)
+  if (module == nullptr) return kDosInvalidFormat;  // no module of ours (a host executable is never run)
   return exec_module(*module, dos_path_text(parsed), dos_name, tail, exit_code);
 }
 

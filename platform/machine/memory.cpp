@@ -112,8 +112,8 @@ void pokeb(uint16_t segment, uint16_t offset, uint8_t value) {
 }
 void poke(uint16_t segment, uint16_t offset, uint16_t value) {
   const FarPtr p = MK_FP(segment, offset);
-  p.write(0, value & 0xFF);
-  p.write(1, value >> 8);
+  p.write(0, static_cast<uint8_t>(value & 0xFF));
+  p.write(1, static_cast<uint8_t>(value >> 8));
 }
 
 namespace {

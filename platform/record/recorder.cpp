@@ -56,7 +56,7 @@ void close_recording_fd() {
 }
 
 uint64_t centiseconds(uint64_t clock) {
-  return (static_cast<unsigned __int128>(clock) * 100 + kPitHz / 2) / kPitHz;
+  return static_cast<uint64_t>((static_cast<unsigned __int128>(clock) * 100 + kPitHz / 2) / kPitHz);
 }
 
 bool write_at(int fd, const uint8_t* bytes, size_t count, uint64_t offset) {

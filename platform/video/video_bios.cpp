@@ -111,7 +111,7 @@ void font_information(MachineState& m, Registers& r) {
       offset = video_rom::kFont8x16;
       break;
     default:
-      offset = rom_font8(m, video_state(m).char_height) - &m.memory[video_rom::kBase];
+      offset = static_cast<uint16_t>(rom_font8(m, video_state(m).char_height) - &m.memory[video_rom::kBase]);
       break;
   }
   r.es = video_rom::kSegment;
@@ -201,7 +201,7 @@ void cga_palette(MachineState& m, uint8_t which, uint8_t colour) {
 
 void program_cursor_shape(MachineState& m, uint16_t shape) {
   VideoState& v = video_state(m);
-  uint8_t start = shape >> 8, end = shape & 0x1F;
+  uint8_t start = static_cast<uint8_t>(shape >> 8), end = static_cast<uint8_t>(shape & 0x1F);
   const uint8_t hidden = start & 0x20;
   start &= 0x1F;
   // Cursor emulation: shapes given for the CGA's 8-line cell are moved to the mode's cell.

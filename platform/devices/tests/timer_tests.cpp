@@ -25,8 +25,8 @@ class TimerChips : public ::testing::Test {
   void program(uint8_t control, uint16_t count, uint64_t at) {
     pit_write(*m, 0x43, control, at);
     const uint8_t access = (control >> 4) & 3;
-    if (access != 2) pit_write(*m, 0x40, count & 0xFF, at);
-    if (access != 1) pit_write(*m, 0x40, count >> 8, at);
+    if (access != 2) pit_write(*m, 0x40, static_cast<uint8_t>(count & 0xFF), at);
+    if (access != 1) pit_write(*m, 0x40, static_cast<uint8_t>(count >> 8), at);
   }
   uint16_t latch_and_read(uint64_t at) {
     pit_write(*m, 0x43, 0x00, at);

@@ -79,7 +79,9 @@ class Exec : public DosMachine {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
-  static unsigned largest_of(const std::string& line) { return std::stoul(line.substr(line.find('=') + 1)); }
+  static unsigned largest_of(const std::string& line) {
+    return static_cast<unsigned>(std::stoul(line.substr(line.find('=') + 1)));
+  }
   static uint16_t largest_free() {
     uint16_t segment = 0, largest = 0;
     dos_allocate(0xFFFF, segment, largest);

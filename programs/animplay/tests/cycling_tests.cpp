@@ -82,9 +82,9 @@ TEST_F(Cycling, WantedOnlyWithTheFlagAndAMovingRange) {
 }
 
 TEST(DisplayCheck, VgaAndMcgaClassesPass) {
-  for (uint8_t bl : {0x07, 0x08, 0x0B, 0x0C})
+  for (uint8_t bl : std::initializer_list<uint8_t>{0x07, 0x08, 0x0B, 0x0C})
     EXPECT_TRUE(animplay::display_code_supported(0x1A, bl)) << int(bl);
-  for (uint8_t bl : {0x01, 0x02, 0x04, 0x05})
+  for (uint8_t bl : std::initializer_list<uint8_t>{0x01, 0x02, 0x04, 0x05})
     EXPECT_FALSE(animplay::display_code_supported(0x1A, bl)) << int(bl);
   EXPECT_FALSE(animplay::display_code_supported(0x00, 0x08));
 }
