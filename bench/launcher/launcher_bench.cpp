@@ -53,7 +53,7 @@ Run run(const std::vector<std::string>& words, const std::string& folder) {
   wait4(pid, &status, 0, &usage);
   result.wall_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  result.peak_mb = usage.ru_maxrss / 1024.0;
+  result.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

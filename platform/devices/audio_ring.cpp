@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/devices/audio_state.h"
+#include "platform/devices/devices_state.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 
@@ -61,15 +62,15 @@ void audio_ring_drop(AudioState& audio) {
 }
 
 bool sound_available() {
-  return machine().devices.audio.sound_available.load(std::memory_order_acquire) != 0;
+  return devices_state(machine()).audio.sound_available.load(std::memory_order_acquire) != 0;
 }
 
 void sound_play(bool on) {
-  machine().devices.audio.active.store(on ? 1 : 0, std::memory_order_release);
+  devices_state(machine()).audio.active.store(on ? 1 : 0, std::memory_order_release);
 }
 
 uint32_t sound_write(const int16_t* frames, uint32_t count) {
-  return audio_ring_write(machine().devices.audio, frames, count);
+  return audio_ring_write(devices_state(machine()).audio, frames, count);
 }
 
 static_assert(kSoundRate == kAudioRate);

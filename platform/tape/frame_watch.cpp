@@ -8,6 +8,7 @@
 // decides whether it is new (a fast hash); a writer thread of the process hashes it for the log
 // line and writes the line and the PNG file, stamped with the retrace's own time. In virtual time
 // nothing waits on the host, and the watch does it all at once, in order with the other events.
+// The page has no threads: there the writer writes each look as it is posted, on the one thread.
 #include "platform/tape/frame_watch.h"
 
 #include <cerrno>
@@ -21,16 +22,23 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/machine.h"
 #include "platform/tape/snapshots.h"
+#include "platform/video/display.h"
 #include "platform/video/renderer.h"
 #include "platform/video/retrace.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kWriterThread = false;
+#else
+constexpr bool kWriterThread = true;
+#endif
 
 constexpr uint64_t kFnvBasis = 0xCBF29CE484222325ull, kFnvPrime = 0x100000001B3ull;
 
@@ -72,22 +80,16 @@ struct Look {
 };
 
 bool take_indices(const MachineState& m, Look& look) {
-  const VideoState& v = m.video;
-  if (v.kind != VideoKind::packed256) return false;
-  const uint32_t start = (static_cast<uint32_t>(v.crtc[0x0C]) << 8 | v.crtc[0x0D]) * 4;
-  const uint32_t length = static_cast<uint32_t>(v.width) * v.height;
-  if (start + length > v.memory_size) return false;
-  look.indices.assign(&v.vram[start], &v.vram[start] + length);
+  const uint8_t* shown = shown_packed_pixels(m);
+  if (shown == nullptr) return false;
+  const VideoState& v = video_state(m);
+  look.indices.assign(shown, shown + static_cast<std::size_t>(v.width) * v.height);
   return true;
-}
-
-bool indices_are_picture(const MachineState& m) {
-  return m.video.crtc[0x13] * 8u == m.video.width && !display_blanked(m);
 }
 
 void take_look(const MachineState& m, Look& look, bool with_png) {
   look.indexed = take_indices(m, look);
-  look.drawn = !look.indexed || (with_png && !indices_are_picture(m));
+  look.drawn = !look.indexed || (with_png && !packed_pixels_are_picture(m));
   if (look.drawn) render_display(m, look.picture, true);
   if (with_png && !look.drawn) packed_colours(m, look.colours);
 }
@@ -156,6 +158,10 @@ class LookWriter {
   }
 
   void post(Look look, const char* dir) {
+    if (!kWriterThread) {
+      write_now(look, dir);
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
@@ -166,6 +172,13 @@ class LookWriter {
   }
 
  private:
+  void write_now(Look& look, const std::string& dir) {
+    write_look(look);
+    if (!dir.empty()) write_look_png(look, dir, look.width, look.height);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.size() < 4) spare_.push_back(std::move(look));
+  }
+
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -176,11 +189,9 @@ class LookWriter {
       writing_ = true;
       const std::string dir = dir_;
       lock.unlock();
-      write_look(look);
-      if (!dir.empty()) write_look_png(look, dir, look.width, look.height);
+      write_now(look, dir);
       lock.lock();
       writing_ = false;
-      if (spare_.size() < 4) spare_.push_back(std::move(look));
       idle_.notify_all();
     }
   }
@@ -214,10 +225,10 @@ void frame_watch_step(uint64_t now) {
   MachineState& m = machine();
   FrameWatchState& w = m.watch;
   if (!w.on || now < w.next_clock) return;
-  const uint64_t n = frame_index_at(m.video, now);
-  w.next_clock = frame_start(m.video, n + 1);
-  if (w.seen && w.generation == m.video.generation) return;
-  w.generation = m.video.generation;
+  const uint64_t n = frame_index_at(video_state(m), now);
+  w.next_clock = frame_start(video_state(m), n + 1);
+  if (w.seen && w.generation == m.flags.picture_generation) return;
+  w.generation = m.flags.picture_generation;
 
   const bool deferred = !clock_is_virtual();
   const bool with_png = w.shots_dir[0] != 0;
@@ -226,7 +237,8 @@ void frame_watch_step(uint64_t now) {
   std::size_t size = 0;
   const uint8_t* shown = bytes_of(look, size);
   const uint64_t pixels = deferred ? quick_hash(shown, size) : fnv(shown, size);
-  const uint32_t dac = static_cast<uint32_t>(fnv(&m.video.dac[0][0], sizeof m.video.dac));
+  const std::span<const uint8_t, 768> colours = dac_colours(m);
+  const uint32_t dac = static_cast<uint32_t>(fnv(colours.data(), colours.size()));
   if (w.seen && pixels == w.pixels && dac == w.dac) return;
   w.seen = 1;
   w.pixels = pixels;
@@ -235,8 +247,8 @@ void frame_watch_step(uint64_t now) {
   look.clock = now;
   look.number = w.count++;
   look.dac = dac;
-  look.width = m.video.width;
-  look.height = m.video.height;
+  look.width = video_state(m).width;
+  look.height = video_state(m).height;
   if (deferred) {
     writer().post(std::move(look), w.shots_dir);
     return;
@@ -248,5 +260,7 @@ void frame_watch_step(uint64_t now) {
     write_png_snapshot(m, std::string(w.shots_dir) + name);
   }
 }
+
+const Device kFrameWatch{"frame watch", nullptr, nullptr, frame_watch_finish};
 
 }  // namespace pc
