@@ -242,6 +242,7 @@ LpfBytes encode_delta(const LpfFrame& from, const LpfFrame& to, CodeCounts* coun
 
 LpfBytes delta_body(const LpfBytes& codes) {
   LpfBytes body;
+  body.reserve(2 + codes.size());
   put16(body, 1);
   body.insert(body.end(), codes.begin(), codes.end());
   return body;
@@ -249,6 +250,7 @@ LpfBytes delta_body(const LpfBytes& codes) {
 
 LpfBytes whole_frame_body(const LpfFrame& frame) {
   LpfBytes body;
+  body.reserve(2 + frame.size());
   put16(body, 0);
   body.insert(body.end(), frame.begin(), frame.end());
   return body;
@@ -256,6 +258,7 @@ LpfBytes whole_frame_body(const LpfFrame& frame) {
 
 LpfBytes make_record(const LpfBytes& body, const LpfBytes& extra) {
   LpfBytes r;
+  r.reserve(5 + extra.size() + body.size());
   r.push_back(kRecordIdentifier);
   if (extra.empty()) {
     r.push_back(0);

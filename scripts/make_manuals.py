@@ -147,8 +147,15 @@ def roff_page(source, version):
     return "\n".join(out) + "\n"
 
 
-def write_page(source_path, out_path, version):
-    page = roff_page(Path(source_path).read_text(encoding="utf-8"), version)
+# Where the pages name the installed disk: /usr, as the Debian package installs it, unless the
+# install goes to another prefix.
+INSTALLED_SHARE = "/usr/share/byte-herald"
+
+
+def write_page(source_path, out_path, version, prefix="/usr"):
+    text = Path(source_path).read_text(encoding="utf-8")
+    text = text.replace(INSTALLED_SHARE, prefix.rstrip("/") + "/share/byte-herald")
+    page = roff_page(text, version)
     Path(out_path).write_text(page, encoding="utf-8")
     # Compressed at the highest level with neither a name nor a time in the header, so every
     # build makes the same bytes.
@@ -177,8 +184,8 @@ def long_options(text):
 
 
 def main(argv):
-    if len(argv) == 5 and argv[1] == "man":
-        write_page(argv[2], argv[3], argv[4])
+    if len(argv) in (5, 6) and argv[1] == "man":
+        write_page(argv[2], argv[3], argv[4], *argv[5:])
         return 0
     if len(argv) == 4 and argv[1] in ("readme", "check"):
         readme = Path(argv[2]).read_text(encoding="utf-8")

@@ -83,6 +83,8 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   printf '%-18s skipped (installs a package; run as root)\n' test-system
 fi
+# A user's build (Release, -O3) with GCC, installed right after ./run's targets.
+stage release-gcc scripts/release_build.sh g++
 stage fuzz fuzz_briefly
 echo "all stages passed"
 echo "total: $passed_all passed, 0 failed"

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/machine/options.h"
 
@@ -24,6 +26,8 @@ void run_sdl_frontend(const std::atomic<bool>& finished);
 // Whether an SDL display / a terminal can be used, and the front end `auto` chooses (the window
 // with a display, else the terminal; the page's own in the page).
 bool sdl_display_available();
+// Why no window can be opened (SDL's own reason), or nothing when one can.
+std::optional<std::string> sdl_display_problem();
 bool tty_available();
 DisplayKind automatic_display();
 

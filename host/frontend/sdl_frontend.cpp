@@ -606,7 +606,22 @@ extern "C" bool bh_sdl_display_available() {
   pc::keep_signals_from_sdl();
   // Kept open when it works: the window comes next, and opening it then, while the program
   // starts, would race the program's child processes for libdbus's start-up pipe.
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // With no display SDL falls back to drivers that show nothing; only asked for by name are they
+  // a window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      (asked == nullptr || std::strcmp(asked, driver) != 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetError("no display to open it on (DISPLAY and WAYLAND_DISPLAY name none that SDL can reach)");
+    return false;
+  }
+  return true;
+}
+
+extern "C" const char* bh_sdl_display_error() {
+  return SDL_GetError();
 }
 
 extern "C" void bh_run_sdl_frontend(const std::atomic<bool>* finished) {
@@ -614,6 +629,7 @@ extern "C" void bh_run_sdl_frontend(const std::atomic<bool>* finished) {
   keep_signals_from_sdl();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "pc: cannot open a window: %s\n", SDL_GetError());
+    host::request_quit(2);
     frontend_ready();
     run_none_frontend(*finished);
     return;
@@ -623,7 +639,10 @@ extern "C" void bh_run_sdl_frontend(const std::atomic<bool>* finished) {
     if (window.open()) {
       window.run(*finished);
     } else {
-      std::fprintf(stderr, "pc: cannot open a window: %s\n", SDL_GetError());
+      // Nobody would see the machine: it ends, as a launcher that cannot start its window does.
+      const char* why = SDL_GetError();
+      std::fprintf(stderr, "pc: cannot open a window: %s\n", *why != '\0' ? why : "SDL gives no reason");
+      host::request_quit(2);
       frontend_ready();
       run_none_frontend(*finished);
     }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "host/frontend/frontend.h"
@@ -16,14 +17,24 @@ namespace pc {
 namespace {
 
 using DisplayAvailable = bool (*)();
+using DisplayError = const char* (*)();
 using RunWindow = void (*)(const std::atomic<bool>*);
 
-// The module, opened once; nullptr (with the reason printed) when it cannot be.
+// Why the module could not be opened (empty while it could).
+std::string& module_error() {
+  static std::string error;
+  return error;
+}
+
+// The module, opened once; nullptr (with the reason kept) when it cannot be.
 void* sdl_module() {
   static void* module = [] {
     const std::string path = program_folder() + "/bh_sdl_frontend.so";
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) std::fprintf(stderr, "pc: cannot open a window: %s\n", dlerror());
+    if (handle == nullptr) {
+      const char* why = dlerror();
+      module_error() = why != nullptr ? why : "the window's module " + path + " cannot be loaded";
+    }
     return handle;
   }();
   return module;
@@ -37,12 +48,22 @@ Entry sdl_entry(const char* name) {
 
 }  // namespace
 
+std::optional<std::string> sdl_display_problem() {
+  const auto available = sdl_entry<DisplayAvailable>("bh_sdl_display_available");
+  if (available == nullptr)
+    return module_error().empty() ? "the window's module is incomplete" : module_error();
+  if (available()) return std::nullopt;
+  const auto error = sdl_entry<DisplayError>("bh_sdl_display_error");
+  const char* why = error != nullptr ? error() : nullptr;
+  return why != nullptr && *why != '\0' ? std::string(why) : std::string("SDL gives no reason");
+}
+
 bool sdl_display_available() {
+  // Without a display named there is nothing to try, and no need to load SDL to learn it.
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
-  const auto available = sdl_entry<DisplayAvailable>("bh_sdl_display_available");
-  return available != nullptr && available();
+  return !sdl_display_problem();
 }
 
 void run_sdl_frontend(const std::atomic<bool>& finished) {

@@ -205,7 +205,7 @@ std::optional<int> prepare_issue_command(std::vector<std::string>& words) {
     }
   }
   if (auto error = issue_launcher_words(words)) {
-    std::fprintf(stderr, "byte-herald: %s\n%s", error->c_str(), issue_usage().data());
+    std::fprintf(stderr, "byte-herald: %s (byte-herald --help tells more)\n", error->c_str());
     return 2;
   }
   return std::nullopt;

@@ -104,7 +104,7 @@ int launch(const std::vector<std::string>& words) {
   MachineOptions options;
   std::size_t first_operand = 0;
   if (auto error = parse_options(words, options, first_operand)) {
-    std::fprintf(stderr, "pc: %s\n%s", error->c_str(), options_usage().data());
+    std::fprintf(stderr, "pc: %s (pc --help lists the options)\n", error->c_str());
     return 2;
   }
   if (auto error = start_session(options)) {

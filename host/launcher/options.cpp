@@ -147,8 +147,10 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
       const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
       const std::string dir = value.substr(2);
       std::error_code ec;
-      if (!std::filesystem::is_directory(dir, ec))
+      if (!std::filesystem::exists(dir, ec))
         return "the folder for drive " + std::string(1, letter) + ": does not exist: " + dir;
+      if (!std::filesystem::is_directory(dir, ec))
+        return "drive " + std::string(1, letter) + ": maps folders only, and " + dir + " is not one";
       for (auto& d : options.drives) {
         if (d.letter == letter) return "drive " + std::string(1, letter) + ": is mapped twice";
       }

@@ -73,6 +73,10 @@ std::optional<std::string> start_session(MachineOptions& options) {
     if (auto error = read_tape_file(options.keys_file, tape_text)) return error;
   }
   if (options.display == DisplayKind::automatic) options.display = automatic_display();
+  // A window asked for that cannot open: say why at once rather than run unseen.
+  if (options.display == DisplayKind::sdl) {
+    if (auto why = sdl_display_problem()) return "cannot open a window: " + *why;
+  }
   // Without a terminal nothing could show the machine or type into it: say so at once rather than
   // wait unseen.
   if (options.display == DisplayKind::tty && !tty_available()) {
@@ -97,9 +101,11 @@ std::optional<std::string> start_session(MachineOptions& options) {
     return "key tape " + options.keys_file + ": " + *error;
   }
   connect_machine();
-  if (!options.record_file.empty() && !start_recording(options.record_file)) {
-    release_machine();
-    return "cannot record into " + options.record_file;
+  if (!options.record_file.empty()) {
+    if (auto error = start_recording(options.record_file)) {
+      release_machine();
+      return error;
+    }
   }
   return std::nullopt;
 }

@@ -36,6 +36,10 @@ bool sdl_display_available() {
   return false;
 }
 
+std::optional<std::string> sdl_display_problem() {
+  return std::string("the page has no window of its own");
+}
+
 bool tty_available() {
   return false;
 }

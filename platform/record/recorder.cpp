@@ -159,17 +159,11 @@ void wake_program() {
 
 }  // namespace
 
-bool start_recording(const std::string& path) {
+std::optional<std::string> start_recording(const std::string& path) {
   RecorderState& r = machine().recorder;
-  if (path.size() >= sizeof r.path) {
-    std::fprintf(stderr, "pc: the recording's path is too long: %s\n", path.c_str());
-    return false;
-  }
+  if (path.size() >= sizeof r.path) return "the recording's path is too long: " + path;
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    std::fprintf(stderr, "pc: cannot record into %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
+  if (fd < 0) return "cannot record into " + path + ": " + std::strerror(errno);
   close(fd);
   close_recording_fd();
   std::memcpy(r.path, path.c_str(), path.size() + 1);
@@ -178,7 +172,7 @@ bool start_recording(const std::string& path) {
   r.gce_offset = r.end_offset = 0;
   r.active.store(1);
   log_event("record", "start " + path);
-  return true;
+  return std::nullopt;
 }
 
 void connect_recorder() {
@@ -203,7 +197,7 @@ void recorder_step(uint64_t now) {
     if (r.active.load() != 0) {
       stop_recording();
     } else {
-      start_recording(r.path);
+      if (auto error = start_recording(r.path)) std::fprintf(stderr, "pc: %s\n", error->c_str());
     }
   }
   if (r.active.load() != 0 && now >= r.next_look) look_at_screen(now);

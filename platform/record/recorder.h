@@ -6,13 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pc {
 
-// Starts a recording into `path` (created or emptied) from the current screen on; false with a
-// message on standard error when the file cannot be made.
-bool start_recording(const std::string& path);
+// Starts a recording into `path` (created or emptied) from the current screen on; the reason when
+// the file cannot be made.
+std::optional<std::string> start_recording(const std::string& path);
 // Gives the last frame its delay up to now and ends the recording.
 void stop_recording();
 

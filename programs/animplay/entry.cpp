@@ -20,27 +20,29 @@
 
 namespace animplay {
 
+// Each option's line of the usage fits the 80 columns of the screen: its help text starts at
+// column 32, so it stays within 47 characters.
 const OptionEntry kOptions[10] = {
     {kPassesOption, "passes", "p", OptionArgument::optional_number, OptionScope::list, "[count]",
-     "play the whole list count times; without a count, until Esc"},
+     "play the list count times; none: until Esc"},
     {kLoopsOption, "loops", "l", OptionArgument::optional_number, OptionScope::next_file, "[count]",
-     "play the next animation count times; without a count, until a key"},
+     "repeat the next animation; none: until a key"},
     {kRateOption, "rate", "r", OptionArgument::required_number, OptionScope::next_file, "fps",
-     "frames per second for the next animation"},
+     "frames per second of the next animation"},
     {kTimeOption, "time", "t", OptionArgument::required_number, OptionScope::next_file, "seconds",
-     "display time of the next file"},
+     "seconds to show the next file"},
     {kWaitOption, "wait", "w", OptionArgument::none, OptionScope::previous_file, nullptr,
-     "wait for a key after the file before (before any file: before the list)"},
+     "wait for a key after the file before it"},
     {kPictureTimeOption, "pictime", "pt", OptionArgument::required_number, OptionScope::global, "seconds",
-     "display time of pictures that have no time of their own"},
+     "seconds to show pictures without a time"},
     {kDefaultRateOption, "defrate", "dr", OptionArgument::required_number, OptionScope::global, "fps",
-     "frames per second of animations that have no rate of their own"},
+     "frames a second of animations without a rate"},
     {kPlainOption, "plain", "n", OptionArgument::none, OptionScope::next_file, nullptr,
-     "no colour cycling and no black palette for the next file"},
+     "the next file without colour cycling or black"},
     {kNoFlagsOption, "nocycle", "nc", OptionArgument::none, OptionScope::next_file, nullptr,
      "the same as -plain"},
     {kPreloadOption, "preload", "pre", OptionArgument::none, OptionScope::next_file, nullptr,
-     "load as many pages as fit before the next animation starts"},
+     "load all pages that fit before the next plays"},
 };
 
 namespace {
@@ -53,8 +55,8 @@ const char* const kOpeningLines[] = {
 };
 const char* const kClosingLines[] = {
     "usage: animplay [options] file ... [@script] ...",
-    "Options before a file name apply to that file; a file of an extension other than",
-    "BBM, PCX, LBM or PCC is played as an animation.",
+    "Options before a file name apply to that file; a file of an extension other",
+    "than BBM, PCX, LBM or PCC is played as an animation.",
     "Keys: Esc ends, Space pauses, Home starts the file again, Up or Left goes back,",
     "Ctrl+Home goes to the first file, any other key moves on.",
 };

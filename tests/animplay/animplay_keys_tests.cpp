@@ -149,20 +149,33 @@ TEST(AnimplayOptions, WithoutArgumentsTheUsageIsWritten) {
   ScratchDir dir("animplay-usage");
   const PcRun run = animplay_e2e::play(dir, "", {});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(contains(run.err, "   -passes [count]   \t (-p)   play the whole list")) << run.err;
+  EXPECT_TRUE(contains(run.err, "   -passes [count]   \t (-p)   play the list count")) << run.err;
   EXPECT_TRUE(contains(run.err, "   -wait           \t (-w)   wait for a key")) << run.err;
   EXPECT_TRUE(contains(run.err, "   -preload           \t (-pre) load")) << run.err;
   EXPECT_TRUE(contains(run.err, "usage: animplay"));
   // On the screen the tabs are expanded as DOS does: the short names and the help texts each
   // start in one column.
+  // The usage fits the screen: every line within 80 columns, so no word is broken, and the
+  // whole of it on the 25 rows, so the heading has not scrolled away.
+  const std::vector<std::string> screen = bh_test::lines_of(dir.read("end.txt"));
   int option_lines = 0;
-  for (const std::string& line : bh_test::lines_of(dir.read("end.txt"))) {
+  for (const std::string& line : screen) {
+    EXPECT_LT(line.find_last_not_of(' ') + 1, 80u) << line;
     if (line.rfind("   -", 0) != 0) continue;
     ++option_lines;
     EXPECT_EQ(line.find(" (-"), 24u) << line;
     EXPECT_EQ(line.find_first_not_of(' ', line.find(')') + 1), 32u) << line;
   }
   EXPECT_EQ(option_lines, 10);
+  for (const char* whole :
+       {"Byte Herald animation player: LPF animations, IFF and PCX pictures",
+        "usage: animplay [options] file ... [@script] ...",
+        "Keys: Esc ends, Space pauses, Home starts the file again, Up or Left goes back,"}) {
+    EXPECT_NE(std::find_if(screen.begin(), screen.end(),
+                           [&](const std::string& line) { return line.rfind(whole, 0) == 0; }),
+              screen.end())
+        << whole;
+  }
 }
 
 struct OptionError {

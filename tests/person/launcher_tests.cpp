@@ -3,6 +3,7 @@
 // codes, the end of a headless run on either clock, and key tapes written by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ TEST(Launcher, ExitCodesAndOptionErrors) {
       {{"--version"}, 0, "pc 1.0"},
       {{"--display=none", "--version"}, 0, "pc 1.0"},
       {{"--help"}, 0, "usage: pc"},
+      {{"--drive=C:/etc/passwd"}, 2, "drive C: maps folders only, and /etc/passwd is not one"},
+      {{"--drive=D:/nonexistent/folder"}, 2, "does not exist: /nonexistent/folder"},
   };
   for (const LauncherCase& c : cases) {
     ScratchDir dir("launcher-exit");
@@ -40,6 +43,40 @@ TEST(Launcher, ExitCodesAndOptionErrors) {
     EXPECT_NE((run.out + run.err).find(c.says), std::string::npos)
         << c.args.back() << ": " << run.out << run.err;
   }
+}
+
+// A mistake gets one line: what is wrong and where the rest is told, never the whole usage.
+TEST(Launcher, AMistakeIsOneLineNamingTheHelp) {
+  ScratchDir dir("launcher-one-line");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                               {"--clock=fast", "demo"},
+                                               {"--display=none", "--record=/nonexistent/x.gif", "demo"}}) {
+    const PcRun run = bh_test::run_pc(args, dir.path());
+    EXPECT_EQ(run.exit_code, 2) << args[0];
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.find("usage:"), std::string::npos) << run.err;
+  }
+  const PcRun bad = bh_test::run_pc({"--bogus"}, dir.path());
+  EXPECT_NE(bad.err.find("pc --help"), std::string::npos) << bad.err;
+  const PcRun record = bh_test::run_pc({"--display=none", "--record=/nonexistent/x.gif", "demo"}, dir.path());
+  EXPECT_NE(record.err.find("cannot record into /nonexistent/x.gif: No such file or directory"),
+            std::string::npos)
+      << record.err;
+}
+
+// Asked for a window where none can open, the launcher says SDL's reason and stops, rather than
+// run a machine nobody sees.
+TEST(Launcher, AWindowThatCannotOpenGivesSdlsReason) {
+  ScratchDir dir("launcher-no-window");
+  const PcRun run =
+      bh_test::run_program(bh_test::bin_dir() + "/pc", {"--display=sdl", "--clock=virtual", "demo"},
+                           dir.path(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 60);
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  const std::string said = "pc: cannot open a window: ";
+  const std::size_t at = run.err.find(said);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  const std::size_t end = run.err.find('\n', at);
+  EXPECT_GT(end, at + said.size() + 3) << "no reason after the colon: " << run.err;
 }
 
 TEST(Launcher, HeadlessRunEndsAlikeOnBothClocks) {

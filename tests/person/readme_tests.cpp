@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The README read against the programs where a program can check it: every key tape word it names
-// is taken, the launcher's options it names are the ones `pc --help` lists, the cards it names
-// are known, and the viewer's pattern it gives finds the disk's pictures.
+// The README and the manual's pages read against the programs where a program can check it: the
+// README opens with its two commands, every script, benchmark and manual page it names exists,
+// every key tape word of pc(1) is taken, the launcher's options pc(1) and the README's commands
+// name are the ones `pc --help` lists, the cards it names are known, and the viewer's pattern it
+// gives finds the disk's pictures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -18,11 +21,43 @@ namespace {
 using bh_test::PcRun;
 using bh_test::ScratchDir;
 
-std::string readme() {
-  std::ifstream in(bh_test::source_dir() + "/README.md");
+std::string source_text(const std::string& name) {
+  std::ifstream in(bh_test::source_dir() + "/" + name);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string readme() {
+  return source_text("README.md");
+}
+
+// A section of a manual page's source ("## KEY TAPES" of docs/manual/pc.md), up to the next one.
+std::string manual_section(const std::string& page, const std::string& title) {
+  const std::string text = source_text("docs/manual/" + page);
+  const std::size_t at = text.find("\n## " + title + "\n");
+  if (at == std::string::npos) return "";
+  const std::size_t end = text.find("\n## ", at + 1);
+  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The README's indented code blocks, in order, each as its lines without the indent.
+std::vector<std::string> code_blocks(const std::string& text) {
+  std::vector<std::string> blocks;
+  std::stringstream in(text);
+  std::string line, block;
+  bool after_blank = true;
+  while (std::getline(in, line)) {
+    if (line.starts_with("    ") && (after_blank || !block.empty())) {
+      block += line.substr(4) + "\n";
+    } else if (!block.empty()) {
+      blocks.push_back(block);
+      block.clear();
+    }
+    after_blank = line.empty();
+  }
+  if (!block.empty()) blocks.push_back(block);
+  return blocks;
 }
 
 // The paragraph that begins with `start`, up to the next blank line.
@@ -30,15 +65,6 @@ std::string paragraph(const std::string& text, const std::string& start) {
   const std::size_t at = text.find(start);
   if (at == std::string::npos) return "";
   const std::size_t end = text.find("\n\n", at);
-  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
-// The README's block of a manual page's section ("pc.md OPTIONS").
-std::string manual_block(const std::string& text, const std::string& section) {
-  const std::string start = "<!-- manual: " + section + " -->";
-  const std::size_t at = text.find(start);
-  if (at == std::string::npos) return "";
-  const std::size_t end = text.find("<!-- end of manual text -->", at);
   return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
@@ -74,9 +100,9 @@ std::vector<std::string> split(const std::string& text, char by) {
 // Each word of the key tape section as a line of a tape: keys as named, each modifier before a
 // key, actions with their choices, snapshots into the folder; quit last. (Options, commands, file
 // names and the example's whole tape are no tape words.)
-TEST(Readme, EveryKeyTapeWordItNamesIsTaken) {
-  const std::string words = manual_block(readme(), "pc.md KEY TAPES");
-  ASSERT_FALSE(words.empty()) << "no key tape section in the README";
+TEST(Readme, EveryKeyTapeWordOfTheManualIsTaken) {
+  const std::string words = manual_section("pc.md", "KEY TAPES");
+  ASSERT_FALSE(words.empty()) << "no key tape section in pc(1)";
   ScratchDir dir("readme-tape");
   std::string tape;
   int keys = 0;
@@ -116,8 +142,8 @@ TEST(Readme, TheLaunchersOptionsAreThoseItsHelpLists) {
   std::set<std::string> listed = option_names(help.out);
   listed.erase("help");
   listed.erase("version");
-  const std::string text = manual_block(readme(), "pc.md OPTIONS");
-  ASSERT_FALSE(text.empty()) << "no options section in the README";
+  const std::string text = manual_section("pc.md", "OPTIONS");
+  ASSERT_FALSE(text.empty()) << "no options section in pc(1)";
   std::set<std::string> named = option_names(text);
   named.erase("help");  // pc's own answers
   named.erase("version");
@@ -130,6 +156,43 @@ TEST(Readme, TheLaunchersOptionsAreThoseItsHelpLists) {
       EXPECT_TRUE(listed.count(o)) << "--" << o << " in `" << w << "`";
     }
   }
+}
+
+// A newcomer meets the two commands first: starting the issue, then running every test.
+TEST(Readme, OpensWithItsTwoCommands) {
+  const std::vector<std::string> blocks = code_blocks(readme());
+  ASSERT_GE(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0], "./run\n");
+  EXPECT_EQ(blocks[1], "scripts/test.sh\n");
+  EXPECT_LT(readme().find("    ./run\n"), readme().find("\n## ", readme().find("## Two commands")));
+}
+
+// Every script, benchmark, manual page and document the README names is there to run or read.
+TEST(Readme, EveryScriptBenchmarkAndPageItNamesExists) {
+  namespace fs = std::filesystem;
+  const std::string text = readme();
+  const std::regex script("scripts/([a-z_]+\\.(sh|py))");
+  int scripts = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), script); it != std::sregex_iterator(); ++it) {
+    const fs::path path = fs::path(bh_test::source_dir()) / (*it)[0].str();
+    EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::owner_exec) << path;
+    ++scripts;
+  }
+  EXPECT_GE(scripts, 4);
+  const std::regex bench("`(?:xvfb-run -a )?([a-z_]+_bench)[ `]");
+  int benches = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), bench); it != std::sregex_iterator(); ++it) {
+    EXPECT_TRUE(fs::exists(fs::path(bh_test::bin_dir()) / (*it)[1].str())) << (*it)[1];
+    ++benches;
+  }
+  EXPECT_GE(benches, 10);
+  const std::regex page("`([a-z-]+)`\\(1\\)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), page); it != std::sregex_iterator(); ++it) {
+    EXPECT_TRUE(fs::exists(fs::path(bh_test::source_dir()) / "docs/manual" / ((*it)[1].str() + ".md")))
+        << (*it)[1];
+  }
+  EXPECT_TRUE(fs::exists(fs::path(bh_test::source_dir()) / "docs/architecture.md"));
 }
 
 TEST(Readme, EveryCardItNamesIsKnown) {

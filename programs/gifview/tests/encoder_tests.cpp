@@ -18,8 +18,8 @@ using namespace gifview_test;
 // `colours` grey levels.
 Bytes write_file(int w, int h, int colours, const Bytes& pixels, bool interlaced,
                  uint32_t buffer_size = 4000) {
-  Bytes table;
-  for (int i = 0; i < colours; ++i) table.insert(table.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
+  Bytes table(static_cast<std::size_t>(colours) * 3);
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint8_t>(i / 3);
   auto file = bh_test::encode_gif(w, h, table, pixels, buffer_size, interlaced);
   EXPECT_TRUE(file.has_value());
   return file.value_or(Bytes{});
