@@ -61,6 +61,8 @@ uint64_t quick_hash(const uint8_t* p, std::size_t n) {
 // line, as the renderer reads them; otherwise the picture is rendered at the look.
 struct Look {
   uint64_t frame = 0, clock = 0;
+  uint64_t pixels = 0;  // the log's hash of what is shown, once known
+  bool hashed = false;
   uint32_t number = 0;  // of the PNG file
   uint32_t dac = 0;
   bool indexed = false;  // `indices` hold what is shown
@@ -71,13 +73,23 @@ struct Look {
   Picture picture;
 };
 
-bool take_indices(const MachineState& m, Look& look) {
+// The palette indices on show in a 256-colour mode, where they lie in video memory.
+bool shown_indices(const MachineState& m, const uint8_t*& shown, std::size_t& size) {
   const VideoState& v = m.video;
   if (v.kind != VideoKind::packed256) return false;
   const uint32_t start = (static_cast<uint32_t>(v.crtc[0x0C]) << 8 | v.crtc[0x0D]) * 4;
   const uint32_t length = static_cast<uint32_t>(v.width) * v.height;
   if (start + length > v.memory_size) return false;
-  look.indices.assign(&v.vram[start], &v.vram[start] + length);
+  shown = &v.vram[start];
+  size = length;
+  return true;
+}
+
+bool take_indices(const MachineState& m, Look& look) {
+  const uint8_t* shown = nullptr;
+  std::size_t size = 0;
+  if (!shown_indices(m, shown, size)) return false;
+  look.indices.assign(shown, shown + size);
   return true;
 }
 
@@ -102,11 +114,14 @@ const uint8_t* bytes_of(const Look& look, std::size_t& size) {
 }
 
 void write_look(const Look& look) {
-  std::size_t size = 0;
-  const uint8_t* shown = bytes_of(look, size);
+  uint64_t pixels = look.pixels;
+  if (!look.hashed) {
+    std::size_t size = 0;
+    const uint8_t* shown = bytes_of(look, size);
+    pixels = fnv(shown, size);
+  }
   char details[96];
-  std::snprintf(details, sizeof details, "%" PRIu64 " p=%016" PRIx64 " d=%08x", look.frame, fnv(shown, size),
-                look.dac);
+  std::snprintf(details, sizeof details, "%" PRIu64 " p=%016" PRIx64 " d=%08x", look.frame, pixels, look.dac);
   log_event_at(look.clock, "frame", details);
 }
 
@@ -222,12 +237,21 @@ void frame_watch_step(uint64_t now) {
   const bool deferred = !clock_is_virtual();
   const bool with_png = w.shots_dir[0] != 0;
   Look look = deferred ? writer().take_spare() : Look{};
-  take_look(m, look, deferred && with_png);
+  const uint8_t* shown = nullptr;
   std::size_t size = 0;
-  const uint8_t* shown = bytes_of(look, size);
+  if (!deferred && shown_indices(m, shown, size)) {
+    look.indexed = true;  // hashed where they are: the line needs no copy of them
+  } else {
+    take_look(m, look, deferred && with_png);
+    shown = bytes_of(look, size);
+  }
   const uint64_t pixels = deferred ? quick_hash(shown, size) : fnv(shown, size);
   const uint32_t dac = static_cast<uint32_t>(fnv(&m.video.dac[0][0], sizeof m.video.dac));
   if (w.seen && pixels == w.pixels && dac == w.dac) return;
+  if (!deferred) {
+    look.pixels = pixels;  // fnv already: the line takes it as it is
+    look.hashed = true;
+  }
   w.seen = 1;
   w.pixels = pixels;
   w.dac = dac;
