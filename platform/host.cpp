@@ -236,6 +236,10 @@ void toggle_recording(const std::string& path) {
   request_recording_toggle(path);
 }
 
+bool sound_playing() {
+  return machine().devices.audio.active.load(std::memory_order_acquire) != 0;
+}
+
 void set_sound_available(bool available) {
   machine().devices.audio.sound_available.store(available ? 1 : 0, std::memory_order_release);
 }

@@ -110,6 +110,8 @@ inline constexpr int kAudioRate = 44100;
 inline constexpr int kAudioChannels = 2;  // interleaved left, right; signed 16-bit
 void set_sound_available(bool available);
 uint32_t pull_audio(int16_t* out, uint32_t frames);
+// Whether a program plays into the ring now; its start wakes a front end that waits for a change.
+bool sound_playing();
 
 }  // namespace host
 }  // namespace pc

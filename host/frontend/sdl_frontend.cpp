@@ -557,6 +557,7 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
       sound.beep();
       beeps_heard = beeps;
     }
+    sound.open_if_playing();
     if (done) break;
     const auto now = static_cast<int64_t>(SDL_GetTicks64());
     restore_title_when_due(now);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/devices/audio_state.h"
+#include "platform/machine/host_wait.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 
@@ -65,7 +66,13 @@ bool sound_available() {
 }
 
 void sound_play(bool on) {
-  machine().devices.audio.active.store(on ? 1 : 0, std::memory_order_release);
+  MachineState& m = machine();
+  const uint8_t was = m.devices.audio.active.exchange(on ? 1 : 0, std::memory_order_acq_rel);
+  if (on && was == 0) {
+    // A front end asleep until something changes opens its sound device now.
+    m.flags.frame_wake.fetch_add(1, std::memory_order_release);
+    host_wake_word(m.flags.frame_wake);
+  }
 }
 
 uint32_t sound_write(const int16_t* frames, uint32_t count) {
