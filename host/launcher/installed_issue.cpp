@@ -47,7 +47,7 @@ std::string next_printout_path(const fs::path& folder) {
 
 bool is_disk(const fs::path& folder) {
   std::error_code ec;
-  return fs::exists(folder / "boot", ec);
+  return fs::exists(folder / "boot.exe", ec);
 }
 
 // What the stamp keeps of a disk: its folder and each entry's name, size and time of change, in

@@ -52,7 +52,7 @@ const ProgramModule* module_of_host_file(const std::string& path) {
 
 // A host path, a name of a program module, or else a DOS command of the current drive.
 int run_operands(const std::vector<std::string>& operands) {
-  if (operands.empty()) return run_interactive_interpreter();
+  if (operands.empty()) return run_startup_interpreter();
   const std::string& program = operands[0];
   // Host names of files and folders reach the program as DOS names.
   const std::vector<std::string> args =
@@ -62,7 +62,13 @@ int run_operands(const std::vector<std::string>& operands) {
       const std::string path = std::filesystem::absolute(program).string();
       return start_first_program(*module, first_program_dos_path(path), base_name(program), args);
     }
-  } else if (const ProgramModule* module = find_program_module(program)) {
+    if (std::error_code ec; std::filesystem::is_regular_file(program, ec)) {
+      say_not_a_program(program);  // a host executable, say: never run
+      return 127;
+    }
+  } else if (const ProgramModule* module = find_program_module(program);
+             module != nullptr && !names_file_that_cannot_run(program)) {
+    // (A file of the drive by that name that cannot run is the interpreter's to report.)
     return start_first_program(*module, "C:\\" + upper(program), program, args);
   }
   std::string line = program;

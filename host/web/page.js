@@ -336,7 +336,8 @@
       return out;
     }
     for (const name of names) {
-      if (name === '.' || name === '..') continue;
+      // Hidden names: . and .., and the drafts of files still being written, never offered.
+      if (name.startsWith('.')) continue;
       const path = folder + '/' + name;
       const stat = machine.FS.stat(path);
       if (machine.FS.isFile(stat.mode)) out.push({path, mtime: stat.mtime.getTime(), size: stat.size});

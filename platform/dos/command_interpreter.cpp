@@ -1,282 +1,27 @@
 // SPDX-License-Identifier: MIT
+// Running a command line: the stages of a pipe through temporary files (as DOS's pipes were), each
+// stage's redirections, then the built-in or the program the command names. And the prompt.
 #include "platform/dos/command_interpreter.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/dos/command_internal.h"
+#include "platform/dos/command_words.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
 #include "platform/dos/drives.h"
-#include "platform/dos/environment.h"
 #include "platform/dos/exec.h"
 #include "platform/machine/events.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
 namespace {
-
-void say(std::string_view text) {
-  console_write(kStdout, text);
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  return out;
-}
-
-std::string_view trim_left(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  return text;
-}
-
-std::string_view trim(std::string_view text) {
-  text = trim_left(text);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-// The words of a built-in's arguments; options (/W, /P) are dropped.
-std::vector<std::string> argument_words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '/') {
-      if (!word.empty() && word.front() != '/') words.push_back(word);
-      word.clear();
-      if (c == '/') word = "/";
-      continue;
-    }
-    word += c;
-  }
-  if (!word.empty() && word.front() != '/') words.push_back(word);
-  return words;
-}
-
-std::string current_directory_text(uint8_t drive) {
-  std::string cwd;
-  dos_get_cwd(static_cast<uint8_t>(drive + 1), cwd);
-  return std::string(1, static_cast<char>('A' + drive)) + ":\\" + cwd;
-}
-
-// ---- dir ----------------------------------------------------------------------------------
-
-std::string date_text(uint16_t date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u-%02u-%02u", (date >> 5) & 0x0F, date & 0x1F,
-                ((date >> 9) + 80) % 100);
-  return text;
-}
-
-std::string time_text(uint16_t time) {
-  const unsigned hour = time >> 11, minute = (time >> 5) & 0x3F;
-  const unsigned twelve = hour % 12 == 0 ? 12 : hour % 12;
-  char text[16];
-  std::snprintf(text, sizeof text, "%2u:%02u%c", twelve, minute, hour < 12 ? 'a' : 'p');
-  return text;
-}
-
-std::string dir_line(const FindData& found) {
-  const std::string name = found.name;
-  const std::size_t dot = name.find('.');
-  std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (name == "." || name == "..") {
-    base = name;
-    ext.clear();
-  }
-  char size[16];
-  if (found.attributes & kAttrDirectory) {
-    std::snprintf(size, sizeof size, "%-10s", " <DIR>");
-  } else {
-    std::snprintf(size, sizeof size, "%10lu", static_cast<unsigned long>(found.size));
-  }
-  char line[80];
-  std::snprintf(line, sizeof line, "%-8s %-3s%s %s  %s\r\n", base.c_str(), ext.c_str(), size,
-                date_text(found.date).c_str(), time_text(found.time).c_str());
-  return line;
-}
-
-unsigned long bytes_free(uint8_t drive) {
-  Registers r;
-  r.ax = 0x3600;
-  r.set_dl(static_cast<uint8_t>(drive + 1));
-  int86(0x21, r);
-  if (r.ax == 0xFFFF) return 0;
-  const unsigned long long total = static_cast<unsigned long long>(r.ax) * r.bx * r.cx;
-  return static_cast<unsigned long>(std::min<unsigned long long>(total, 2147483647ull));
-}
-
-// What dir lists: a folder (all its entries) or a pattern; "dir NAME" means NAME.*.
-void run_dir(std::string_view arguments) {
-  const std::vector<std::string> words = argument_words(arguments);
-  std::string target = words.empty() ? "" : words[0];
-  DosState& dos = machine().dos;
-  uint8_t drive = dos.current_drive;
-  if (target.size() >= 2 && target[1] == ':') {
-    const char letter = static_cast<char>(target[0] & ~0x20);
-    drive = static_cast<uint8_t>(letter - 'A');
-    if (letter < 'A' || letter > 'Z' || !drive_mapped(dos, drive)) {
-      say("Invalid drive specified\r\n");
-      return;
-    }
-  }
-  DosPath folder;
-  std::string pattern;
-  const std::string_view after_drive =
-      target.size() >= 2 && target[1] == ':' ? std::string_view(target).substr(2) : target;
-  if (after_drive.empty() || after_drive.back() == '\\' || after_drive.back() == '/') {
-    pattern = target + "*.*";
-  } else {
-    std::string host_dir;
-    DosPath as_folder;
-    if (parse_dos_path(dos, target, as_folder) == kDosOk &&
-        resolve_dos_directory(dos, as_folder, host_dir) == kDosOk) {
-      pattern = target + "\\*.*";
-    } else {
-      const std::size_t slash = target.find_last_of("\\/:");
-      const std::string last = slash == std::string::npos ? target : target.substr(slash + 1);
-      pattern = last.find('.') == std::string::npos ? target + ".*" : target;
-    }
-  }
-  if (parse_dos_path(dos, pattern, folder, true) != kDosOk || folder.parts.empty()) {
-    say("Path not found\r\n");
-    return;
-  }
-  folder.parts.pop_back();
-  say("\r\n Volume in drive ");
-  say(std::string(1, static_cast<char>('A' + drive)));
-  say(" has no label\r\n Directory of ");
-  say(dos_path_text(folder));
-  say("\r\n\r\n");
-  FindData found;
-  unsigned count = 0;
-  unsigned long total = 0;
-  uint16_t error = dos_find_first(pattern, kAttrDirectory, found);
-  if (error == kDosPathNotFound) {
-    say("Path not found\r\n");
-    return;
-  }
-  for (; error == kDosOk; error = dos_find_next(found)) {
-    say(dir_line(found));
-    ++count;
-    if (!(found.attributes & kAttrDirectory)) total += found.size;
-  }
-  if (count == 0) {
-    say("File not found\r\n");
-    return;
-  }
-  char line[80];
-  std::snprintf(line, sizeof line, "%9u file(s)%11lu bytes\r\n", count, total);
-  say(line);
-  std::snprintf(line, sizeof line, "%28lu bytes free\r\n", bytes_free(folder.drive));
-  say(line);
-}
-
-// ---- other built-ins ----------------------------------------------------------------------
-
-void run_cls() {
-  const uint8_t columns = machine().memory[0x44A] ? machine().memory[0x44A] : 80;
-  const uint8_t rows = machine().memory[0x484] ? machine().memory[0x484] : 24;
-  Registers r;
-  r.ax = 0x0600;  // scroll the whole window: a blank screen
-  r.bx = 0x0700;
-  r.cx = 0;
-  r.dx = static_cast<uint16_t>((rows << 8) | (columns - 1));
-  int86(0x10, r);
-  r.ax = 0x0200;
-  r.bx = 0;
-  r.dx = 0;
-  int86(0x10, r);
-}
-
-void run_echo(std::string_view rest) {
-  if (rest.empty()) {
-    say("ECHO is on\r\n");
-    return;
-  }
-  // "echo." and "echo text": the character after ECHO only separates.
-  say(rest.substr(1));
-  say("\r\n");
-}
-
-void run_cd(std::string_view arguments) {
-  const std::vector<std::string> words = argument_words(arguments);
-  if (words.empty()) {
-    say(current_directory_text(machine().dos.current_drive) + "\r\n");
-    return;
-  }
-  const std::string& target = words[0];
-  if (target.size() == 2 && target[1] == ':') {
-    const uint8_t drive = static_cast<uint8_t>((target[0] & ~0x20) - 'A');
-    if (!drive_mapped(machine().dos, drive)) {
-      say("Invalid drive specified\r\n");
-      return;
-    }
-    say(current_directory_text(drive) + "\r\n");
-    return;
-  }
-  if (dos_chdir(target) != kDosOk) say("Invalid directory\r\n");
-}
-
-void run_set(std::string_view arguments) {
-  arguments = trim(arguments);
-  if (arguments.empty()) {
-    for (const std::string& entry : environment_strings()) say(entry + "\r\n");
-    return;
-  }
-  const std::size_t equals = arguments.find('=');
-  if (equals == std::string_view::npos || equals == 0) {
-    say("Syntax error\r\n");
-    return;
-  }
-  if (!dos_set_environment(trim(arguments.substr(0, equals)), arguments.substr(equals + 1))) {
-    say("Out of environment space\r\n");
-  }
-}
-
-// ---- programs -----------------------------------------------------------------------------
-
-// TYPE: a file's bytes to the screen, up to its end or an end-of-file mark (1Ah).
-void run_type(std::string_view arguments) {
-  const std::vector<std::string> words = argument_words(arguments);
-  if (words.empty()) {
-    say("Required parameter missing\r\n");
-    return;
-  }
-  uint16_t handle = 0;
-  const uint16_t error = dos_open(words[0], 0, handle);
-  if (error == kDosPathNotFound) {
-    say("Path not found\r\n");
-    return;
-  }
-  if (error != kDosOk) {
-    say("File not found - " + upper(words[0]) + "\r\n");
-    return;
-  }
-  uint8_t buffer[512];
-  for (;;) {
-    uint16_t got = 0;
-    if (dos_read(handle, buffer, sizeof buffer, got) != kDosOk || got == 0) break;
-    std::size_t shown = 0;
-    while (shown < got && buffer[shown] != 0x1A) ++shown;
-    console_write(kStdout, buffer, shown);
-    if (shown < got) break;
-  }
-  dos_close(handle);
-}
-
-// VER: the version that function 30h reports.
-void run_ver() {
-  Registers r;
-  r.ax = 0x3000;
-  int86(0x21, r);
-  say("\r\nDOS Version " + std::to_string(r.al()) + "." + (r.ah() < 10 ? "0" : "") + std::to_string(r.ah()) +
-      "\r\n");
-}
 
 // COMMAND and COMMAND.COM (with or without a path) name this interpreter: "command /c dir" runs
 // a nested one, as DOS does, whether or not a file of that name lies on the drive.
@@ -287,15 +32,33 @@ bool names_interpreter(const std::string& name) {
   return last == "COMMAND" || last == "COMMAND.COM";
 }
 
-bool is_program_file(const std::string& dos_name) {
+// A file of the drive a command may name: a program file of ours, a batch file, or a file that is
+// neither (a host executable copied in, say), which is found but cannot run.
+enum class Found { nothing, program, batch, foreign };
+
+Found kind_of(const std::string& dos_name) {
   HostPath found;
-  if (resolve_dos_path(machine().dos, dos_name, found) != kDosOk) return false;
-  return found.is_regular && program_file_module(found.host) != nullptr;
+  if (resolve_dos_path(machine().dos, dos_name, found) != kDosOk || !found.exists || !found.is_regular)
+    return Found::nothing;
+  if (program_file_module(found.host) != nullptr) return Found::program;
+  return upper(dos_name).ends_with(".BAT") ? Found::batch : Found::foreign;
 }
 
-// The program a command names: as typed (with the extension found appended), in the current
-// directory and then in each PATH folder; empty when there is none.
-std::string find_program(const std::string& name) {
+struct ProgramFound {
+  std::string path;
+  Found kind = Found::nothing;
+};
+
+ProgramFound first_of(const std::string& folder, const std::vector<std::string>& candidates) {
+  for (const std::string& c : candidates) {
+    if (const Found kind = kind_of(folder + c); kind != Found::nothing) return {folder + c, kind};
+  }
+  return {};
+}
+
+// The file a command names: as typed (with .COM, .EXE or .BAT, in that order, when it has no
+// extension), in the current directory and then in each PATH folder.
+ProgramFound find_program(const std::string& name) {
   const std::size_t slash = name.find_last_of("\\/:");
   const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
   const std::size_t dot = last.find('.');
@@ -306,171 +69,237 @@ std::string find_program(const std::string& name) {
   } else {
     for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(name + ext);
   }
-  for (const std::string& c : candidates) {
-    if (is_program_file(c)) return c;
-  }
-  if (slash != std::string::npos) return "";
+  // A name without an extension may name a file of that very name: our program files of old
+  // disks ran so; any other is found, to be told it cannot run.
+  if (dot == std::string::npos) candidates.push_back(name);
+  if (ProgramFound here = first_of("", candidates); here.kind != Found::nothing || slash != std::string::npos)
+    return here;
+  if (dot == std::string::npos) candidates.pop_back();
   const std::optional<std::string> path = dos_getenv("PATH");
-  if (!path) return "";
-  std::string_view entries = *path;
+  std::string_view entries = path ? std::string_view(*path) : std::string_view();
   while (!entries.empty()) {
     const std::size_t semicolon = entries.find(';');
     std::string entry(trim(entries.substr(0, semicolon)));
     entries = semicolon == std::string_view::npos ? std::string_view() : entries.substr(semicolon + 1);
     if (entry.empty()) continue;
     if (entry.back() != '\\' && entry.back() != '/') entry += '\\';
-    for (const std::string& c : candidates) {
-      if (is_program_file(entry + c)) return entry + c;
-    }
+    if (ProgramFound there = first_of(entry, candidates); there.kind != Found::nothing) return there;
   }
-  return "";
+  return {};
 }
 
-int run_program(const std::string& name, std::string_view tail) {
-  const std::string program = names_interpreter(name) ? std::string("\\COMMAND.COM") : find_program(name);
-  if (program.empty()) {
-    say("Bad command or file name\r\n");
-    dos_process().interpreter_ran_nothing = true;
-    return 0;
+constexpr char kNotAProgram[] = " is not a program this PC can run\r\n";
+
+int ran_nothing(const std::string& message) {
+  say(message);
+  dos_process().interpreter_ran_nothing = true;
+  return 0;
+}
+
+int run_program(const std::string& name, std::string_view tail, bool called) {
+  if (names_interpreter(name)) {
+    int code = 0;
+    dos_exec("\\COMMAND.COM", tail, code);
+    return code;
   }
+  const ProgramFound program = find_program(name);
+  if (program.kind == Found::nothing) return ran_nothing("Bad command or file name\r\n");
+  if (program.kind == Found::foreign) return ran_nothing(upper(program.path) + kNotAProgram);
+  if (program.kind == Found::batch) return run_batch(program.path, tail, called);
   int code = 0;
-  const uint16_t error = dos_exec(program, tail, code);
-  if (error == kDosNoMemory) {
-    say("Program too big to fit in memory\r\n");
-    return 0;
-  }
-  if (error) {
-    say("Bad command or file name\r\n");
-    dos_process().interpreter_ran_nothing = true;
-    return 0;
-  }
+  const uint16_t error = dos_exec(program.path, tail, code);
+  if (error == kDosNoMemory) return ran_nothing("Program too big to fit in memory\r\n");
+  if (error) return ran_nothing("Bad command or file name\r\n");
   return code;
 }
 
-bool is_name_end(char c) {
-  return c == ' ' || c == '\t' || c == '/' || c == ';' || c == '=' || c == ',' || c == '+' || c == '<' ||
-         c == '>' || c == '|';
+// The built-ins and the batch commands; false when `name` is none of them.
+bool run_builtin(const CommandName& command, bool& exit_requested, int& code) {
+  const std::string& name = command.name;
+  const std::string_view rest = command.rest;
+  if (name.size() == 2 && name[1] == ':' && trim(rest).empty()) {
+    run_drive_change(name);
+  } else if (name == "DIR") {
+    run_dir(rest);
+  } else if (name == "CLS") {
+    run_cls();
+  } else if (name == "ECHO") {
+    run_echo(rest);
+  } else if (name == "CD" || name == "CHDIR") {
+    run_cd(rest);
+  } else if (name == "MD" || name == "MKDIR") {
+    run_make_directory(rest);
+  } else if (name == "RD" || name == "RMDIR") {
+    run_remove_directory(rest);
+  } else if (name == "COPY") {
+    run_copy(rest);
+  } else if (name == "REN" || name == "RENAME") {
+    run_rename(rest);
+  } else if (name == "DEL" || name == "ERASE") {
+    run_delete(rest);
+  } else if (name == "TYPE") {
+    run_type(rest);
+  } else if (name == "SET") {
+    run_set(rest);
+  } else if (name == "PATH") {
+    run_path(rest);
+  } else if (name == "PROMPT") {
+    run_prompt(rest);
+  } else if (name == "VER") {
+    run_ver();
+  } else if (name == "MORE") {
+    run_more();
+  } else if (name == "HELP") {
+    run_help();
+  } else if (name == "REM") {
+  } else if (name == "PAUSE") {
+    pause_for_key();
+  } else if (name == "GOTO") {
+    batch_goto(rest);
+  } else if (name == "SHIFT") {
+    batch_shift();
+  } else if (name == "IF") {
+    code = run_if(rest, exit_requested);
+  } else if (name == "CALL") {
+    const CommandName called = command_name(rest);
+    if (!called.name.empty()) code = run_program(called.as_typed, called.rest, true);
+  } else if (name == "EXIT") {
+    exit_requested = true;
+  } else {
+    return false;
+  }
+  return true;
 }
 
-int run_line(std::string_view line, bool& exit_requested) {
-  line = trim(line);
-  if (line.empty()) return 0;
-  std::size_t end = 0;
-  while (end < line.size() && !is_name_end(line[end])) ++end;
-  std::string name = upper(line.substr(0, end));
-  std::string_view rest = line.substr(end);
-  // "cd\" and "cd.." need no blank; neither does "dir\pics" or "echo.".
-  for (const char* builtin : {"CD", "CHDIR", "DIR", "ECHO"}) {
-    const std::string b = builtin;
-    if (name.size() > b.size() && name.compare(0, b.size(), b) == 0 &&
-        (name[b.size()] == '\\' || name[b.size()] == '.')) {
-      rest = line.substr(b.size());
-      name = b;
+// One command with its redirections in force: standard input from a file, output to one.
+class Redirected {
+ public:
+  bool open(const Redirections& r) {
+    DosProcess& d = dos_process();
+    saved_input_ = d.input_fd;
+    saved_output_ = d.output_fd;
+    if (!r.input.empty()) {
+      if (dos_open(r.input, kOpenRead, input_) != kDosOk) {
+        say("File not found\r\n");
+        return false;
+      }
+      d.input_fd = d.files[input_].fd;
+    }
+    if (!r.output.empty()) {
+      uint32_t end = 0;
+      output_ = 0;
+      const bool appending = r.append && dos_open(r.output, kOpenWrite, output_) == kDosOk;
+      if (appending) {
+        dos_seek(output_, 0, kSeekEnd, end);
+      } else if (dos_create(r.output, 0, output_) != kDosOk) {
+        output_ = 0;
+        say("File creation error\r\n");
+        return false;
+      }
+      // NUL takes what is written; CON and PRN written by name keep to their own handles.
+      if (d.files[output_].fd >= 0) {
+        d.output_fd = d.files[output_].fd;
+      } else if (d.files[output_].device == DosDevice::nul) {
+        nothing_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        d.output_fd = nothing_;
+      }
+    }
+    return true;
+  }
+  // The files closed through DOS, so a redirected output takes its name.
+  void close_files() {
+    restore();
+    const uint16_t input = std::exchange(input_, 0), output = std::exchange(output_, 0);
+    if (input) dos_close(input);
+    if (output) dos_close(output);
+  }
+  // Broken off (a break, the machine's end): the console comes back; DOS closes what the
+  // interpreter held when it ends.
+  ~Redirected() {
+    restore();
+    try {
+      if (input_) dos_close(input_);
+      if (output_) dos_close(output_);
+    } catch (...) {
     }
   }
-  if (name.size() == 2 && name[1] == ':' && rest.empty()) {
-    const uint8_t drive = static_cast<uint8_t>(name[0] - 'A');
-    if (name[0] < 'A' || name[0] > 'Z' || !drive_mapped(machine().dos, drive)) {
-      say("Invalid drive specified\r\n");
-    } else {
-      dos_set_drive(drive);
-    }
+
+ private:
+  void restore() {
+    DosProcess& d = dos_process();
+    d.input_fd = saved_input_;
+    d.output_fd = saved_output_;
+    if (nothing_ >= 0) close(std::exchange(nothing_, -1));
+  }
+  int saved_input_ = -1, saved_output_ = -1;
+  uint16_t input_ = 0, output_ = 0;
+  int nothing_ = -1;
+};
+
+int run_simple(std::string_view line, bool& exit_requested) {
+  std::string rest;
+  Redirections redirections;
+  if (!take_redirections(line, rest, redirections)) {
+    say("Syntax error\r\n");
     return 0;
   }
-  if (name == "DIR") {
-    run_dir(rest);
-    return 0;
-  }
-  if (name == "CLS") {
-    run_cls();
-    return 0;
-  }
-  if (name == "ECHO") {
-    run_echo(rest);
-    return 0;
-  }
-  if (name == "CD" || name == "CHDIR") {
-    run_cd(rest);
-    return 0;
-  }
-  if (name == "SET") {
-    run_set(rest);
-    return 0;
-  }
-  if (name == "TYPE") {
-    run_type(rest);
-    return 0;
-  }
-  if (name == "VER") {
-    run_ver();
-    return 0;
-  }
-  if (name == "EXIT") {
-    exit_requested = true;
-    return 0;
-  }
-  return run_program(std::string(line.substr(0, end)), rest);
+  const CommandName command = command_name(rest);
+  if (command.name.empty())
+    return trim(command.rest).empty() ? 0 : ran_nothing("Bad command or file name\r\n");
+  Redirected redirected;
+  if (!redirected.open(redirections)) return 0;
+  int code = 0;
+  if (!run_builtin(command, exit_requested, code)) code = run_program(command.as_typed, command.rest, false);
+  redirected.close_files();
+  return code;
+}
+
+// A temporary file of a pipe: in TEMP's folder when it is set, else the current drive's root.
+std::string pipe_file(int n) {
+  std::string folder = dos_getenv("TEMP").value_or("\\");
+  if (folder.empty() || (folder.back() != '\\' && folder.back() != ':')) folder += '\\';
+  return folder + "%PIPE" + std::to_string(n) + ".$$$";
 }
 
 }  // namespace
 
+void say_not_a_program(std::string_view name) {
+  say(std::string(name) + kNotAProgram);
+}
+
+bool names_file_that_cannot_run(std::string_view name) {
+  return find_program(std::string(name)).kind == Found::foreign;
+}
+
+int run_command(std::string_view line, bool& exit_requested) {
+  const std::vector<std::string> stages = pipe_stages(line);
+  if (stages.size() == 1) return run_simple(stages[0], exit_requested);
+  int code = 0;
+  std::string previous;
+  for (std::size_t i = 0; i < stages.size() && !exit_requested; ++i) {
+    std::string stage = stages[i];
+    if (!previous.empty()) stage += " <" + previous;
+    const std::string next = i + 1 < stages.size() ? pipe_file(static_cast<int>(i % 2) + 1) : "";
+    if (!next.empty()) stage += " >" + next;
+    code = run_simple(stage, exit_requested);
+    if (!previous.empty()) dos_delete(previous);
+    previous = next;
+  }
+  if (!previous.empty()) dos_delete(previous);
+  return code;
+}
+
+// A line run for a program (COMMAND /C) writes in the colours the cells have, as DOS did: the
+// program may want it unseen. Only the prompt's own lines are made legible.
 int run_interpreter_line(std::string_view line) {
   log_event("command", line);
   dos_process().interpreter_ran_nothing = false;
   bool exit_requested = false;
-  return run_line(line, exit_requested);
+  return run_command(line, exit_requested);
 }
 
 bool last_line_ran_nothing() {
   return dos_process().interpreter_ran_nothing;
-}
-
-namespace {
-
-// At the prompt Ctrl+C only drops the line typed so far.
-void ignore_break(Registers&) {}
-
-// "/K LINE": the line first, as if typed at the prompt, but without the prompt before it.
-std::string_view first_line_of(std::string_view tail) {
-  tail = trim(tail);
-  if (tail.size() < 2 || tail[0] != '/' || (tail[1] != 'K' && tail[1] != 'k')) return {};
-  return trim(tail.substr(2));
-}
-
-}  // namespace
-
-int run_interactive_interpreter(std::string_view tail) {
-  const InterruptHandler saved = getvect(0x23);
-  setvect(0x23, ignore_break);
-  try {
-    const std::string_view first = first_line_of(tail);
-    if (!first.empty()) {
-      log_event("command", first);
-      bool exit_requested = false;
-      setvect(0x23, saved);
-      run_line(first, exit_requested);
-      setvect(0x23, ignore_break);
-      if (exit_requested) {
-        setvect(0x23, saved);
-        return 0;
-      }
-    }
-    for (;;) {
-      say("\r\n" + current_directory_text(machine().dos.current_drive) + ">");
-      const std::string line = console_read_line(127);
-      log_event("command", line);
-      bool exit_requested = false;
-      setvect(0x23, saved);  // a program or built-in may be broken off as DOS allows
-      run_line(line, exit_requested);
-      setvect(0x23, ignore_break);
-      if (exit_requested) break;
-    }
-  } catch (...) {
-    setvect(0x23, saved);
-    throw;
-  }
-  setvect(0x23, saved);
-  return 0;
 }
 
 }  // namespace pc

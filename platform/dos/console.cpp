@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The console device: characters to the screen through the BIOS teletype, tabs expanded (and a copy to the
-// host's standard output or error for scripts and tests), keys from the BIOS keyboard.
+// host's standard output or error for scripts and tests), keys from the BIOS keyboard. Standard input
+// and output go to the files the command interpreter redirected them to, when it has.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
@@ -27,14 +31,68 @@ uint8_t cursor_column() {
   return r.dl();
 }
 
+bool in_text_mode() {
+  const uint8_t mode = machine().memory[0x449] & 0x7F;
+  return mode <= 3 || mode == 7;
+}
+
+// A cell whose character cannot be seen: its foreground is its background.
+bool hides_text(uint8_t attribute) {
+  return (attribute & 0x0F) == ((attribute >> 4) & 0x07) && (attribute & 0x08) == 0;
+}
+
+uint8_t attribute_at_cursor() {
+  Registers r;
+  r.ax = 0x0800;
+  r.bx = static_cast<uint16_t>(machine().memory[0x462] << 8);
+  int86(0x10, r);
+  return r.ah();
+}
+
+// Gives the cell at the cursor the default colours (light grey on black) when its own would hide
+// what is written there; other cells keep what the program left.
+void make_cursor_cell_legible(uint8_t c) {
+  if (!in_text_mode() || !hides_text(attribute_at_cursor())) return;
+  Registers r;
+  r.ax = static_cast<uint16_t>(0x0900 | c);
+  r.bx = static_cast<uint16_t>((machine().memory[0x462] << 8) | 0x07);
+  r.cx = 1;
+  int86(0x10, r);
+}
+
+void screen_char(uint8_t c) {
+  if (c >= ' ' && dos_process().legible_console) make_cursor_cell_legible(c);
+  teletype(c);
+}
+
 // As DOS's console device: a tab moves to the next multiple of 8 columns with blanks.
 void console_char(uint8_t c) {
-  if (c != '\t') return teletype(c);
+  if (c != '\t') return screen_char(c);
   unsigned column = cursor_column();
   do {
-    teletype(' ');
+    screen_char(' ');
     ++column;
   } while (column % 8 != 0);
+}
+
+void write_all(int fd, const uint8_t* data, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(fd, data + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// One byte of redirected standard input; 1Ah (end of file) once the file has ended.
+uint8_t redirected_char(int fd) {
+  uint8_t c = 0;
+  ssize_t n = 0;
+  do {
+    n = read(fd, &c, 1);
+  } while (n < 0 && errno == EINTR);
+  return n == 1 ? c : 0x1A;
 }
 
 void printer_char(uint8_t c) {
@@ -52,16 +110,57 @@ void console_write(uint16_t handle, const uint8_t* data, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) printer_char(data[i]);
     return;
   }
+  if (handle != kStderr && dos_process().output_fd >= 0)
+    return write_all(dos_process().output_fd, data, length);
   for (std::size_t i = 0; i < length; ++i) console_char(data[i]);
-  if (machine().flags.console_to_stdout) {
-    const int fd = handle == kStderr ? 2 : 1;
-    std::size_t done = 0;
-    while (done < length) {
-      const ssize_t n = write(fd, data + done, length - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-  }
+  if (machine().flags.console_to_stdout) write_all(handle == kStderr ? 2 : 1, data, length);
+}
+
+void console_write_legible(std::string_view text) {
+  DosProcess& d = dos_process();
+  const bool was = d.legible_console;
+  d.legible_console = true;
+  console_write(kStdout, text);
+  d.legible_console = was;
+}
+
+void echo_break() {
+  DosProcess& d = dos_process();
+  if (d.break_echoed) return;
+  const int output = d.output_fd;
+  d.output_fd = -1;  // ^C goes to the screen, as DOS shows it
+  console_write_legible("^C\r\n");
+  d.output_fd = output;
+  d.break_echoed = true;
+}
+
+void break_handled() {
+  dos_process().break_echoed = false;
+}
+
+// Ctrl+C read from the keyboard: ^C, then int 23h; a handler that returns lets the caller go on.
+void console_break() {
+  echo_break();
+  call_break_handler();
+  break_handled();
+}
+
+std::optional<std::size_t> console_read_redirected(uint8_t* data, std::size_t length) {
+  const int fd = dos_process().input_fd;
+  if (fd < 0) return std::nullopt;
+  ssize_t n = 0;
+  do {
+    n = read(fd, data, length);
+  } while (n < 0 && errno == EINTR);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+bool console_input_ended() {
+  const int fd = dos_process().input_fd;
+  if (fd < 0) return false;
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  struct stat st;
+  return at >= 0 && fstat(fd, &st) == 0 && at >= st.st_size;
 }
 
 void console_write(uint16_t handle, std::string_view text) {
@@ -69,6 +168,11 @@ void console_write(uint16_t handle, std::string_view text) {
 }
 
 uint8_t console_read_char(bool echo, bool check_break) {
+  if (const int fd = dos_process().input_fd; fd >= 0) {
+    const uint8_t c = redirected_char(fd);
+    if (echo && c != 0x1A) console_write(kStdout, &c, 1);
+    return c;
+  }
   ProgramContext& p = current_program();
   if (p.scan_pending) {
     const uint8_t scan = static_cast<uint8_t>(p.scan_pending);
@@ -80,8 +184,7 @@ uint8_t console_read_char(bool echo, bool check_break) {
   int86(0x16, r);
   const uint8_t c = r.al();
   if (c == 3 && check_break) {
-    console_write(kStdout, "^C\r\n");
-    call_break_handler();
+    console_break();
     return console_read_char(echo, check_break);
   }
   if (c == 0) {
@@ -92,9 +195,22 @@ uint8_t console_read_char(bool echo, bool check_break) {
   return c;
 }
 
-std::string console_read_line(std::size_t limit) {
+// A line of redirected input: up to its LF (CR and LF dropped), or the file's end.
+std::string redirected_line(int fd, std::size_t limit) {
   std::string line;
   for (;;) {
+    const uint8_t c = redirected_char(fd);
+    if (c == '\n' || (c == 0x1A && console_input_ended())) break;
+    if (c != '\r' && line.size() < limit) line += static_cast<char>(c);
+  }
+  return line;
+}
+
+std::string console_read_line(std::size_t limit) {
+  if (const int fd = dos_process().input_fd; fd >= 0) return redirected_line(fd, limit);
+  std::string line;
+  for (;;) {
+    if (dos_process().legible_console) make_cursor_cell_legible(' ');
     const uint8_t c = console_read_char(false);
     if (c == 0) {
       console_read_char(false);  // the scan code of an extended key: no editing keys here
@@ -102,8 +218,7 @@ std::string console_read_line(std::size_t limit) {
     }
     if (c == 3) {
       // Ctrl+C: int 23h; when its handler returns, the line is dropped as DOS drops it.
-      console_write(kStdout, "^C\r\n");
-      call_break_handler();
+      console_break();
       return "";
     }
     if (c == '\r') {
@@ -156,9 +271,9 @@ uint8_t critical_error(bool writing, uint8_t drive, uint8_t error_code) {
       return 0;
     case 1:
       return 1;
-    case 2:
+    case 2:  // Abort: DOS ends the program, whose files being made are dropped
       machine().dos.ending_type = 2;
-      terminate_program(0);
+      break_off_program(0);
     default:
       return 3;
   }

@@ -5,8 +5,14 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
 
 #include "platform/dos/dos_names.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/events.h"
+#include "platform/machine/idle.h"
+#include "platform/machine/io_bus.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {
@@ -16,6 +22,18 @@ std::optional<uint32_t> number_of(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
+}
+
+// Digits alone are a number, however many: a number too large is a bad item, not a file name.
+bool all_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A write the rule holds waits for the machine's end, which ends the program at its safe point.
+void hold_until_the_machine_ends(uint32_t count) {
+  log_event("disk", "write " + std::to_string(count) + " holds");
+  while (!machine().flags.quit_requested.load()) machine_delay(clocks_from_ms(1000));
+  safe_point();
 }
 
 bool fault_matches(const DiskFault& fault, DiskFaultKind nth, DiskFaultKind named, uint32_t count,
@@ -42,13 +60,19 @@ std::optional<std::string> parse_fail_disk_rule(std::string_view rule, DosState&
     DiskFault& fault = dos.faults[dos.fault_count];
     fault = DiskFault{};
     const std::optional<uint32_t> number = number_of(value);
-    if (kind == "full") {
+    if (!number && all_digits(value)) return bad + ": the number is too large";
+    if (kind == "no-tmpfile") {
+      if (colon != std::string_view::npos) return bad;
+      fault.kind = DiskFaultKind::no_tmpfile;
+    } else if (kind == "full") {
       if (!number) return bad;
       fault.kind = DiskFaultKind::disk_full;
       fault.number = *number;
-    } else if (kind == "kill") {
+    } else if (kind == "kill" || kind == "hold" || kind == "stray") {
       if (!number || *number == 0) return bad;
-      fault.kind = DiskFaultKind::kill_nth;
+      fault.kind = kind == "kill"   ? DiskFaultKind::kill_nth
+                   : kind == "hold" ? DiskFaultKind::hold_nth
+                                    : DiskFaultKind::stray_nth;
       fault.number = *number;
     } else if (kind == "read" || kind == "write") {
       const bool read = kind == "read";
@@ -82,10 +106,22 @@ bool disk_fault_on_read(DosState& dos, std::string_view name) {
 bool disk_fault_on_write(DosState& dos, std::string_view name) {
   const uint32_t count = ++dos.writes_done;
   for (int i = 0; i < dos.fault_count; ++i) {
-    if (dos.faults[i].kind == DiskFaultKind::kill_nth && dos.faults[i].number == count) raise(SIGKILL);
+    const DiskFault& fault = dos.faults[i];
+    if (fault.number == count) {
+      if (fault.kind == DiskFaultKind::kill_nth) raise(SIGKILL);
+      if (fault.kind == DiskFaultKind::hold_nth) hold_until_the_machine_ends(count);
+      if (fault.kind == DiskFaultKind::stray_nth) stray_access(kMemorySize + 0xFFEF, "memory read");
+    }
     if (fault_matches(dos.faults[i], DiskFaultKind::write_nth, DiskFaultKind::write_name, count, name)) {
       return true;
     }
+  }
+  return false;
+}
+
+bool disk_without_tmpfile(const DosState& dos) {
+  for (int i = 0; i < dos.fault_count; ++i) {
+    if (dos.faults[i].kind == DiskFaultKind::no_tmpfile) return true;
   }
   return false;
 }

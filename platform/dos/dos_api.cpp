@@ -244,6 +244,20 @@ uint16_t dos_chdir(std::string_view path) {
   return call(r);
 }
 
+uint16_t dos_mkdir(std::string_view path) {
+  Registers r;
+  r.ax = 0x3900;
+  point(r.ds, r.dx, put_string(path, 0));
+  return call(r);
+}
+
+uint16_t dos_rmdir(std::string_view path) {
+  Registers r;
+  r.ax = 0x3A00;
+  point(r.ds, r.dx, put_string(path, 0));
+  return call(r);
+}
+
 uint16_t dos_allocate(uint16_t paragraphs, uint16_t& segment, uint16_t& largest) {
   Registers r;
   r.ax = 0x4800;

@@ -72,6 +72,8 @@ uint8_t dos_get_drive();  // 0 = A:
 void dos_set_drive(uint8_t drive);
 uint16_t dos_get_cwd(uint8_t drive, std::string& path);  // drive 0 = default, 1 = A:; no leading "\"
 uint16_t dos_chdir(std::string_view path);
+uint16_t dos_mkdir(std::string_view path);
+uint16_t dos_rmdir(std::string_view path);
 
 // Memory blocks in paragraphs. On failure `largest` holds the largest free block.
 uint16_t dos_allocate(uint16_t paragraphs, uint16_t& segment, uint16_t& largest);

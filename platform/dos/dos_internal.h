@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,13 +51,26 @@ std::vector<std::string> environment_strings();
 
 // Files.
 void close_files_of(uint16_t psp);
-void file_service(Registers& r);  // 3Ch-3Fh, 40h-44h, 56h, 57h, 5Bh
-void find_service(Registers& r);  // 4Eh, 4Fh
+void file_service(Registers& r);    // 3Ch-3Fh, 40h-44h, 56h, 57h, 5Bh
+void find_service(Registers& r);    // 4Eh, 4Fh
+void folder_service(Registers& r);  // 39h, 3Ah
 
 // Console: output to the screen by the BIOS teletype, copied to the host's fd 1 or 2 when the
 // front end does not draw on that terminal; input from the BIOS keyboard.
 void console_write(uint16_t handle, const uint8_t* data, std::size_t length);
 void console_write(uint16_t handle, std::string_view text);
+// The interpreter's own lines (and DOS's ^C): on the screen in the default colours where the
+// cells would hide them.
+void console_write_legible(std::string_view text);
+// ^C on the screen for the break about to be handed to int 23h, once however many paths see it;
+// break_handled when the handler has returned.
+void echo_break();
+void break_handled();
+// Redirected standard input: what a read of `length` bytes gives (0 at its end), or nothing when
+// standard input is the console.
+std::optional<std::size_t> console_read_redirected(uint8_t* data, std::size_t length);
+// True when standard input is a redirected file that has been read to its end.
+bool console_input_ended();
 // Waits for a key. With `check_break`, Ctrl+C calls int 23h (as 01h, 08h and line input do) and,
 // when the handler returns, the key is waited for again.
 uint8_t console_read_char(bool echo, bool check_break = false);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/dos/dos_process.h"
+#include "platform/dos/drafts.h"
 
 namespace pc {
 namespace {
@@ -180,7 +181,8 @@ std::vector<FolderEntry> read_folder(const std::string& host_dir) {
   if (DIR* dir = opendir(host_dir.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") host_names.emplace_back(name);
+      if (name == "." || name == ".." || remove_if_stale_draft(host_dir, name)) continue;
+      host_names.emplace_back(name);
     }
     closedir(dir);
   }

@@ -28,8 +28,11 @@ DosProcess& dos_process() {
 }
 
 void push_dos_process() {
-  dos_process();  // the launcher's comes first
-  records().push_back(std::make_unique<DosProcess>());
+  const DosProcess& parent = dos_process();  // the launcher's comes first
+  auto child = std::make_unique<DosProcess>();
+  child->input_fd = parent.input_fd;
+  child->output_fd = parent.output_fd;
+  records().push_back(std::move(child));
 }
 
 void pop_dos_process() {
@@ -55,6 +58,8 @@ void reset_dos_process() {
   d.handler_tokens.clear();
   d.in_critical_handler = false;
   d.interpreter_ran_nothing = false;
+  d.input_fd = d.output_fd = -1;
+  d.legible_console = d.break_echoed = false;
   const std::lock_guard<std::mutex> hold(d.folders_lock);
   d.folders.clear();
   d.folder_uses = 0;

@@ -86,6 +86,14 @@ struct DosProcess {
   std::vector<InterruptHandler> handler_tokens;  // what 35h handed out, for 25h to take back
   bool in_critical_handler = false;
   bool interpreter_ran_nothing = false;  // the last line named no program that could run
+  // Standard input and output as the command interpreter redirected them: host descriptors of
+  // files it holds open, -1 for the console. A child inherits them, as DOS children inherit
+  // handles 0 and 1.
+  int input_fd = -1, output_fd = -1;
+  // The interpreter's own output: written in the default colours where a program left cells that
+  // would hide it.
+  bool legible_console = false;
+  bool break_echoed = false;  // ^C is shown for the break now handled
   // The short names of a few folders (a program works in one or two at a time).
   std::mutex folders_lock;
   std::unordered_map<std::string, CachedListing> folders;

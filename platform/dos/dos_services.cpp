@@ -345,6 +345,9 @@ void dos_service(Registers& r) {
       return;
     case 0x36:
       return disk_free(r);
+    case 0x39:
+    case 0x3A:
+      return folder_service(r);
     case 0x3B:
       return change_directory(r);
     case 0x3C:
@@ -390,7 +393,10 @@ void terminate_service(Registers&) {
   terminate_program(0);
 }
 
+// DOS's own Ctrl+Break handler: ^C, and the program ends.
 void break_service(Registers&) {
+  echo_break();
+  break_handled();
   dos().ending_type = 1;
   terminate_program(0);
 }

@@ -45,10 +45,21 @@ struct DriveState {
 };
 
 // One item of the --fail-disk rule.
-enum class DiskFaultKind : uint8_t { none, read_nth, write_nth, read_name, write_name, disk_full, kill_nth };
+enum class DiskFaultKind : uint8_t {
+  none,
+  read_nth,
+  write_nth,
+  read_name,
+  write_name,
+  disk_full,
+  kill_nth,
+  hold_nth,
+  stray_nth,
+  no_tmpfile
+};
 struct DiskFault {
   DiskFaultKind kind = DiskFaultKind::none;
-  uint32_t number = 0;  // the N of read:N / write:N / kill:N, the bytes of full:N
+  uint32_t number = 0;  // the N of read:N / write:N / kill:N / hold:N / stray:N, the bytes of full:N
   char name[13] = {};   // the 8.3 name of read:NAME / write:NAME, upper case
 };
 
@@ -76,8 +87,9 @@ struct DosState {
   uint8_t last_exit_code = 0;
   uint8_t last_exit_type = 0;
   uint8_t ending_type = 0;  // set by the program that is ending abnormally, read by exec
-  // The running program ended inside its Ctrl+Break (23h) or critical-error (24h) handler, or by
-  // a fault: the files it was still making are dropped, not put in place.
+  // The running program did not end by itself: inside its Ctrl+Break (23h) or critical-error
+  // (24h) handler, by Abort, a fault, or the machine's end (a signal, a key, the window, the time
+  // limit). The files it was still making are dropped, not put in place.
   uint8_t ended_abnormally = 0;
 
   DiskFault faults[kMaxDiskFaults];

@@ -9,6 +9,7 @@
 
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/drafts.h"
 
 namespace pc {
 namespace {
@@ -56,6 +57,7 @@ bool map_drive(DosState& dos, uint8_t drive, const std::string& host_dir) {
   std::memcpy(d.host_root, real->data(), real->size());
   std::memset(d.cwd, 0, sizeof d.cwd);
   if (drive >= dos.last_drive) dos.last_drive = drive + 1;
+  remove_stale_drafts(*real);  // a killed run's, where the file system made no file of no name
   return true;
 }
 

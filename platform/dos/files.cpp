@@ -6,10 +6,10 @@
 //
 // A file that create makes is written as a new file beside its name, a file of no name where the
 // host can make one, and takes the name's place only when the program closes it and every write
-// to it went through whole (or the program ends without closing it, unless it ends inside its
-// Ctrl+Break or critical-error handler): until then the name keeps what it held. A write that
-// failed or fell short, a program broken off, or a process killed meanwhile leaves the old file
-// as it was and nothing of the new one.
+// to it went through whole (or the program ends by itself without closing it): until then the
+// name keeps what it held. A write that failed or fell short, a program broken off (Ctrl+Break,
+// Abort, a fault, the machine's end by a signal, a key, the window or the time limit), or a
+// process killed meanwhile leaves the old file as it was and nothing of the new one.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +26,7 @@
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/drafts.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/machine.h"
 
@@ -97,11 +98,6 @@ int open_regular(const std::string& host, int flags, mode_t mode, int& error) {
   return fd;
 }
 
-// A hidden name beside the target for a new file, unused at the time of asking.
-std::string draft_name_in(const std::string& folder, int attempt) {
-  return folder + "/.~dos" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
-}
-
 std::string folder_of(const std::string& host) {
   const std::size_t slash = host.rfind('/');
   return slash == std::string::npos ? std::string(".") : host.substr(0, slash);
@@ -110,11 +106,17 @@ std::string folder_of(const std::string& host) {
 // A new file in `folder` to be written before it takes a name: without a name when the host file
 // system can make one (a killed process then leaves nothing), else under a hidden name.
 int open_draft(const std::string& folder, mode_t mode, std::string& draft, int& error) {
-  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-  if (fd >= 0) return fd;
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    error = errno;
-    return -1;
+  int fd = -1;
+  if (!disk_without_tmpfile(dos())) {
+    fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      hold_draft(fd);  // for the moment it has a name, between the link and the rename
+      return fd;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      error = errno;
+      return -1;
+    }
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     draft = draft_name_in(folder, attempt);
@@ -124,7 +126,9 @@ int open_draft(const std::string& folder, mode_t mode, std::string& draft, int& 
   if (fd < 0) {
     error = errno;
     draft.clear();
+    return -1;
   }
+  hold_draft(fd);
   return fd;
 }
 
@@ -207,12 +211,15 @@ void open_file(Registers& r, bool create, bool only_new) {
     mode_t mode = (r.cx & kAttrReadOnly) ? 0444 : 0644;
     int error = 0;
     if (found.exists) {
-      // Only a file that could be overwritten is replaced; the new one keeps its permissions.
+      // Only a file that could be overwritten is replaced; the new one keeps its permissions. A
+      // file DOS shows as read-only is never replaced, whoever runs the machine (root opens it).
       const int old = open_regular(found.host, O_WRONLY | O_NOFOLLOW, 0, error);
       if (old < 0) return set_result(r, error_of_errno(error, kDosAccessDenied));
       struct stat st;
-      if (fstat(old, &st) == 0 && !(r.cx & kAttrReadOnly)) mode = st.st_mode & 07777;
+      const bool seen = fstat(old, &st) == 0;
       close(old);
+      if (!seen || !(st.st_mode & S_IWUSR)) return set_result(r, kDosAccessDenied);
+      if (!(r.cx & kAttrReadOnly)) mode = st.st_mode & 07777;
     }
     std::string draft;
     fd = open_draft(folder_of(found.host), mode, draft, error);
@@ -241,6 +248,12 @@ void open_file(Registers& r, bool create, bool only_new) {
     int error = 0;
     fd = open_regular(found.host, flags, 0, error);
     if (fd < 0) return set_result(r, error_of_errno(error, kDosAccessDenied));
+    // A read-only file opens for reading only, as on DOS, even where the host would let root write.
+    struct stat st;
+    if (access != kOpenRead && (fstat(fd, &st) != 0 || !(st.st_mode & S_IWUSR))) {
+      close(fd);
+      return set_result(r, kDosAccessDenied);
+    }
   }
   OpenFile file;
   file.fd = fd;
@@ -267,6 +280,13 @@ void read_device(Registers& r) {
   const FarPtr buffer = MK_FP(r.ds, r.dx);
   if (r.bx != kStdin) {
     r.ax = 0;  // AUX and PRN give nothing; output handles read as empty
+    r.set_carry(false);
+    return;
+  }
+  std::vector<uint8_t> data(r.cx);
+  if (const std::optional<std::size_t> got = console_read_redirected(data.data(), data.size())) {
+    copy_to_far(buffer, data.data(), *got);
+    r.ax = static_cast<uint16_t>(*got);
     r.set_carry(false);
     return;
   }
@@ -571,8 +591,8 @@ void discard_open_file(OpenFile& f) {
 }
 
 // What a program leaves open when it ends is closed as DOS closes it; a file it was still making
-// takes its name then only when every write went through and the program did not end inside its
-// Ctrl+Break or critical-error handler or by a fault (a save broken off leaves the old file).
+// takes its name then only when every write went through and the program ended by itself (its
+// return or 4Ch): a save broken off from outside leaves the old file.
 void close_files_of(uint16_t psp) {
   const bool broken_off = dos().ended_abnormally != 0;
   for (OpenFile& f : dos_process().files) {

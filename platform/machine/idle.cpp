@@ -78,10 +78,10 @@ void serve_machine(uint64_t now) {
 
   if (m.clock.timeout_clock != 0 && now >= m.clock.timeout_clock)
     end_machine(124, time_limit_report().c_str());
-  if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
+  if (m.flags.quit_requested.load()) break_off_program(m.flags.quit_code.load());
 
   process().services.play_tape(now);
-  if (m.flags.quit_requested.load()) terminate_program(m.flags.quit_code.load());
+  if (m.flags.quit_requested.load()) break_off_program(m.flags.quit_code.load());
 
   if (process().services.take_break()) {
     Registers regs;

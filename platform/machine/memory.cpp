@@ -9,6 +9,7 @@
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/program.h"
 
 namespace pc {
 namespace {
@@ -65,7 +66,7 @@ void stray_access(uint32_t linear, const char* what) {
                           "ended\n",
                           what, static_cast<unsigned>(linear));
   (void)!write(2, text, static_cast<std::size_t>(n));
-  terminate_program(kStrayAccessExitCode);
+  break_off_program(kStrayAccessExitCode);
 }
 
 uint8_t FarPtr::read(uint32_t index) const {

@@ -74,6 +74,11 @@ void terminate_program(int exit_code) {
   throw ProgramEnded{exit_code & 0xFF};
 }
 
+void break_off_program(int exit_code) {
+  machine().dos.ended_abnormally = 1;
+  throw ProgramEnded{exit_code & 0xFF};
+}
+
 void set_program_ending(bool ending) {
   process().program_ending = ending;
 }

@@ -27,27 +27,53 @@ bool starts_with_program_option(std::string_view word) {
   return true;
 }
 
-// The whole file through DOS; empty when it cannot be read.
-std::vector<uint8_t> read_module(std::string_view name) {
-  std::vector<uint8_t> bytes;
+// The largest module the player takes. The MOD format's largest (31 samples of 128 KiB and 128
+// patterns of 32 channels) is about 5 MiB; a module of the time had to fit a PC's memory besides.
+constexpr uint32_t kLargestModule = 8u << 20;
+
+struct ModuleFile {
+  std::vector<uint8_t> bytes;  // empty unless the whole module was read
+  bool found = false;
+  bool too_large = false;
+};
+
+// The whole file through DOS, its size looked at first: a larger one than the player takes is
+// not read at all (nor more of it than that, should it grow meanwhile).
+ModuleFile read_module(std::string_view name) {
+  ModuleFile file;
   uint16_t handle = 0;
-  if (pc::dos_open(name, pc::kOpenRead, handle) != pc::kDosOk) return bytes;
-  uint8_t chunk[16384];
-  for (;;) {
-    uint16_t done = 0;
-    if (pc::dos_read(handle, chunk, sizeof chunk, done) != pc::kDosOk || done == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + done);
+  if (pc::dos_open(name, pc::kOpenRead, handle) != pc::kDosOk) return file;
+  file.found = true;
+  uint32_t size = 0, start = 0;
+  if (pc::dos_seek(handle, 0, pc::kSeekEnd, size) == pc::kDosOk && size > kLargestModule) {
+    file.too_large = true;
+  } else if (pc::dos_seek(handle, 0, pc::kSeekSet, start) == pc::kDosOk) {
+    uint8_t chunk[16384];
+    for (;;) {
+      uint16_t done = 0;
+      if (pc::dos_read(handle, chunk, sizeof chunk, done) != pc::kDosOk || done == 0) break;
+      if (file.bytes.size() + done > kLargestModule) {
+        file.too_large = true;
+        break;
+      }
+      file.bytes.insert(file.bytes.end(), chunk, chunk + done);
+    }
   }
   pc::dos_close(handle);
-  return bytes;
+  if (file.too_large) file.bytes.clear();
+  return file;
 }
 
 // What a player finds out before it starts to play, as one line for the screen.
-std::string check_module(std::string_view name, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return std::string(name) + " is not on the disk";
+std::string check_module(std::string_view name, const ModuleFile& file) {
+  if (file.too_large) {
+    return std::string(name) + " is too large for the player (more than " +
+           std::to_string(kLargestModule >> 20) + " MB)";
+  }
+  if (!file.found || file.bytes.empty()) return std::string(name) + " is not on the disk";
   xmp_context context = xmp_create_context();
   std::string report = std::string(name) + " is not a module it knows";
-  if (xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) == 0) {
+  if (xmp_load_module_from_memory(context, file.bytes.data(), static_cast<long>(file.bytes.size())) == 0) {
     xmp_module_info info;
     xmp_get_module_info(context, &info);
     report =
@@ -65,9 +91,9 @@ int sgz33_main(int argc, char** argv) {
     pc::dos_put_string("usage: sgz33 /a|/b /0|/l1|/l2|/l3|/ls|/lm|/y1|/y2 /q=PROGRAM MODULE\r\n");
     return 1;
   }
-  const std::vector<uint8_t> module = read_module(argv[4]);
+  const ModuleFile module = read_module(argv[4]);
   ModulePlayer player;
-  const bool playing = player.start(module);
+  const bool playing = !module.bytes.empty() && player.start(module.bytes);
   pc::dos_put_string(std::string("sgz33 stand-in, ") + (playing ? "playing: " : "silent: ") +
                      check_module(argv[4], module) + "\r\n");
   const std::string program = std::string(argv[3]).substr(kProgramOption.size());

@@ -11,8 +11,10 @@
 #include <sstream>
 
 #include "tests/gifview/picture_check.h"
+#include "tests/person/own_display.h"
 #include "tests/support/gif_pictures.h"
 #include "tests/support/run_pc.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -339,30 +341,33 @@ void expect_ending(const SaveFault& fault, const PcRun& r) {
   }
 }
 
-TEST(SaveUnderDiskFaults, EveryTargetIsTheOldFileOrTheWholeNewOne) {
-  // Each save key's files, the questions it asks about them when they exist.
-  struct Save {
-    const char* key;
-    std::vector<std::string> targets;
-    const char* questions;  // "exists" for each target's question, else the writer's own answer
-  };
-  const Save saves[] = {{"z", {"P.PCX"}, "exists"},
-                        {"g", {"P.GIF"}, "exists"},
-                        {"p", {"P.PIC"}, "exists y"},  // a Pictor file
-                        {"h", {"P.PAL", "P.PIC"}, "exists exists"}};
-  const auto answers = [](const Save& save, bool existing) {
-    std::string keys = save.key;
-    std::istringstream words(save.questions);
-    for (std::string word; words >> word;) {
-      if (word != "exists") {
-        keys += " " + word;
-      } else if (existing) {
-        keys += " n";
-      }
+// Each save key's files, the questions it asks about them when they exist.
+struct Save {
+  const char* key;
+  std::vector<std::string> targets;
+  const char* questions;  // "exists" for each target's question, else the writer's own answer
+};
+const Save kSaves[] = {{"z", {"P.PCX"}, "exists"},
+                       {"g", {"P.GIF"}, "exists"},
+                       {"p", {"P.PIC"}, "exists y"},  // a Pictor file
+                       {"h", {"P.PAL", "P.PIC"}, "exists exists"}};
+
+// The keys of a save and its answers: "n" (a new name? no) to each question about a file there.
+std::string answers(const Save& save, bool existing) {
+  std::string keys = save.key;
+  std::istringstream words(save.questions);
+  for (std::string word; words >> word;) {
+    if (word != "exists") {
+      keys += " " + word;
+    } else if (existing) {
+      keys += " n";
     }
-    return keys;
-  };
-  for (const Save& save : saves) {
+  }
+  return keys;
+}
+
+TEST(SaveUnderDiskFaults, EveryTargetIsTheOldFileOrTheWholeNewOne) {
+  for (const Save& save : kSaves) {
     // The files as a save without faults writes them.
     ScratchDir clean(std::string("pixo-save-clean-") + save.key);
     write_picture(clean.file("P.IMG"), 640, 350, 16);
@@ -420,6 +425,181 @@ TEST(SaveUnderDiskFaults, ThePictureShownIsNeverLost) {
     if (fault.ending != SaveFault::maybe) {
       EXPECT_EQ(now, picture);
     }
+  }
+}
+
+// ---- A save the machine's end breaks off.
+
+// What `dir` shows in the machine: the files' names and sizes, and its count of files.
+struct DosListing {
+  std::map<std::string, std::string> sizes;
+  int files = -1;
+};
+
+bool digits(const std::string& word) {
+  return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+}
+
+DosListing dos_listing(const ScratchDir& dir) {
+  const PcRun r = bh_test::run_pc({"--display=none", "command", "/c", "dir"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  DosListing listing;
+  for (const std::string& line : bh_test::lines_of(r.out)) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.size() >= 2 && words[1] == "file(s)" && digits(words[0])) listing.files = std::stoi(words[0]);
+    if (words.size() < 4 || words[0] == "Volume" || words[0] == "Directory") continue;
+    if (digits(words[1])) {
+      listing.sizes[words[0]] = words[1];
+    } else if (digits(words[2])) {
+      listing.sizes[words[0] + "." + words[1]] = words[2];
+    }
+  }
+  return listing;
+}
+
+// How the machine is ended while a write of the save holds (or at it).
+struct Ending {
+  const char* name;
+  const char* rule;  // the --fail-disk item that holds (or breaks off) the save
+  enum { signal, by_itself, window_key, window_closed } how;
+  const char* detail;  // the signal's name, the key
+  int exit_code;
+};
+constexpr Ending kEndings[] = {
+    {"SIGTERM", "hold:2", Ending::signal, "TERM", 143},
+    {"SIGINT", "hold:2", Ending::signal, "INT", 130},
+    {"SIGHUP", "hold:2", Ending::signal, "HUP", 129},
+    {"the time limit", "hold:2", Ending::by_itself, "", 124},  // virtual time runs on to it
+    {"a stray access", "stray:2", Ending::by_itself, "", 250},
+    {"Ctrl+F9", "hold:2", Ending::window_key, "ctrl+F9", 130},
+    {"the window closed", "hold:2", Ending::window_closed, "alt+F4", 130},  // the window manager's close
+};
+
+// Starts pixo on P.IMG with the save's keys, waits for the held write, then ends the machine;
+// the exit code, or -1.
+int run_and_end(const ScratchDir& dir, const Save& save, const Ending& ending) {
+  const std::string keys = answers(save, true) + " x Enter";
+  const std::vector<std::string> options = {"--adapter=ega", std::string("--fail-disk=") + ending.rule};
+  if (ending.how == Ending::by_itself) return run_pixo(dir, keys, {"P.IMG"}, options).exit_code;
+  dir.write("tape", keys + "\n");
+  const std::string pc = bh_test::bin_dir() + "/pc --keys=" + dir.file("tape") + " --log=" + dir.file("log") +
+                         " --adapter=ega --fail-disk=" + ending.rule + " ";
+  const std::string held = "wait_for 60 grep -q 'disk write 2 holds' " + dir.file("log") + "\n";
+  if (ending.how == Ending::signal) {
+    dir.write("run.sh", std::string(bh_test::kShellWaitFor) + "cd " + dir.path() + "\n" + pc +
+                            "--display=none --clock=real " + bh_test::bin_dir() +
+                            "/pixo P.IMG 2>err &\npc=$!\n" + held + "kill -" + ending.detail +
+                            " $pc\nwait $pc\necho $? > code\n");
+    if (std::system(("sh " + dir.file("run.sh") + " > " + dir.file("out") + " 2>&1").c_str()) != 0) return -1;
+  } else {
+    if (!person_test::have_command("Xvfb") || !person_test::have_command("xdotool") ||
+        !person_test::have_command("openbox")) {
+      return -2;
+    }
+    dir.write("run.sh",
+              std::string(bh_test::kShellWaitFor) +
+                  "found() { win=$(xdotool search --name 'Byte Herald 05' | tail -1); [ -n \"$win\" ]; }\n"
+                  "active() { xdotool windowactivate $win 2>/dev/null; "
+                  "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$win\" ]; }\n"
+                  "openbox >/dev/null 2>&1 &\nwm=$!\ncd " +
+                  dir.path() +
+                  "\nenv SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
+                  "ASAN_OPTIONS=detect_leaks=0 timeout 120 " +
+                  pc + "--display=sdl " + bh_test::bin_dir() + "/pixo P.IMG 2>err &\npc=$!\n" +
+                  "wait_for 60 found\nwait_for 20 active\n" + held + "xdotool key " + ending.detail +
+                  "\nwait $pc\necho $? > code\nkill $wm 2>/dev/null; true\n");
+    const std::string command = person_test::on_own_display(dir, "1280x1024x24") + "sh " +
+                                dir.file("run.sh") + " > " + dir.file("out") + " 2>&1";
+    if (std::system(command.c_str()) != 0) return -1;
+  }
+  const std::string code = dir.read("code");
+  return digits(code.substr(0, code.find('\n'))) ? std::stoi(code) : -1;
+}
+
+TEST(SaveUnderDiskFaults, TheMachinesEndInTheMiddleOfASaveKeepsTheOldFiles) {
+  for (const Save& save : kSaves) {
+    ScratchDir clean(std::string("pixo-end-clean-") + save.key);
+    write_picture(clean.file("P.IMG"), 640, 350, 16);
+    ASSERT_EQ(run_pixo(clean, answers(save, false) + " Enter", {"P.IMG"}, {"--adapter=ega"}).exit_code, 0);
+    for (const Ending& ending : kEndings) {
+      // The window's endings with one save: each run opens a display of its own.
+      const bool window = ending.how == Ending::window_key || ending.how == Ending::window_closed;
+      if (window && std::string(save.key) != "g") continue;
+      SCOPED_TRACE(std::string(save.key) + ", ended by " + ending.name);
+      ScratchDir dir(std::string("pixo-end-") + save.key);
+      write_picture(dir.file("P.IMG"), 640, 350, 16);
+      for (const std::string& target : save.targets) dir.write(target, "the old " + target);
+      const auto before = folder_files(dir);
+      const int code = run_and_end(dir, save, ending);
+      if (code == -2) {
+        std::printf("skipped: %s (no Xvfb, xdotool or openbox)\n", ending.name);
+        continue;
+      }
+      EXPECT_EQ(code, ending.exit_code) << dir.read("out") << dir.read("err");
+      // The host folder: nothing beside the files that were there (no draft, hidden or not); the
+      // last target, still being made, byte for byte as it was; a Dr. Halo palette closed before
+      // it is the old one or the whole new one.
+      for (const char* own : {"run.sh", "code", "out", "err", "x.sh", "x.display"}) fs::remove(dir.file(own));
+      const auto after = folder_files(dir);
+      ASSERT_EQ(after.size(), before.size()) << "a file was left beside the targets";
+      for (const auto& [name, content] : after) {
+        ASSERT_TRUE(before.count(name)) << name;
+        if (content != before.at(name)) {
+          EXPECT_EQ(content, clean.read(name)) << name << " is neither";
+        }
+      }
+      EXPECT_EQ(after.at(save.targets.back()), before.at(save.targets.back()));
+      // The machine's own listing says the same.
+      const DosListing listing = dos_listing(dir);
+      for (const std::string& target : save.targets) {
+        EXPECT_EQ(listing.sizes.count(target) ? listing.sizes.at(target) : "",
+                  std::to_string(after.at(target).size()))
+            << target;
+      }
+      int shown = 0;
+      for (const auto& entry : fs::directory_iterator(dir.path()))
+        shown += entry.path().filename().string()[0] != '.';
+      EXPECT_EQ(listing.files, shown);
+    }
+  }
+}
+
+// Where the file system makes no file of no name, a killed save leaves its draft under a hidden
+// name; the next run removes it as it maps the drive, or as it lists the folder the draft is in.
+std::vector<std::string> drafts_in(const std::string& folder) {
+  std::vector<std::string> drafts;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".~dos")) drafts.push_back(name);
+  }
+  return drafts;
+}
+
+TEST(SaveUnderDiskFaults, ADraftAKilledSaveLeftGoesAtTheNextRun) {
+  for (const bool in_folder : {false, true}) {
+    SCOPED_TRACE(in_folder ? "in a folder of the drive" : "at the drive's root");
+    ScratchDir dir("pixo-end-draft");
+    write_picture(dir.file("P.IMG"), 640, 350, 16);
+    dir.write("P.GIF", "the old P.GIF");
+    const PcRun r =
+        run_pixo(dir, "g n x Enter", {"P.IMG"}, {"--adapter=ega", "--fail-disk=no-tmpfile,kill:3"});
+    EXPECT_EQ(r.exit_code, 137) << r.err;
+    EXPECT_EQ(dir.read("P.GIF"), "the old P.GIF");
+    const std::vector<std::string> left = drafts_in(dir.path());
+    ASSERT_EQ(left.size(), 1u) << "the killed save left no draft: the test shows nothing";
+    // The same draft as if the save had been into a folder of the drive.
+    const std::string folder = in_folder ? dir.file("PICS") : dir.path();
+    if (in_folder) {
+      fs::create_directories(folder);
+      fs::rename(dir.file(left[0]), folder + "/" + left[0]);
+    }
+    const PcRun next =
+        bh_test::run_pc({"--display=none", "command", "/c", in_folder ? "dir pics" : "dir"}, dir.path());
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    EXPECT_EQ(drafts_in(folder), std::vector<std::string>{});
+    EXPECT_EQ(dir.read("P.GIF"), "the old P.GIF");
   }
 }
 

@@ -100,7 +100,7 @@ TEST_F(Installed, TheCommandsAreLinksToTheOneExecutable) {
   for (const auto& e : fs::directory_iterator(share())) {
     EXPECT_TRUE(e.is_regular_file() && !e.is_symlink()) << e.path();
   }
-  EXPECT_TRUE(fs::is_regular_file(share() / "boot"));
+  EXPECT_TRUE(fs::is_regular_file(share() / "boot.exe"));
   EXPECT_TRUE(fs::is_regular_file(share() / "sgz25"));
 }
 

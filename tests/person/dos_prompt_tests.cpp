@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,155 @@ TEST(DosPrompt, QuitEndsTheMachineAtThePromptAndAProgramNamedAloneEndsWithIt) {
   EXPECT_NE(wrong.err.find("exit or prompt"), std::string::npos) << wrong.err;
 }
 
+// True when `text` is on the screen of the snapshots `screen` and `attrs` in cells whose colours
+// show it (foreground other than background). The snapshots are 80 columns of characters and of
+// attribute bytes in hex.
+bool legible_on_screen(const std::string& screen, const std::string& attrs, const std::string& text) {
+  const std::vector<std::string> rows = bh_test::lines_of(screen), attr_rows = bh_test::lines_of(attrs);
+  for (std::size_t row = 0; row < rows.size() && row < attr_rows.size(); ++row) {
+    const std::size_t column = rows[row].find(text);  // (ASCII text: a byte a column)
+    if (column == std::string::npos) continue;
+    for (std::size_t i = column; i < column + text.size(); ++i) {
+      if (text[i - column] == ' ') continue;
+      const unsigned a = static_cast<unsigned>(std::stoul(attr_rows[row].substr(2 * i, 2), nullptr, 16));
+      if ((a & 0x0F) == ((a >> 4) & 0x07)) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+TEST(DosPrompt, ThePromptIsLegibleOnWhatTheProgramsLeft) {
+  // The picture menu leaves its screen (attribute 00 around its list); the reader broken off by
+  // Ctrl+Break ends with DOS's ^C. The prompt, the typed line and the answers can be read.
+  struct Case {
+    const char* name;
+    const char* tape;
+  };
+  const Case cases[] = {
+      {"kepek",
+       "\"kepek\" Enter idle Esc idle \"ver\" Enter idle text:screen.txt attr:screen.attr \"exit\" Enter\n"},
+      {"reader",
+       "\"sgz34\" Enter idle Ctrl+Break idle \"ver\" Enter idle text:screen.txt attr:screen.attr "
+       "\"exit\" Enter\n"},
+      {"menu broken",
+       "\"kepek\" Enter idle Ctrl+Break idle \"ver\" Enter idle text:screen.txt attr:screen.attr "
+       "\"exit\" Enter\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir("prompt-legible");
+    const PcRun run = bh_test::run_headless(dir, c.tape, {}, {disk_drive()});
+    ASSERT_EQ(run.exit_code, 0) << c.name << run.err;
+    const std::string screen = dir.read("screen.txt"), attrs = dir.read("screen.attr");
+    EXPECT_TRUE(legible_on_screen(screen, attrs, "DOS Version 5.00")) << c.name << "\n" << screen << attrs;
+    EXPECT_TRUE(legible_on_screen(screen, attrs, "C:\\>ver")) << c.name << "\n" << screen << attrs;
+    if (std::string(c.name) != "kepek") {
+      EXPECT_TRUE(legible_on_screen(screen, attrs, "^C")) << c.name << "\n" << screen << attrs;
+      EXPECT_LT(screen.find("^C"), screen.find("C:\\>ver")) << screen;
+    }
+  }
+}
+
+TEST(DosPrompt, CtrlBreakAtThePromptGivesANewPrompt) {
+  ScratchDir dir("prompt-break");
+  const PcRun run = bh_test::run_headless(
+      dir, "\"dir\" Ctrl+Break idle \"pause\" Enter idle Ctrl+Break idle \"ver\" Enter idle \"exit\" Enter\n",
+      {}, {disk_drive()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> lines = bh_test::lines_of(dir.read("end.txt"));
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[1].substr(0, 9), "C:\\>dir^C");  // the line dropped, nothing run
+  EXPECT_EQ(lines[3].substr(0, 9), "C:\\>pause");
+  EXPECT_EQ(lines[4].substr(0, 33), "Press any key to continue . . .^C");
+  EXPECT_EQ(lines[6].substr(0, 7), "C:\\>ver");
+  EXPECT_FALSE(has_event(dir.read("log"), "command dir"));
+}
+
+TEST(DosPrompt, TheIssuesProgramsByTheirNamesAtThePrompt) {
+  // boot (BOOT.EXE) starts the issue again; pixo and animplay are the viewer's and the player's
+  // names beside the disk's SGZ31 and SGZ32.
+  ScratchDir dir("prompt-names");
+  const PcRun run = bh_test::run_headless(dir,
+                                          "\"pixo sgz36.exe\" Enter idle Esc idle "
+                                          "\"animplay sgz30.exe\" Enter idle Esc idle "
+                                          "\"c:\\boot\" Enter idle text:boot.txt quit\n",
+                                          {}, {disk_drive()});
+  EXPECT_EQ(run.exit_code, 130) << run.err;
+  const std::string log = dir.read("log");
+  for (const char* event : {"start pixo.EXE sgz36.exe", "start animplay.EXE sgz30.exe", "start c:\\boot.EXE"})
+    EXPECT_TRUE(has_event(log, event)) << event << "\n" << log;
+  EXPECT_NE(dir.read("boot.txt").find("BYTE HERALD #05"), std::string::npos) << dir.read("boot.txt");
+  const std::vector<std::string> events = bh_test::log_events(log);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "exit 0"), 2) << log;  // the viewer and the player
+}
+
+TEST(DosPrompt, AHostExecutableIsNamedAndThePcEndsWith127) {
+  ScratchDir dir("prompt-host");
+  std::filesystem::copy_file("/bin/true", dir.file("HOST.EXE"));
+  std::filesystem::copy_file("/bin/true", dir.file("boot"));
+  struct Case {
+    std::vector<std::string> command;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"HOST.EXE"}, "HOST.EXE is not a program this PC can run"},
+      {{"host"}, "HOST.EXE is not a program this PC can run"},
+      {{"boot"}, "BOOT is not a program this PC can run"},              // the file, not the built program
+      {{"./HOST.EXE"}, "./HOST.EXE is not a program this PC can run"},  // a host path
+      {{"/bin/true"}, "/bin/true is not a program this PC can run"},
+  };
+  for (const Case& c : cases) {
+    const PcRun run = bh_test::run_headless(dir, "", c.command, {"--drive=C:" + dir.path()});
+    EXPECT_EQ(run.exit_code, 127) << c.command[0] << run.err;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << c.command[0] << "\n" << run.out;
+  }
+  // At the prompt the same message, and the prompt goes on.
+  const PcRun prompt =
+      bh_test::run_headless(dir, "\"host\" Enter idle \"exit\" Enter\n", {}, {"--drive=C:" + dir.path()});
+  EXPECT_EQ(prompt.exit_code, 0) << prompt.err;
+  EXPECT_NE(dir.read("end.txt").find("HOST.EXE is not a program this PC can run"), std::string::npos)
+      << dir.read("end.txt");
+}
+
+TEST(DosPrompt, AutoexecStartsThePromptWithoutAProgram) {
+  // The issue's start as a batch file, as the disk magazines had it: AUTOEXEC.BAT of C: runs first.
+  ScratchDir dir("prompt-autoexec");
+  dir.write("AUTOEXEC.BAT", "@echo off\r\nprompt $p$g\r\necho Byte Herald 05 is on this disk: type BOOT\r\n");
+  const PcRun run = bh_test::run_headless(dir, "\"exit\" Enter\n", {}, {"--drive=C:" + dir.path()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> lines = bh_test::lines_of(dir.read("end.txt"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 44), "Byte Herald 05 is on this disk: type BOOT   ");
+  EXPECT_EQ(lines[2].substr(0, 8), "C:\\>exit");
+  // Started with a program, the prompt comes without it.
+  ScratchDir with("prompt-autoexec-program");
+  with.write("AUTOEXEC.BAT", "@echo should not run\r\n");
+  const PcRun program = bh_test::run_headless(with, "", {"ver"}, {"--drive=C:" + with.path()});
+  EXPECT_EQ(program.exit_code, 0) << program.err;
+  EXPECT_EQ(program.out.find("should not run"), std::string::npos) << program.out;
+}
+
+TEST(DosPrompt, TheDisksTextFilesHaveDosLineEnds) {
+  // Articles (no extension), slide show scripts and the player's play list: CR LF, as a DOS disk's.
+  for (const auto& e : std::filesystem::directory_iterator(bh_test::disk_dir())) {
+    const std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() || (ext != "" && ext != ".sld" && ext != ".scr")) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+      ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << e.path() << " has a bare LF at " << at;
+    }
+  }
+  // So TYPE shows each line from the left edge.
+  ScratchDir dir("prompt-type");
+  const PcRun run =
+      bh_test::run_headless(dir, "\"type vetites.scr\" Enter idle \"exit\" Enter\n", {}, {disk_drive()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string screen = dir.read("end.txt");
+  for (const char* line : {"\n; Start it from the disk with:", "\n-passes ", "\n-time 5 bolygo.pcx "})
+    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+}
+
 // Waits until the event log holds `text` on `count` lines, for a run driven from outside.
 bool logged(const ScratchDir& dir, const std::string& text, std::size_t count = 1) {
   return bh_test::wait_for([&] {
@@ -111,6 +263,16 @@ TEST(DosPrompt, InTheTerminal) {
   keys("Escape");
   // (A key right after Esc would make it an Alt key in a terminal.)
   const bool menu_left = logged(dir, "exit 0", 4);
+  // The answer is drawn in the default colours over what the menu left (grey, not black).
+  keys("ver Enter");
+  const bool answered = pane_has("DOS Version 5.00");
+  std::system((tmux + " capture-pane -p -e -t 0 > " + dir.file("colours.txt")).c_str());
+  const std::string coloured = dir.read("colours.txt");
+  const std::size_t answer = coloured.find("DOS Version 5.00");
+  const std::size_t colour = coloured.rfind("\x1b[", answer);
+  const std::string answer_colour = answer == std::string::npos || colour == std::string::npos
+                                        ? ""
+                                        : coloured.substr(colour, answer - colour);
   keys("exit Enter");
   const bool ended = pane_has("[exit");
   std::system((tmux + " kill-server 2>/dev/null").c_str());
@@ -118,6 +280,8 @@ TEST(DosPrompt, InTheTerminal) {
   EXPECT_NE(at_prompt.find(kFarewell), std::string::npos) << at_prompt;
   EXPECT_LT(at_prompt.find(kFarewell), at_prompt.find("C:\\>")) << at_prompt;
   EXPECT_TRUE(menu && menu_left) << pane;
+  EXPECT_TRUE(answered) << pane;
+  EXPECT_TRUE(answer_colour.starts_with("\x1b[38;5;") && answer_colour != "\x1b[38;5;16m") << coloured;
   EXPECT_TRUE(ended) << pane;
   EXPECT_NE(pane.find("[exit 0]"), std::string::npos) << pane;
 }
@@ -141,7 +305,8 @@ TEST(DosPrompt, InTheWindow) {
           "\nenv SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
           "ASAN_OPTIONS=detect_leaks=0 timeout 120 " +
           bh_test::bin_dir() + "/pc --display=sdl --log=" + dir.file("log") +
-          " --text-on-exit=" + dir.file("end.txt") + " --after=prompt boot 2>" + dir.file("pc_err.txt") +
+          " --text-on-exit=" + dir.file("end.txt") + " --attr-on-exit=" + dir.file("end.attr") +
+          " --after=prompt boot 2>" + dir.file("pc_err.txt") +
           " &\npc=$!\n"
           "found() { win=$(xdotool search --name 'Byte Herald 05' | tail -1); [ -n \"$win\" ]; }\n"
           "wait_for 60 found\n"
@@ -151,7 +316,8 @@ TEST(DosPrompt, InTheWindow) {
           // The reader, the interpreter that ran it and boot end.
           "until_logged 'exit 0' 3\nsend k e p e k Return\n"
           "until_logged 'start kepek'\nsend Escape\n"
-          "until_logged 'exit 0' 4\nsend e x i t Return\nwait $pc; echo $? > " +
+          "until_logged 'exit 0' 4\nsend v e r Return\nuntil_logged 'command ver'\n"
+          "send e x i t Return\nwait $pc; echo $? > " +
           dir.file("code") + "\n");
   const std::string command =
       person_test::on_own_display(dir) + "sh " + dir.file("run.sh") + " > " + dir.file("out.txt") + " 2>&1";
@@ -162,6 +328,8 @@ TEST(DosPrompt, InTheWindow) {
   EXPECT_TRUE(has_event(dir.read("log"), "command exit")) << dir.read("log");
   const std::string end = dir.read("end.txt");
   EXPECT_NE(end.find("C:\\>"), std::string::npos) << end;
+  EXPECT_TRUE(legible_on_screen(end, dir.read("end.attr"), "DOS Version 5.00"))
+      << end << dir.read("end.attr");
 }
 
 }  // namespace

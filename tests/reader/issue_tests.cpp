@@ -100,7 +100,7 @@ TEST(Issue, ArticlesAreLongAndShortAsAMagazineIs) {
 TEST(Issue, APersonsVisit) {
   ScratchDir dir("reader-visit");
   const std::string disk = bh_test::disk_dir();
-  ASSERT_TRUE(std::filesystem::exists(disk + "/boot")) << "the disk is not assembled";
+  ASSERT_TRUE(std::filesystem::exists(disk + "/boot.exe")) << "the disk is not assembled";
   dir.write("tape",
             "Space 2 1 2\n"                                             // CGA, 10-21 MHz, COVOX on LPT1
             "idle text:title.txt\n"                                     // the reader's title screen

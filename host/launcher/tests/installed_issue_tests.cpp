@@ -99,7 +99,7 @@ TEST(DiskCopy, NewFilesComeInTheUsersStayAChangedDiskIsCopiedAgain) {
   const fs::path disk = s.path() / "disk", copy = s.path() / "data" / "disk",
                  stamp = s.path() / "data" / "stamp";
   fs::create_directories(disk);
-  write_file(disk / "boot", "boot");
+  write_file(disk / "boot.exe", "boot");
   write_file(disk / "sgz00", "article");
   ASSERT_FALSE(pc::refresh_disk_copy(disk.string(), copy.string(), stamp.string()));
   EXPECT_EQ(read_file(copy / "sgz00"), "article");
@@ -121,7 +121,7 @@ TEST(DiskCopy, SaysWhatFailed) {
   Scratch s;
   const fs::path disk = s.path() / "disk";
   fs::create_directories(disk);
-  write_file(disk / "boot", "boot");
+  write_file(disk / "boot.exe", "boot");
   write_file(s.path() / "file", "");
   const auto error = pc::refresh_disk_copy(disk.string(), (s.path() / "file" / "disk").string(),
                                            (s.path() / "stamp").string());

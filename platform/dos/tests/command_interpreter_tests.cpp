@@ -118,17 +118,18 @@ TEST_F(Interpreter, DirOfAFolderAPatternAndNothing) {
   EXPECT_EQ(lines[6].substr(0, 17), "        2 file(s)");
   lines = lines_of(run("dir *.xyz"));
   EXPECT_EQ(lines.back(), "File not found");
-  EXPECT_EQ(run("dir a:"), "Invalid drive specified\r\n");
+  EXPECT_EQ(run("dir a:"), "Invalid drive specification\r\n");
 }
 
 TEST_F(Interpreter, UnknownNamesAreBadCommands) {
   write_file("README.TXT", "text");
-  write_file("NOTES.BAT", "echo not a host program");  // a batch file that is no host executable
-  for (const char* line : {"nosuch", "readme.txt", "notes", "notes.bat", "nodir\\prog.exe"}) {
+  write_file("NOTES.BAT", "@echo not a host program");  // a batch file runs its lines
+  for (const char* line : {"nosuch", "readme.txt", "nodir\\prog.exe"}) {
     int code = -1;
     EXPECT_EQ(run(line, &code), "Bad command or file name\r\n") << line;
     EXPECT_EQ(code, 0);
   }
+  for (const char* line : {"notes", "notes.bat"}) EXPECT_EQ(run(line), "not a host program\r\n") << line;
   EXPECT_EQ(run("   "), "");
 }
 
@@ -227,7 +228,7 @@ TEST_F(Interpreter, BuiltInsChangeDirectoriesAndDrives) {
   EXPECT_EQ(run("cd\\"), "");
   EXPECT_EQ(run("cd"), "C:\\\r\n");
   EXPECT_EQ(run("cd ..\\.."), "Invalid directory\r\n");
-  EXPECT_EQ(run("a:"), "Invalid drive specified\r\n");
+  EXPECT_EQ(run("a:"), "Invalid drive specification\r\n");
   EXPECT_EQ(dos_get_drive(), 2);
   EXPECT_EQ(run("echo"), "ECHO is on\r\n");
   EXPECT_EQ(run("echo."), "\r\n");

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: MIT
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/devices/keys.h"
 #include "platform/dos/disk_faults.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/exec.h"
 #include "platform/dos/tests/dos_fixture.h"
+#include "platform/machine/io_bus.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 
 namespace pc {
@@ -348,6 +355,184 @@ TEST_F(ReplaceWithAWriteFault, RetriedWritesKeepTheFileAFailedOneDropsIt) {
   dos_leave_program(2);
   EXPECT_EQ(read_host("B.DAT"), "old b");
   EXPECT_EQ(folder_names(root), (std::vector<std::string>{"A.DAT", "B.DAT", "DATA.BIN"}));
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+TEST(FailDiskRule, NumbersTooLargeAndTheMachinesEndings) {
+  const struct {
+    const char* rule;
+    bool ok;
+  } cases[] = {{"write:99999999999999999999", false},
+               {"read:4294967296", false},
+               {"kill:99999999999999999999", false},
+               {"write:4294967295", true},
+               {"hold:3", true},
+               {"hold:0", false},
+               {"stray:2", true},
+               {"stray:x", false},
+               {"no-tmpfile", true},
+               {"no-tmpfile:1", false},
+               {"no-tmpfile,kill:4", true}};
+  for (const auto& c : cases) {
+    DosState dos;
+    EXPECT_EQ(!parse_fail_disk_rule(c.rule, dos).has_value(), c.ok) << c.rule;
+  }
+  DosState dos;
+  ASSERT_FALSE(parse_fail_disk_rule("write:99", dos));
+  EXPECT_FALSE(disk_without_tmpfile(dos));
+  ASSERT_FALSE(parse_fail_disk_rule("write:99,no-tmpfile", dos));
+  EXPECT_TRUE(disk_without_tmpfile(dos));
+}
+
+// A program broken off in the middle of its saves: a file it wrote whole and one it was still
+// writing, neither closed. Write 3 is the one the rule fails.
+class BrokenOff : public FailDisk {
+ protected:
+  BrokenOff() { rule = "write:3"; }
+  void SetUp() override {
+    FailDisk::SetUp();
+    write_file("OLD.DAT", "old");
+    write_file("WHOLE.DAT", "old whole");
+    uint16_t done = 0;
+    ASSERT_EQ(dos_create("WHOLE.DAT", 0, whole), kDosOk);
+    ASSERT_EQ(dos_write(whole, "all of it", 9, done), kDosOk);
+    ASSERT_EQ(dos_create("OLD.DAT", 0, half), kDosOk);
+    ASSERT_EQ(dos_write(half, "ha", 2, done), kDosOk);
+  }
+  void TearDown() override {
+    machine().flags.quit_requested.store(0);
+    FailDisk::TearDown();
+  }
+  // Runs `ending`, which must end the program with `code`; DOS then closes what it left open.
+  void expect_ended(const std::function<void()>& ending, int code) {
+    try {
+      ending();
+      ADD_FAILURE() << "the program was not ended";
+    } catch (const ProgramEnded& ended) {
+      EXPECT_EQ(ended.exit_code, code);
+    }
+    dos_leave_program(code);
+  }
+  void expect_old_files() {
+    EXPECT_EQ(read_host("OLD.DAT"), "old");
+    EXPECT_EQ(read_host("WHOLE.DAT"), "old whole");
+    EXPECT_EQ(folder_names(root), (std::vector<std::string>{"DATA.BIN", "OLD.DAT", "WHOLE.DAT"}));
+  }
+  uint16_t whole = 0, half = 0;
+};
+
+TEST_F(BrokenOff, TheMachinesEndAtTheNextCallLeavesTheOldFiles) {
+  // A signal, Ctrl+F9, the window closed or the time limit: the quit the front end asks for.
+  machine().flags.quit_code.store(143);
+  machine().flags.quit_requested.store(1);
+  expect_ended(
+      [] {
+        Registers r;
+        r.ax = 0x3000;
+        int86(0x21, r);
+      },
+      143);
+  expect_old_files();
+}
+
+TEST_F(BrokenOff, AStrayAccessLeavesTheOldFiles) {
+  expect_ended([] { (void)MK_FP(0xFFFF, 0x0010).read(0); }, kStrayAccessExitCode);
+  expect_old_files();
+}
+
+uint8_t g_answer = 0;
+void answering_handler(Registers& r) {
+  r.set_al(g_answer);
+}
+
+TEST_F(BrokenOff, AbortOfAWriteFaultLeavesTheOldFiles) {
+  g_answer = 2;  // Abort
+  setvect(0x24, answering_handler);
+  uint16_t done = 0;
+  expect_ended([&] { dos_write(half, "lf", 2, done); }, 0);
+  expect_old_files();
+}
+
+TEST_F(BrokenOff, AFailedWriteAnsweredFailAndAnEndOfItsOwnKeepsTheWholeFile) {
+  g_answer = 3;  // Fail: the program is told, and ends by itself without closing
+  setvect(0x24, answering_handler);
+  uint16_t done = 0;
+  EXPECT_EQ(dos_write(half, "lf", 2, done), kDosFailOnInt24);
+  expect_ended([] { terminate_program(1); }, 1);
+  EXPECT_EQ(read_host("OLD.DAT"), "old");
+  EXPECT_EQ(read_host("WHOLE.DAT"), "all of it");
+}
+
+// A child whose entry returns with its save open has it put in place; one the host's exception
+// ends (memory, say) has it dropped.
+int saving_child(int, char**) {
+  uint16_t handle = 0, done = 0;
+  if (dos_create("CHILD.DAT", 0, handle) != kDosOk) return 9;
+  dos_write(handle, "new child", 9, done);
+  return 0;
+}
+int failing_child(int argc, char** argv) {
+  saving_child(argc, argv);
+  throw std::runtime_error("no memory");
+}
+
+TEST_F(ReplaceOnClose, AChildThatReturnsKeepsItsSaveOneAHostExceptionEndsDropsIt) {
+  write_file("CHILD.DAT", "old child");
+  EXPECT_EQ(run_program_module({"failing", failing_child}, {"C:\\FAILING.EXE"}), 255);
+  EXPECT_EQ(read_host("CHILD.DAT"), "old child");
+  EXPECT_EQ(run_program_module({"saving", saving_child}, {"C:\\SAVING.EXE"}), 0);
+  EXPECT_EQ(read_host("CHILD.DAT"), "new child");
+  EXPECT_EQ(folder_names(root), (std::vector<std::string>{"CHILD.DAT", "DATA.BIN"}));
+}
+
+// What DOS answers about a read-only file, as a count of wrong answers (for a child process).
+int wrong_read_only_answers() {
+  int wrong = 0;
+  uint16_t handle = 0, done = 0;
+  wrong += dos_create("LOCKED.DAT", 0, handle) != kDosAccessDenied;
+  wrong += dos_open("LOCKED.DAT", kOpenWrite, handle) != kDosAccessDenied;
+  wrong += dos_open("LOCKED.DAT", kOpenReadWrite, handle) != kDosAccessDenied;
+  if (dos_open("LOCKED.DAT", kOpenRead, handle) == kDosOk) {
+    wrong += dos_write(handle, "x", 1, done) != kDosAccessDenied;
+    dos_close(handle);
+  } else {
+    ++wrong;
+  }
+  // A new file beside it is made as ever.
+  if (dos_create("FREE.DAT", 0, handle) == kDosOk) {
+    wrong += dos_close(handle) != kDosOk;
+  } else {
+    ++wrong;
+  }
+  return wrong;
+}
+
+TEST_F(ReplaceOnClose, AReadOnlyFileIsNeverReplacedWhoeverRunsTheMachine) {
+  write_file("LOCKED.DAT", "kept");
+  fs::permissions(root / "LOCKED.DAT",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(wrong_read_only_answers(), 0) << (geteuid() == 0 ? "as root" : "as a user");
+  EXPECT_EQ(read_host("LOCKED.DAT"), "kept");
+  if (geteuid() != 0) return;
+  // Root: the same answers for a user, in a child process that has given root up.
+  fs::remove(root / "FREE.DAT");
+  fs::permissions(root, fs::perms::all);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    _exit(wrong_read_only_answers());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "as a user";
+  EXPECT_EQ(read_host("LOCKED.DAT"), "kept");
 }
 
 }  // namespace

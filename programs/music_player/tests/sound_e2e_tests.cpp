@@ -2,6 +2,7 @@
 // The stand-in as the start-up program runs it, under the launcher: it plays when the window's
 // front end has a sound device and is silent without one, and runs its program either way.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -83,6 +84,35 @@ TEST(StandInSound, SilentWithoutAFrontEndThatSounds) {
   EXPECT_NE(out.find(std::string("sgz33 stand-in, silent: ") + kModuleReport + "\r\nECHO is on"),
             std::string::npos)
       << out;
+}
+
+// A module larger than the player takes is refused with its message before it is read: a file
+// of a gigabyte (sparse, so it takes no room) costs the run no more memory than a small one.
+TEST(StandInSound, AModuleTooLargeIsRefusedUnread) {
+  if (!programs_built()) GTEST_SKIP() << "pc and sgz33 are not built";
+  Scratch scratch("large");
+  const auto module = sgz33_test::square_wave_module();
+  for (const auto& [name, size] : {std::pair<std::string, std::uintmax_t>{"big.mod", std::uintmax_t{1} << 30},
+                                   {"over.mod", (std::uintmax_t{8} << 20) + 1}}) {
+    SCOPED_TRACE(name);
+    std::ofstream(scratch.dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+    fs::resize_file(scratch.dir / name, size);
+    std::ofstream(scratch.dir / "tape")
+        << "\"sgz33.com /a /l1 /q=echo " << name << "\" Enter \"exit\" Enter\n";
+    ASSERT_EQ(scratch.run("", "none"), 0) << scratch.read("out.txt");
+    const std::string out = scratch.read("out.txt");
+    EXPECT_NE(out.find("sgz33 stand-in, silent: " + name +
+                       " is too large for the player (more than 8 MB)\r\n"
+                       "ECHO is on"),
+              std::string::npos)
+        << out;
+    fs::remove(scratch.dir / name);
+  }
+  if (bh_test::built_with_address_sanitizer()) return;
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss, 200 * 1024) << "peak KiB of a run";  // a gigabyte read would be 1 GB
 }
 
 }  // namespace
