@@ -18,6 +18,9 @@ fuzz_options() {
     fuzz_lpf) echo "-max_len=1048576" ;;
     # A picture shown and saved in every format takes far longer than a decoding.
     fuzz_save) echo "-timeout=60" ;;
+    # PNG and JPEG files whose chunks and markers reach past the small seeds; a picture declared
+    # large is decoded (and its memory zeroed) before its data runs out.
+    fuzz_picture) echo "-max_len=65536 -timeout=30" ;;
   esac
   return 0
 }

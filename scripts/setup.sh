@@ -8,9 +8,9 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang-14 libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libfreetype-dev libpng-dev libtermkey-dev libxmp-dev libgif-dev giflib-tools
+  libsdl2-dev libfreetype-dev libpng-dev libtermkey-dev libxmp-dev libgif-dev giflib-tools libjpeg62-turbo-dev
   fonts-pc
-  xvfb xauth xdotool openbox tmux imagemagick python3 python3-pil netpbm
+  xvfb xauth xdotool openbox tmux imagemagick python3 python3-pil netpbm mate-backgrounds
   dpkg-dev fakeroot lintian man-db groff-base desktop-file-utils file
   emscripten binaryen chromium nodejs
 )

@@ -12,6 +12,7 @@
 #include "host/launcher/command_help.h"
 #include "host/launcher/installed_issue.h"
 #include "host/launcher/options.h"
+#include "host/launcher/picture_handover.h"
 #include "host/launcher/session.h"
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/exec.h"
@@ -51,12 +52,23 @@ const ProgramModule* module_of_host_file(const std::string& path) {
 }
 
 // A host path, a name of a program module, or else a DOS command of the current drive.
-int run_operands(const std::vector<std::string>& operands) {
+int run_operands(const std::vector<std::string>& operands, const MachineOptions& options) {
   if (operands.empty()) return run_startup_interpreter();
   const std::string& program = operands[0];
-  // Host names of files and folders reach the program as DOS names.
-  const std::vector<std::string> args =
-      dos_arguments_from_host(machine().dos, {operands.begin() + 1, operands.end()});
+  // Pictures of today reach the program as GIF87a, and host names of files and folders as DOS
+  // names.
+  std::vector<std::string> host_args(operands.begin() + 1, operands.end());
+  std::vector<HandedPicture> handed;
+  if (auto error =
+          hand_over_pictures(host_args, static_cast<ConvertPictures>(options.convert_pictures), handed)) {
+    std::fprintf(stderr, "pc: %s\n", error->c_str());
+    return 2;
+  }
+  const std::vector<std::string> args = dos_arguments_from_host(machine().dos, host_args);
+  for (const HandedPicture& h : handed) {
+    std::fprintf(stderr, "%s is shown as %s: %s\n", h.host_name.c_str(), args[h.argument].c_str(),
+                 h.what.c_str());
+  }
   if (program.find('/') != std::string::npos) {
     if (const ProgramModule* module = module_of_host_file(program)) {
       const std::string path = std::filesystem::absolute(program).string();
@@ -125,7 +137,7 @@ int launch(const std::vector<std::string>& words) {
     int code = 0;
     try {
       dos_enter_program(1, shell_argv);
-      code = run_operands(operands);
+      code = run_operands(operands, options);
       if (options.prompt_after && !operands.empty()) code = run_interactive_interpreter();
     } catch (const ProgramEnded& ended) {
       code = ended.exit_code;

@@ -29,10 +29,10 @@ constexpr std::array<std::pair<std::string_view, AdapterKind>, 9> kAdapters = {{
     {"hercules", AdapterKind::hercules},
 }};
 
-constexpr std::array<std::string_view, 17> kOptionNames = {
+constexpr std::array<std::string_view, 18> kOptionNames = {
     "display", "clock",   "adapter",      "memory",       "drive",        "printer",
     "keys",    "log",     "text-on-exit", "attr-on-exit", "shot-on-exit", "record",
-    "frames",  "timeout", "fail-disk",    "after",        "console",
+    "frames",  "timeout", "fail-disk",    "after",        "console",      "convert",
 };
 
 bool known_option(const std::string& name) {
@@ -91,6 +91,8 @@ std::string_view options_usage() {
          "  --after=exit|prompt           when the program ends: the machine ends (exit, the default), or\n"
          "                                the DOS prompt stays, above it what the program left on the\n"
          "                                screen, until exit or Ctrl+F9\n"
+         "  --convert=yes|dither|no       a PNG, JPEG or GIF89a named for the program is shown as a\n"
+         "                                GIF87a of at most 256 colours (dither: with error diffusion)\n"
          "  The manual page: man pc (pc(1)); the issue and its programs: byte-herald(1), pixo(1),\n"
          "  animplay(1)\n";
 }
@@ -183,6 +185,10 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
     } else if (name == "after") {
       if (value != "exit" && value != "prompt") return "unknown --after '" + value + "' (exit or prompt)";
       options.prompt_after = value == "prompt";
+    } else if (name == "convert") {
+      if (value != "yes" && value != "dither" && value != "no")
+        return "unknown --convert '" + value + "' (yes, dither or no)";
+      options.convert_pictures = value == "no" ? 0 : value == "dither" ? 2 : 1;
     } else if (name == "frames") {
       if (value.empty() || value.size() >= 200) return "--frames needs log or a folder";
       options.frames = value;

@@ -325,6 +325,7 @@
     const name = path.split('/').pop();
     const type = kTypes[name.split('.').pop().toLowerCase()] || 'application/octet-stream';
     offer(path, name, new Blob([bytes], {type}), start);
+    window.BhPictures.offerPng(path, name, bytes, offer, (p) => machine.FS.readFile(p));
   }
 
   function filesOf(folder) {
@@ -441,15 +442,22 @@
   async function takeFiles(fileList) {
     if (!machine) return;
     let first = null;
+    let picture = false;
     for (const file of Array.from(fileList)) {
       const bytes = new Uint8Array(await file.arrayBuffer());
       const name = file.name.replace(/[\\/:*?"<>|]/g, '_');
+      // A picture the viewer cannot read goes over as a GIF87a (pictures.js).
+      const made = await window.BhPictures.prepare(machine, kOwn + '/' + name, bytes, file.type, params.get('convert'));
+      if (made.reason) {
+        say(made.reason);
+        continue;
+      }
       machine.FS.writeFile(kOwn + '/' + name, bytes);
       known.set(kOwn + '/' + name, machine.FS.stat(kOwn + '/' + name).mtime.getTime());
-      if (first === null) first = name;
+      if (first === null) [first, picture] = [name, made.picture];
     }
     if (first === null) return;
-    const program = /\.gif$/i.test(first) ? 'pixo' : 'animplay';
+    const program = picture || /\.gif$/i.test(first) ? 'pixo' : 'animplay';
     say('Showing ' + first + ' from drive D:');
     // The file's path in the page: the launcher hands it on as its DOS name on D: (a long name as
     // its short one).
@@ -507,6 +515,7 @@
       return;
     }
     machine.FS.chdir(kDisk);
+    window.BhPictures.makePending(machine);
     const words = launcherWords(operands);
     Module.exitCode = null;
     machine._web_offer_sound(window.AudioContext || window.webkitAudioContext ? 1 : 0);
@@ -582,7 +591,10 @@
   window.Module = {
     noInitialRun: true,
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      console.warn(text);
+      window.BhPictures.said(text, say);
+    },
     onRuntimeInitialized: start,
     onMachineYield: () => present(false),
     onProgramEnd: () => present(true),

@@ -63,7 +63,7 @@ set_target_properties(bh05 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BH_WEB_OUT} SUF
   LINK_DEPENDS ${BH_WEB_DISK}.stamp)
 
 # The page's own files beside the program, copied at each build.
-foreach(file index.html page.js page.css)
+foreach(file index.html page.js page.css pictures.js)
   add_custom_command(OUTPUT ${BH_WEB_OUT}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/host/web/${file} ${BH_WEB_OUT}/${file}
     DEPENDS ${CMAKE_SOURCE_DIR}/host/web/${file})

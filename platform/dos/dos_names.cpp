@@ -13,6 +13,7 @@
 
 #include "platform/dos/dos_process.h"
 #include "platform/dos/drafts.h"
+#include "platform/dos/drive_overlay.h"
 
 namespace pc {
 namespace {
@@ -176,6 +177,32 @@ std::vector<std::string> short_names_for(const std::vector<std::string>& host_na
 
 namespace {
 
+// An overlaid entry's short name with the extension GIF: its own base when no other entry has
+// that name, else the next "BASE~N.GIF" free.
+std::string overlay_name(const std::string& short_name, const std::set<std::string>& taken) {
+  const std::string base = short_name.substr(0, short_name.find('.'));
+  std::string name = base + ".GIF";
+  const std::string stem = base.substr(0, base.find('~'));
+  for (int n = 1; taken.count(name) != 0; ++n) {
+    const std::string tail = "~" + std::to_string(n);
+    name = stem.substr(0, tail.size() < 8 ? 8 - tail.size() : 1) + tail + ".GIF";
+  }
+  return name;
+}
+
+void show_overlays(const std::string& host_dir, std::vector<FolderEntry>& entries) {
+  std::set<std::string> taken;
+  for (const FolderEntry& e : entries) taken.insert(e.short_name);
+  for (FolderEntry& e : entries) {
+    std::string shown = overlay_of(host_dir, e.host_name);
+    if (shown.empty()) continue;
+    taken.erase(e.short_name);
+    e.short_name = overlay_name(e.short_name, taken);
+    taken.insert(e.short_name);
+    e.shown = std::move(shown);
+  }
+}
+
 std::vector<FolderEntry> read_folder(const std::string& host_dir) {
   std::vector<std::string> host_names;
   if (DIR* dir = opendir(host_dir.c_str())) {
@@ -189,7 +216,8 @@ std::vector<FolderEntry> read_folder(const std::string& host_dir) {
   std::sort(host_names.begin(), host_names.end());
   const std::vector<std::string> shorts = short_names_for(host_names);
   std::vector<FolderEntry> entries(host_names.size());
-  for (std::size_t i = 0; i < host_names.size(); ++i) entries[i] = {host_names[i], shorts[i]};
+  for (std::size_t i = 0; i < host_names.size(); ++i) entries[i] = {host_names[i], shorts[i], {}};
+  if (overlay_generation() != 0) show_overlays(host_dir, entries);
   return entries;
 }
 
@@ -219,7 +247,9 @@ std::shared_ptr<const FolderListing> folder_listing(const std::string& host_dir)
   uint64_t& uses = process.folder_uses;
   const std::optional<FolderStamp> stamp = stamp_of(host_dir);
   auto found = cache.find(host_dir);
-  if (stamp && found != cache.end() && found->second.settled && found->second.stamp == *stamp) {
+  const uint64_t overlays = overlay_generation();
+  if (stamp && found != cache.end() && found->second.settled && found->second.stamp == *stamp &&
+      found->second.overlays == overlays) {
     found->second.used = ++uses;
     return found->second.listing;
   }
@@ -237,8 +267,13 @@ std::shared_ptr<const FolderListing> folder_listing(const std::string& host_dir)
                                  [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
   }
   const int64_t last_change = std::max(stamp->modified_ns, stamp->changed_ns);
-  cache[host_dir] = CachedListing{*stamp, ns_of(now) - last_change >= kSettledNs, ++uses, listing};
+  cache[host_dir] = CachedListing{*stamp, ns_of(now) - last_change >= kSettledNs, ++uses, overlays, listing};
   return listing;
+}
+
+std::string entry_path(const std::string& folder, const FolderEntry& entry) {
+  if (!entry.shown.empty()) return entry.shown;
+  return folder == "/" ? "/" + entry.host_name : folder + "/" + entry.host_name;
 }
 
 std::vector<FolderEntry> list_folder(const std::string& host_dir) {

@@ -36,11 +36,16 @@ bool fcb_match(std::string_view fcb_pattern, std::string_view fcb_name);
 struct FolderEntry {
   std::string host_name;
   std::string short_name;  // "NAME.EXT", upper case
+  std::string shown;       // the host file shown in its place (drive_overlay.h), else empty
 };
+
+// The host path of an entry of `folder`: the file shown in its place, or the entry itself.
+std::string entry_path(const std::string& folder, const FolderEntry& entry);
 
 // The entries of a host folder in a stable order (host names sorted bytewise), "." and ".."
 // left out. Host names that are valid 8.3 names keep them (upper-cased) unless an earlier entry
-// took that name; every other entry gets a generated "BASE~N.EXT" that no other entry has.
+// took that name; every other entry gets a generated "BASE~N.EXT" that no other entry has. An
+// overlaid entry takes its short name with the extension GIF (or the next free "BASE~N.GIF").
 std::vector<FolderEntry> list_folder(const std::string& host_dir);
 
 // A folder's entries with an index by short name.

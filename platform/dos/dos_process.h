@@ -72,6 +72,7 @@ struct CachedListing {
   FolderStamp stamp;
   bool settled = false;  // listed long enough after the folder's last change
   uint64_t used = 0;
+  uint64_t overlays = 0;  // overlay_generation() when listed
   std::shared_ptr<const FolderListing> listing;
 };
 

@@ -31,11 +31,11 @@ bool inside_root(const std::string& root, const std::string& real) {
          (real.size() > root.size() && real.compare(0, root.size(), root) == 0 && real[root.size()] == '/');
 }
 
-std::optional<std::string> find_host_name(const std::string& folder, const std::string& dos_name) {
+std::optional<FolderEntry> find_entry(const std::string& folder, const std::string& dos_name) {
   const std::shared_ptr<const FolderListing> listing = folder_listing(folder);
   const auto found = listing->by_short_name.find(dos_name);
   if (found == listing->by_short_name.end()) return std::nullopt;
-  return listing->entries[found->second].host_name;
+  return listing->entries[found->second];
 }
 
 bool is_separator(char c) {
@@ -131,12 +131,13 @@ uint16_t resolve_host_path(const DosState& dos, const DosPath& path, HostPath& o
   }
   for (std::size_t i = 0; i < path.parts.size(); ++i) {
     const bool last = i + 1 == path.parts.size();
-    const std::optional<std::string> host_name = find_host_name(folder, path.parts[i]);
-    const std::string entry = host_name ? join_host(folder, *host_name) : std::string();
+    const std::optional<FolderEntry> found = find_entry(folder, path.parts[i]);
+    const std::optional<std::string> host_name = found ? std::optional(found->host_name) : std::nullopt;
+    const std::string entry = found ? entry_path(folder, *found) : std::string();
     // Symbolic links are followed only while they stay inside the drive's folder; one that leads
-    // out is no entry at all.
+    // out is no entry at all. A file the host shows in an entry's place is the drive's.
     const std::optional<std::string> real = host_name ? real_path(entry) : std::nullopt;
-    const bool shown = real && inside_root(root, *real);
+    const bool shown = real && (inside_root(root, *real) || !found->shown.empty());
     if (!host_name || (real && !shown)) {
       if (!last) return kDosPathNotFound;
       out.parent = folder;

@@ -108,8 +108,8 @@ uint16_t find_first(Registers& r) {
   }
   const std::string root = dos.drives[path.drive].host_root;
   for (const FolderEntry& e : folder_listing(host_dir)->entries) {
-    const std::string entry = host_dir + "/" + e.host_name;
-    if (leaves_drive(root, entry)) continue;  // a link out of the drive is no entry of it
+    const std::string entry = entry_path(host_dir, e);
+    if (e.shown.empty() && leaves_drive(root, entry)) continue;  // a link out of the drive is no entry of it
     slot.entries.push_back(entry_of(entry, e.short_name, e.host_name));
   }
   d[0] = kSearchMark;

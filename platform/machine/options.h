@@ -34,6 +34,8 @@ struct MachineOptions {
   std::string frames;          // "log", or a folder for a PNG of every new picture; empty: off
   bool prompt_after = false;   // the DOS prompt once the program has ended
   int console_to_stdout = -1;  // 1 yes, 0 no, -1 only headless
+  // Pictures of today named for a program, as GIF87a: 0 no, 1 nearest colours, 2 diffused.
+  uint8_t convert_pictures = 1;
 };
 
 }  // namespace pc
