@@ -153,8 +153,7 @@ void set_registers(MachineState& m, const ModeInfo& mode) {
 void clear_memory(MachineState& m) {
   VideoState& v = m.video;
   switch (v.kind) {
-    case VideoKind::text:
-    {
+    case VideoKind::text: {
       // Blank cells in grey on black, in one pass over the 32 KiB (text memory lies inside the
       // megabyte: B0000h or B8000h).
       uint8_t* cells = &m.memory[v.text_base];
@@ -162,8 +161,7 @@ void clear_memory(MachineState& m) {
         cells[i] = ' ';
         cells[i + 1] = 0x07;
       }
-    }
-      break;
+    } break;
     case VideoKind::cga4:
     case VideoKind::cga2:
       std::memset(&m.memory[0xB8000], 0, 0x4000);
