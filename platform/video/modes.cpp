@@ -150,18 +150,22 @@ void set_registers(MachineState& m, const ModeInfo& mode) {
   v.attr_index = 0x20;
 }
 
+// Blank cells in grey on black, in one pass over the 32 KiB (text memory lies inside the megabyte:
+// B0000h or B8000h).
+void blank_text_memory(MachineState& m, uint32_t base) {
+  uint8_t* cells = &m.memory[base];
+  for (uint32_t i = 0; i < 0x8000; i += 2) {
+    cells[i] = ' ';
+    cells[i + 1] = 0x07;
+  }
+}
+
 void clear_memory(MachineState& m) {
   VideoState& v = m.video;
   switch (v.kind) {
-    case VideoKind::text: {
-      // Blank cells in grey on black, in one pass over the 32 KiB (text memory lies inside the
-      // megabyte: B0000h or B8000h).
-      uint8_t* cells = &m.memory[v.text_base];
-      for (uint32_t i = 0; i < 0x8000; i += 2) {
-        cells[i] = ' ';
-        cells[i + 1] = 0x07;
-      }
-    } break;
+    case VideoKind::text:
+      blank_text_memory(m, v.text_base);
+      break;
     case VideoKind::cga4:
     case VideoKind::cga2:
       std::memset(&m.memory[0xB8000], 0, 0x4000);
