@@ -22,7 +22,7 @@ struct DecoderState {
 };
 
 constexpr uint16_t kMasks[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
-constexpr uint16_t kTableSize = 4096;
+constexpr uint16_t kTableSize = LzwDecodeTables::kCodes;
 
 // How the image's data came to an end while codes were still being read.
 enum class Fetch { ok, end, failed };
@@ -57,16 +57,6 @@ inline Fetch fetch_data_byte(LzwInput& in, DecoderState& d, uint8_t& byte) {
   if (!read_byte(in, byte)) return in.failed ? Fetch::failed : Fetch::end;
   return Fetch::ok;
 }
-
-// Each code's string, its pixels already mapped, in pieces of eight: the last piece holds the
-// string's last ((length - 1) % 8) + 1 pixels, and `before` is the code of the rest (whole pieces).
-// A string is written from its last piece back, one table step for every eight pixels.
-struct Strings {
-  uint64_t piece[kTableSize];
-  uint16_t before[kTableSize];
-  uint16_t length_less_one[kTableSize];
-};
-Strings strings;
 
 inline void set_pixel(uint64_t& piece, unsigned at, uint8_t pixel) {
   reinterpret_cast<uint8_t*>(&piece)[at] = pixel;
@@ -108,10 +98,6 @@ inline void give_back(const Bits& b, LzwInput& in, DecoderState& d) {
   d.bits_left = static_cast<uint16_t>(b.count % 8);
   d.bit_byte = static_cast<uint32_t>(b.acc & ((1u << d.bits_left) - 1));
 }
-
-// Strings are written where the line goes on, past its end if they are longer: room for the widest
-// line and the longest string after it.
-uint8_t scratch[65535 + kTableSize + 8];
 
 struct Filled {
   Bits bits;
@@ -184,7 +170,8 @@ int stop(LzwInput& in, DecoderState& d, int result, const Stop s) {
 // Hands over every complete line at the start of the scratch area and moves what is left of the
 // last string to its start. Returns the new write position. Each line is copied to the caller's
 // line, which so keeps the last line handed over (the tail of a partial last line shows it).
-uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineWriter& writer) {
+uint8_t* hand_over_lines(uint8_t* scratch, uint8_t* out, uint8_t* line, uint16_t line_width,
+                         LineWriter& writer) {
   if (line_width == 0) return scratch;  // an image without pixels: nothing is kept
   const uint8_t* from = scratch;
   while (out - from >= line_width) {
@@ -197,26 +184,64 @@ uint8_t* hand_over_lines(uint8_t* out, uint8_t* line, uint16_t line_width, LineW
   return scratch + left;
 }
 
+// Each root's string: its one pixel, through the map.
+void set_roots(LzwDecodeTables& t, unsigned clear_code, const uint8_t* pixel_map) {
+  for (unsigned r = 0; r < clear_code; ++r) {
+    t.piece[r] = 0;
+    set_pixel(t.piece[r], 0, pixel_map[r & 0xFF]);
+    t.length_less_one[r] = 0;
+  }
+}
+
+// Writes the string of `code` (of less_one + 1 pixels) at `out`, piece by piece from its end.
+[[gnu::always_inline]] inline void write_string(uint8_t* out, const uint64_t* piece, const uint16_t* before,
+                                                unsigned code, unsigned less_one) {
+  uint8_t* p = out + (less_one & ~7u);
+  for (;;) {
+    std::memcpy(p, &piece[code], 8);
+    if (p == out) break;
+    p -= 8;
+    code = before[code];
+  }
+}
+
+// The entry the next code defines (`code`), filled ahead from the string of `from` (of `length`
+// pixels, the first `first`): its last pixel stays `first` until the next string's first pixel is
+// known (it is the same when the next code is this entry's own).
+[[gnu::always_inline]] inline void fill_ahead(LzwDecodeTables& t, unsigned code, unsigned from,
+                                              unsigned length, uint8_t first) {
+  const unsigned at = length & 7;
+  t.piece[code] = t.piece[from];
+  t.before[code] = static_cast<uint16_t>(at ? t.before[from] : from);
+  t.length_less_one[code] = static_cast<uint16_t>(length);
+  set_pixel(t.piece[code], at, first);
+}
+
+// At the end code: what there is of a last, partial line goes to the writer.
+void hand_over_last_line(const uint8_t* scratch, const uint8_t* out, uint8_t* line, LineWriter& writer) {
+  if (out == scratch) return;
+  std::memcpy(line, scratch, static_cast<std::size_t>(out - scratch));
+  writer.put_line(writer.context, line);
+}
+
 // The decoder proper. The table's state lives in locals the compiler can keep in registers (the
 // pixel stores could alias any memory), and goes back to `d` at the end. The entry that the next
 // code defines is filled ahead, so a code for the string being defined is unwound like any other.
-int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, LineWriter& writer) {
+int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, LineWriter& writer,
+           LzwDecodeTables& t) {
   const uint16_t line_width = image.line_width;
   const uint8_t* const pixel_map = image.pixel_map;
-  uint64_t* const piece = strings.piece;
-  uint16_t* const before = strings.before;
-  uint16_t* const length_less_one = strings.length_less_one;
+  uint64_t* const piece = t.piece;
+  uint16_t* const before = t.before;
+  uint16_t* const length_less_one = t.length_less_one;
+  uint8_t* const scratch = t.scratch;
   uint8_t* const line_end = scratch + line_width;
   uint8_t* out = scratch;
 
   const unsigned clear_code = d.clear_code, end_code = d.end_code;
   unsigned code_size = d.code_size, code_limit = d.code_limit, next_free = d.next_free;
   unsigned c = 0;
-  for (unsigned r = 0; r < clear_code; ++r) {
-    piece[r] = 0;
-    set_pixel(piece[r], 0, pixel_map[r & 0xFF]);
-    length_less_one[r] = 0;
-  }
+  set_roots(t, clear_code, pixel_map);
   Bits b = open_run(Bits{}, in, d);
 
   // Every way out; inlined, so that none of the state needs an address.
@@ -228,16 +253,6 @@ int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, 
   const auto fetch_result = [&](Fetch f) __attribute__((always_inline)) {
     b.count = 0;
     return finish(f == Fetch::failed ? kReadFailure : writer.visible_width);
-  };
-  // The entry the next code defines, filled ahead from the string of `from` (of `length` pixels,
-  // the first `first`): its last pixel stays `first` until the next string's first pixel is known
-  // (it is the same when the next code is this entry's own).
-  const auto fill_ahead = [&](unsigned from, unsigned length, uint8_t first) __attribute__((always_inline)) {
-    const unsigned at = length & 7;
-    piece[next_free] = piece[from];
-    before[next_free] = static_cast<uint16_t>(at ? before[from] : from);
-    length_less_one[next_free] = static_cast<uint16_t>(length);
-    set_pixel(piece[next_free], at, first);
   };
 
   if (Fetch f = take_code(b, in, d, code_size, c); f != Fetch::ok) return fetch_result(f);
@@ -255,23 +270,16 @@ int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, 
     if (c > clear_code) return finish(static_cast<int16_t>(c | 0x8000));
     const uint8_t root = pixel_map[c & 0xFF];
     *out++ = root;
-    if (out >= line_end) out = hand_over_lines(out, line, line_width, writer);
-    fill_ahead(c, 1, root);
+    if (out >= line_end) out = hand_over_lines(scratch, out, line, line_width, writer);
+    fill_ahead(t, next_free, c, 1, root);
 
     for (;;) {
       if (Fetch f = take_code(b, in, d, code_size, c); f != Fetch::ok) return fetch_result(f);
       if (c > next_free || c - clear_code <= 1) [[unlikely]]
         break;
-      // A root or a string of the table, piece by piece from its end.
+      // A root or a string of the table.
       const unsigned less_one = length_less_one[c];
-      uint8_t* p = out + (less_one & ~7u);
-      unsigned code = c;
-      for (;;) {
-        std::memcpy(p, &piece[code], 8);
-        if (p == out) break;
-        p -= 8;
-        code = before[code];
-      }
+      write_string(out, piece, before, c, less_one);
       const uint8_t first = *out;
       out += less_one + 1;
       if (next_free < kTableSize) {
@@ -280,16 +288,13 @@ int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, 
           code_limit *= 2;
           ++code_size;
         }
-        if (next_free < kTableSize) fill_ahead(c, less_one + 1, first);
+        if (next_free < kTableSize) fill_ahead(t, next_free, c, less_one + 1, first);
       }
       if (out >= line_end) [[unlikely]]
-        out = hand_over_lines(out, line, line_width, writer);
+        out = hand_over_lines(scratch, out, line, line_width, writer);
     }
     if (c == end_code) {
-      if (out != scratch) {
-        std::memcpy(line, scratch, static_cast<std::size_t>(out - scratch));
-        writer.put_line(writer.context, line);
-      }
+      hand_over_last_line(scratch, out, line, writer);
       return finish(writer.visible_width);
     }
     if (c != clear_code) return finish(static_cast<int16_t>(c | 0x8000));  // beyond the table
@@ -298,7 +303,8 @@ int decode(LzwInput& in, DecoderState& d, const LzwImage& image, uint8_t* line, 
 
 }  // namespace
 
-int decode_image(LzwInput& input, const LzwImage& image, uint8_t* line, LineWriter& writer) {
+int decode_image(LzwInput& input, const LzwImage& image, uint8_t* line, LineWriter& writer,
+                 LzwDecodeTables& tables) {
   uint8_t m = 0;
   if (!read_byte(input, m)) return input.failed ? kReadFailure : writer.visible_width;
   if (m < 2 || m > 9) return kBadCodeSize;
@@ -307,7 +313,7 @@ int decode_image(LzwInput& input, const LzwImage& image, uint8_t* line, LineWrit
   reset_table(d);
   d.pixels_left = image.line_width;
   if (writer.begin) writer.begin(writer.context);
-  return decode(input, d, image, line, writer);
+  return decode(input, d, image, line, writer, tables);
 }
 
 }  // namespace formats

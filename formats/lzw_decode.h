@@ -35,6 +35,22 @@ struct LzwImage {
   const uint8_t* pixel_map = nullptr;
 };
 
+// The decoder's memory, the caller's: one decode at a time in each (nothing in it lasts from one
+// image to the next, and nothing is read before the decode writes it, so it needs no clearing).
+// Each code's string, its pixels already mapped, in pieces of eight: the last piece holds the
+// string's last ((length - 1) % 8) + 1 pixels, and `before` is the code of the rest (whole
+// pieces); a string is written from its last piece back, one table step for every eight pixels.
+// Strings are written in `scratch` where the line goes on, past its end if they are longer: room
+// for the widest line and the longest string after it. Kept by the caller from image to image,
+// it costs the decode no allocation.
+struct LzwDecodeTables {
+  static constexpr uint16_t kCodes = 4096;
+  uint64_t piece[kCodes];
+  uint16_t before[kCodes];
+  uint16_t length_less_one[kCodes];
+  uint8_t scratch[65535 + kCodes + 8];
+};
+
 // Decoding errors besides a bad code (which is the code with bit 15 set).
 inline constexpr int kBadCodeSize = -6;
 inline constexpr int kReadFailure = -7;
@@ -42,9 +58,9 @@ inline constexpr int kReadFailure = -7;
 // Decodes one image's data, from its minimum code size byte, into lines of image.line_width
 // pixels, each mapped through image.pixel_map and handed over in `line` (at least that wide).
 // Returns the writer's visible width, or a value below -5 on a decoding error.
-// The string tables are the decoder's own memory at fixed addresses, which keeps the hot loop's
-// registers free; nothing in them lasts from one image to the next, and one image is decoded at a
-// time.
-int decode_image(LzwInput& input, const LzwImage& image, uint8_t* line, LineWriter& writer);
+// Decodes with tables of their own may run at once (one from another's writer or refill, or on
+// threads of their own).
+int decode_image(LzwInput& input, const LzwImage& image, uint8_t* line, LineWriter& writer,
+                 LzwDecodeTables& tables);
 
 }  // namespace formats

@@ -8,11 +8,16 @@
 
 #include "platform/devices/audio_state.h"
 #include "platform/devices/bios_data.h"
+#include "platform/devices/devices_state.h"
+#include "platform/dos/dos_state.h"
 #include "platform/machine/host_wait.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/machine.h"
 #include "platform/record/recorder.h"
+#include "platform/record/recorder_state.h"
+#include "platform/video/display.h"
 #include "platform/video/renderer.h"
+#include "platform/video/video_state.h"
 
 namespace pc::host {
 namespace {
@@ -28,18 +33,11 @@ bool blink_on_now() {
   return (host_ms() / kBlinkHalfPeriodMs) % 2 == 0;
 }
 
-// Text memory of the displayed page: the CRT controller's start address counts character cells.
-uint32_t text_page_address(const MachineState& m) {
-  const VideoState& v = m.video;
-  const uint32_t start_cells = static_cast<uint32_t>(v.crtc[0x0C] << 8 | v.crtc[0x0D]);
-  return v.text_base + (start_cells * 2) % 0x8000;
-}
-
 int text_columns(const MachineState& m) {
-  return std::clamp<int>(m.video.columns, 1, 132);
+  return std::clamp<int>(video_state(m).columns, 1, 132);
 }
 int text_rows(const MachineState& m) {
-  return std::clamp<int>(m.video.rows, 1, 60);
+  return std::clamp<int>(video_state(m).rows, 1, 60);
 }
 
 // What blinks on the screen: a visible cell with the blink attribute (while blinking is enabled),
@@ -50,22 +48,19 @@ struct Blinking {
 
 Blinking find_blinking(const MachineState& m) {
   Blinking b;
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   if (v.kind != VideoKind::text) return b;
-  const uint32_t page = text_page_address(m);
   const uint32_t cells = static_cast<uint32_t>(text_columns(m) * text_rows(m));
-  if ((v.attr[0x10] & 0x08) != 0) {
-    for (uint32_t i = 0; i < cells && page + i * 2 + 1 < kMemorySize; ++i) {
-      if ((m.memory[page + i * 2 + 1] & 0x80) != 0) {
+  if (text_blink_enabled(m)) {
+    for (uint32_t i = 0; i < cells; ++i) {
+      if ((m.memory[text_cell_address(m, i) + 1] & 0x80) != 0) {
         b.cells = true;
         break;
       }
     }
   }
-  const uint32_t start = static_cast<uint32_t>(v.crtc[0x0C] << 8 | v.crtc[0x0D]);
-  const uint32_t cursor = static_cast<uint32_t>(v.crtc[0x0E] << 8 | v.crtc[0x0F]);
-  b.cursor = !(v.crtc[0x0A] & 0x20) && (v.crtc[0x0A] & 0x1F) <= (v.crtc[0x0B] & 0x1F) && cursor >= start &&
-             cursor - start < cells;
+  const TextCursor cursor = text_cursor(m);
+  b.cursor = cursor.shown && cursor.cell < cells;
   return b;
 }
 
@@ -79,7 +74,7 @@ bool screen_blinks(const MachineState& m, Blink blink) {
 
 uint64_t frame_changes(Blink blink) {
   const MachineState& m = machine();
-  const uint32_t generation = m.video.generation.load(std::memory_order_relaxed);
+  const uint32_t generation = m.flags.picture_generation.load(std::memory_order_relaxed);
   const uint64_t changes = uint64_t{generation} << 32;
   if (!screen_blinks(m, blink)) return changes;
   return changes | static_cast<uint32_t>(host_ms() / kBlinkHalfPeriodMs);
@@ -92,7 +87,7 @@ int next_blink_ms(Blink blink) {
 }
 
 bool frame_is_text() {
-  return machine().video.kind == VideoKind::text;
+  return video_state(machine()).kind == VideoKind::text;
 }
 
 uint32_t frame_wake_count() {
@@ -105,7 +100,7 @@ bool wait_for_change(uint64_t seen_changes, uint32_t seen_beeps, uint32_t wake_c
   const auto seen_generation = static_cast<uint32_t>(seen_changes >> 32);
   const auto moved = [&] {
     return f.frame_wake.load(std::memory_order_acquire) != wake_count ||
-           m.video.generation.load(std::memory_order_relaxed) != seen_generation ||
+           m.flags.picture_generation.load(std::memory_order_relaxed) != seen_generation ||
            f.beep_count.load(std::memory_order_relaxed) != seen_beeps;
   };
   f.frame_seen_generation.store(seen_generation, std::memory_order_relaxed);
@@ -149,16 +144,16 @@ void read_text_screen(TextScreen& out) {
   const MachineState& m = machine();
   out.columns = text_columns(m);
   out.rows = text_rows(m);
-  out.blink_enabled = (m.video.attr[0x10] & 0x08) != 0;
+  out.blink_enabled = text_blink_enabled(m);
   out.blink_on = blink_on_now();
   for (int i = 0; i < 16; ++i) out.colours[i] = text_colour_rgb(m, static_cast<uint8_t>(i)) & 0xFFFFFF;
   const auto cells = static_cast<size_t>(out.columns * out.rows);
   out.characters.assign(cells, 0);
   out.attributes.assign(cells, 0);
-  const uint32_t page = text_page_address(m);
-  for (size_t i = 0; i < cells && page + i * 2 + 1 < kMemorySize; ++i) {
-    out.characters[i] = m.memory[page + i * 2];
-    out.attributes[i] = m.memory[page + i * 2 + 1];
+  for (size_t i = 0; i < cells; ++i) {
+    const uint32_t cell = text_cell_address(m, static_cast<uint32_t>(i));
+    out.characters[i] = m.memory[cell];
+    out.attributes[i] = m.memory[cell + 1];
   }
   // The BIOS cursor of the active page. A start line with bit 5 set, or a start below the end,
   // shows no cursor on a VGA; a cursor of a few lines is an underline, a taller one a block.
@@ -182,12 +177,12 @@ void press_break() {
 }
 
 MouseRange mouse_range() {
-  const MouseState& mouse = machine().devices.mouse;
+  const MouseState& mouse = devices_state(machine()).mouse;
   return {mouse.min_x, mouse.max_x, mouse.min_y, mouse.max_y};
 }
 
 void mouse_position(int& x, int& y) {
-  const MouseState& mouse = machine().devices.mouse;
+  const MouseState& mouse = devices_state(machine()).mouse;
   x = mouse.x;
   y = mouse.y;
 }
@@ -222,14 +217,14 @@ uint32_t beeps() {
 
 std::vector<std::string> drive_roots() {
   std::vector<std::string> roots;
-  for (const DriveState& d : machine().dos.drives) {
+  for (const DriveState& d : dos_state(machine()).drives) {
     if (d.mapped) roots.emplace_back(d.host_root);
   }
   return roots;
 }
 
 bool recording() {
-  return machine().recorder.active.load(std::memory_order_relaxed) != 0;
+  return recorder_state(machine()).active.load(std::memory_order_relaxed) != 0;
 }
 
 void toggle_recording(const std::string& path) {
@@ -237,11 +232,11 @@ void toggle_recording(const std::string& path) {
 }
 
 bool sound_playing() {
-  return machine().devices.audio.active.load(std::memory_order_acquire) != 0;
+  return devices_state(machine()).audio.active.load(std::memory_order_acquire) != 0;
 }
 
 void set_sound_available(bool available) {
-  machine().devices.audio.sound_available.store(available ? 1 : 0, std::memory_order_release);
+  devices_state(machine()).audio.sound_available.store(available ? 1 : 0, std::memory_order_release);
 }
 
 bool write_picture_png(const Picture& picture, const std::string& path) {
@@ -251,7 +246,7 @@ bool write_picture_png(const Picture& picture, const std::string& path) {
 static_assert(kAudioRate == pc::kAudioRate && kAudioChannels == pc::kAudioChannels);
 
 uint32_t pull_audio(int16_t* out, uint32_t frames) {
-  return audio_ring_pull(machine().devices.audio, out, frames);
+  return audio_ring_pull(devices_state(machine()).audio, out, frames);
 }
 
 }  // namespace pc::host

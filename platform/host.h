@@ -2,36 +2,19 @@
 // The one port between the machine and its front ends, in the manner of a game engine's backend
 // interface: a frame source (the change counter and a render into a buffer), an input sink (keys,
 // the break key, the mouse with its range, the printer's state, quitting) and an audio pull. A
-// front end includes this and nothing else of the machine.
+// front end reaches the machine's state through this alone; besides it, it reads only the kinds
+// the machine's options name (machine/options.h: DisplayKind), the folder of the executable
+// (machine/program_folder.h, where the window's module lies) and the code page (cp437.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/devices/keys.h"  // the PC's key words and the printer states
+#include "platform/devices/keys.h"   // the PC's key words and the printer states
+#include "platform/video/picture.h"  // the display as an RGB picture
 
 namespace pc {
-
-// Rows [first, end) of a picture.
-struct RowBand {
-  int first = 0, end = 0;
-  bool operator==(const RowBand&) const = default;
-};
-
-// The display as an RGB picture at the mode's native resolution.
-struct Picture {
-  int width = 0, height = 0;     // the active display area at the mode's native resolution
-  std::vector<uint32_t> pixels;  // 0xAARRGGBB, row by row
-  uint32_t border = 0xFF000000;  // the overscan colour
-  bool text_mode = false;
-  // The rows the last render into this picture may have changed, in bands from the top: a text
-  // screen redraws only the cells that changed since then (a blink, a typed character), any other
-  // picture is drawn whole.
-  std::vector<RowBand> changed;
-  // The renderer's memory of the text cells it drew here, and of what they were drawn with.
-  std::vector<uint32_t> drawn_setup, drawn_cells;
-};
 
 // A text mode's screen, for a front end that shows characters rather than pixels.
 struct TextScreen {

@@ -16,22 +16,22 @@ struct Registers {
   static constexpr uint16_t kCarry = 0x0001;
   static constexpr uint16_t kZero = 0x0040;
 
-  constexpr uint8_t al() const { return ax & 0xFF; }
-  constexpr uint8_t ah() const { return ax >> 8; }
-  constexpr uint8_t bl() const { return bx & 0xFF; }
-  constexpr uint8_t bh() const { return bx >> 8; }
-  constexpr uint8_t cl() const { return cx & 0xFF; }
-  constexpr uint8_t ch() const { return cx >> 8; }
-  constexpr uint8_t dl() const { return dx & 0xFF; }
-  constexpr uint8_t dh() const { return dx >> 8; }
-  constexpr void set_al(uint8_t v) { ax = (ax & 0xFF00) | v; }
-  constexpr void set_ah(uint8_t v) { ax = (ax & 0x00FF) | (v << 8); }
-  constexpr void set_bl(uint8_t v) { bx = (bx & 0xFF00) | v; }
-  constexpr void set_bh(uint8_t v) { bx = (bx & 0x00FF) | (v << 8); }
-  constexpr void set_cl(uint8_t v) { cx = (cx & 0xFF00) | v; }
-  constexpr void set_ch(uint8_t v) { cx = (cx & 0x00FF) | (v << 8); }
-  constexpr void set_dl(uint8_t v) { dx = (dx & 0xFF00) | v; }
-  constexpr void set_dh(uint8_t v) { dx = (dx & 0x00FF) | (v << 8); }
+  constexpr uint8_t al() const { return static_cast<uint8_t>(ax & 0xFF); }
+  constexpr uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
+  constexpr uint8_t bl() const { return static_cast<uint8_t>(bx & 0xFF); }
+  constexpr uint8_t bh() const { return static_cast<uint8_t>(bx >> 8); }
+  constexpr uint8_t cl() const { return static_cast<uint8_t>(cx & 0xFF); }
+  constexpr uint8_t ch() const { return static_cast<uint8_t>(cx >> 8); }
+  constexpr uint8_t dl() const { return static_cast<uint8_t>(dx & 0xFF); }
+  constexpr uint8_t dh() const { return static_cast<uint8_t>(dx >> 8); }
+  constexpr void set_al(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
+  constexpr void set_ah(uint8_t v) { ax = static_cast<uint16_t>((ax & 0x00FF) | (v << 8)); }
+  constexpr void set_bl(uint8_t v) { bx = static_cast<uint16_t>((bx & 0xFF00) | v); }
+  constexpr void set_bh(uint8_t v) { bx = static_cast<uint16_t>((bx & 0x00FF) | (v << 8)); }
+  constexpr void set_cl(uint8_t v) { cx = static_cast<uint16_t>((cx & 0xFF00) | v); }
+  constexpr void set_ch(uint8_t v) { cx = static_cast<uint16_t>((cx & 0x00FF) | (v << 8)); }
+  constexpr void set_dl(uint8_t v) { dx = static_cast<uint16_t>((dx & 0xFF00) | v); }
+  constexpr void set_dh(uint8_t v) { dx = static_cast<uint16_t>((dx & 0x00FF) | (v << 8)); }
   constexpr bool carry() const { return flags & kCarry; }
   constexpr bool zero() const { return flags & kZero; }
   constexpr void set_carry(bool on) { flags = on ? (flags | kCarry) : (flags & ~kCarry); }

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The whole machine, wired together: the layers' power-on and their connection. The one place
-// that knows every layer, so each layer's library links only the layers below it.
+// The whole machine, wired together: its devices in one table, walked to power it on, to connect
+// it in this process and to close it. The one place that knows every layer, so each layer's
+// library links only the layers below it.
 #include <algorithm>
+#include <iterator>
 
+#include "platform/devices/devices.h"
+#include "platform/dos/dos_device.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
+#include "platform/machine/device.h"
 #include "platform/machine/fatal_signals.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
@@ -12,9 +16,18 @@
 #include "platform/record/recorder.h"
 #include "platform/tape/frame_watch.h"
 #include "platform/tape/tape.h"
+#include "platform/video/video_device.h"
 
 namespace pc {
 namespace {
+
+// In the order they are reset and connected (and closed, backwards): the core's services, the
+// board, the adapter, DOS, then what watches the machine from its safe points.
+constexpr const Device* kDevices[] = {&kSystemServices, &kSystemBoard,   &kInterruptController,
+                                      &kTimer,          &kBiosClock,     &kKeyboard,
+                                      &kSpeaker,        &kMouse,         &kPrinter,
+                                      &kVideoAdapter,   &kDos,           &kKeyTape,
+                                      &kFrameWatch,     &kScreenRecorder};
 
 // The recorder looks at the screen from the same safe points as the key tape, after it.
 void play_tape_and_record(uint64_t now) {
@@ -32,23 +45,28 @@ uint64_t next_tape_or_frame(uint64_t now) {
 std::optional<std::string> create_machine(const MachineOptions& options) {
   if (auto error = create_machine_region(options)) return error;
   MachineState& m = machine();
-  init_devices(m);
-  init_video(m);
-  init_dos(m, options);
+  for (const Device* device : kDevices) {
+    if (device->reset) device->reset(m, options);
+  }
   return std::nullopt;
 }
 
 void connect_machine() {
   install_fatal_signal_report();
   reset_process_state();
-  connect_system_services();
-  connect_devices();
-  connect_video();
-  connect_dos();
-  connect_recorder();
+  for (const Device* device : kDevices) {
+    if (device->connect) device->connect();
+  }
   set_safe_point_services({pit_next_irq_clock, pit_update, pic_take_irq, take_break_request,
                            play_tape_and_record, next_tape_or_frame, tape_finished, skip_quiet_timer_ticks,
-                           flush_devices, describe_tape_wait});
+                           flush_devices, describe_tape_wait, call_break_handler, mark_program_broken_off,
+                           publish_video_window});
+}
+
+void close_machine() {
+  for (std::size_t i = std::size(kDevices); i-- > 0;) {
+    if (kDevices[i]->close) kDevices[i]->close();
+  }
 }
 
 }  // namespace pc

@@ -9,8 +9,8 @@
 
 #include "disk/stills/still_writers.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_device.h"
 #include "platform/headless.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "programs/animplay/player_run.h"
 #include "programs/animplay/stills/ilbm.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_device.h"
 #include "platform/headless.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "tests/support/wait_for.h"
 

@@ -12,8 +12,8 @@
 
 #include "bench/support/host_run.h"
 #include "host/frontend/tty_compose.h"
+#include "platform/dos/dos_device.h"
 #include "platform/headless.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 

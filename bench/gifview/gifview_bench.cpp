@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_device.h"
 #include "platform/headless.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "programs/gifview/gif_reader.h"
 #include "programs/gifview/modes.h"

@@ -54,8 +54,8 @@ Usage run(const std::string& program, const std::vector<std::string>& args, cons
   int status = 0;
   rusage ru{};
   wait4(pid, &status, 0, &ru);
-  usage.cpu_seconds =
-      ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  usage.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                      static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   usage.peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
   usage.page_faults = static_cast<double>(ru.ru_minflt + ru.ru_majflt);
   usage.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

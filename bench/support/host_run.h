@@ -43,8 +43,8 @@ inline HostRun run_measured(std::vector<std::string> words) {
   wait4(pid, &status, 0, &ru);
   run.started = true;
   run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.cpu_seconds =
-      ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  run.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                    static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   run.peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
   run.sleeps = static_cast<double>(ru.ru_nvcsw);
   return run;

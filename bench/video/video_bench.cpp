@@ -12,6 +12,7 @@
 #include "platform/video/renderer.h"
 #include "platform/video/vga_memory.h"
 #include "platform/video/video_internal.h"
+#include "platform/video/video_state.h"
 
 #ifdef BH_HAVE_GIFLIB
 #include <gif_lib.h>
@@ -62,8 +63,8 @@ void BM_PlanarLineWriterAdapterOnly(benchmark::State& state) {
       for (unsigned x = 0; x < 640; ++x) {
         vga_port_write(ms, 0x3CE, 0x08);
         vga_port_write(ms, 0x3CF, bit);
-        benchmark::DoNotOptimize(vga_read(ms.video, address));
-        vga_write(ms.video, address, static_cast<uint8_t>(x & 15));
+        benchmark::DoNotOptimize(vga_read(video_state(ms), address));
+        vga_write(video_state(ms), address, static_cast<uint8_t>(x & 15));
         bit = static_cast<uint8_t>(bit >> 1);
         if (bit == 0) {
           bit = 0x80;

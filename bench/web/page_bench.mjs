@@ -2,7 +2,8 @@
 // The page's figures beside the native launcher's, on the same programs and tapes:
 //   the page's files gzip-compressed (at most 6 MB),
 //   the first screen of the start-up dialogue after the page's load (within 1.5 s),
-//   the intro's frames a second on the real clock (70, whole frames),
+//   the intro's frames a second on the real clock (70, whole frames), the canvas scaled to the
+//   page and at scale 1,
 //   a program waiting for a key, in parts of a core (under 1%; under 0.5% with nothing blinking).
 // Run by `scripts/web.sh bench` after the page and the native build are built.
 import {spawn, spawnSync} from 'node:child_process';
@@ -67,9 +68,10 @@ function framesPerSecond(logText) {
   return (at.length - 2) * 1000 / (at[at.length - 1] - at[1]);
 }
 
-// The intro on the real clock: the machine's frames (its frame log) and the pictures the page drew.
-async function pageIntro(b, server) {
-  const page = await open(b, server, {program: 'SGZ32.exe SGZ30.exe', frames: 'log'});
+// The intro on the real clock: the machine's frames (its frame log) and the pictures the page drew,
+// with the page's own options (scale=1, say).
+async function pageIntro(b, server, options = {}) {
+  const page = await open(b, server, {program: 'SGZ32.exe SGZ30.exe', frames: 'log', ...options});
   await driver.waitForEnd(page);
   const log = await page.evaluate(() => new TextDecoder().decode(window.Module.FS.readFile('/output/events.log')));
   const drawn = await page.evaluate(() => {
@@ -167,6 +169,7 @@ try {
   const firstPage = await pageFirstScreen(b, server);
   const firstNative = nativeFirstScreen();
   const intro = await pageIntro(b, server);
+  const introNative1 = await pageIntro(b, server, {scale: '1'});
   const introNative = nativeIntro();
   const idle = await pageIdle(b, server);
   const idleNative = nativeIdle();
@@ -177,6 +180,8 @@ try {
     ['first screen of the start-up dialogue', firstPage.toFixed(0) + ' ms after the load', firstNative.toFixed(0) + ' ms after the start', '<= 1500 ms'],
     ['intro, machine frames a second', intro.machine.toFixed(1), introNative.toFixed(1), '70'],
     ['intro, pictures the page drew a second', intro.drawn.toFixed(1), '', '70'],
+    ['  the same at scale 1: machine / drawn', introNative1.machine.toFixed(1) + ' / ' + introNative1.drawn.toFixed(1), '',
+      '70'],
     ['waiting for a key, share of a core', (idle.mainThread * 100).toFixed(2) + ' % (main thread)', (idleNative * 100).toFixed(2) + ' %', '< 1 %'],
     ['  the same, the whole browser', (idle.browser * 100).toFixed(2) + ' %', '', ''],
     ['  the same, nothing blinking (main thread)', (stillIdle * 100).toFixed(2) + ' %', '0 wake-ups a second', '< 0.5 %'],

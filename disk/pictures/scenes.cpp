@@ -243,7 +243,7 @@ Canvas vienna_party() {
     const int top = rows[r], size = 20 + r * 6;
     for (int x = 8 + r * 10; x < 640 - size; x += size + 14 + r * 2) {
       fill_ellipse(c, x + size / 2.0, top - size * 1.3, size * 0.35, size * 0.4, kBlack);  // a head
-      fill_rect(c, x + size / 6, top - size * 1.1, size * 2 / 3, size, kBlack);
+      fill_rect(c, x + size / 6, static_cast<int>(top - size * 1.1), size * 2 / 3, size, kBlack);
       fill_rect(c, x, top - size, size, size * 4 / 5, kLightGrey);  // the monitor
       const uint8_t screen[4] = {kCyan, kLightGreen, kLightCyan, kLightBlue};
       fill_rect(c, x + 2, top - size + 2, size - 4, size * 4 / 5 - 5, screen[dice.roll(4)]);

@@ -98,7 +98,8 @@ Decoded decode(const Bytes& data, uint16_t width, const uint8_t* pixel_map, std:
   writer.visible_width = width;
   Bytes line(std::max<uint16_t>(width, 1));
   formats::LzwImage image{width, pixel_map};
-  const int result = formats::decode_image(input, image, line.data(), writer);
+  const auto tables = std::make_unique_for_overwrite<formats::LzwDecodeTables>();
+  const int result = formats::decode_image(input, image, line.data(), writer, *tables);
   return {result, lines.lines, source.unread(input)};
 }
 
@@ -170,6 +171,61 @@ TEST(LzwDecode, ErrorsOfTheData) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(decode(c.data, 16, map.data(), 5, c.fail_at_end).result, c.result) << c.what;
+}
+
+Picture noisy_picture(uint16_t width, uint16_t height, uint16_t bits, unsigned seed) {
+  std::mt19937 random(seed);
+  Picture picture{width, height, {}};
+  for (int i = 0; i < width * height; ++i)
+    picture.pixels.push_back(
+        static_cast<uint8_t>((random() % 3 == 0 ? random() : i / 5) & ((1u << bits) - 1)));
+  return picture;
+}
+
+// Two pictures decoded interleaved: each time the first one's read buffer is refilled, in the middle
+// of its codes, the second is decoded whole with tables of its own. Both come out as encoded.
+TEST(LzwDecode, TwoPicturesDecodedInterleavedComeOutWhole) {
+  const Bytes map = identity_map();
+  const Picture outer = noisy_picture(200, 60, 8, 3);
+  const Picture inner = noisy_picture(37, 23, 4, 4);
+  const Bytes outer_data = encode(outer, 8);
+  const Bytes inner_data = encode(inner, 4);
+  struct Interleaved {
+    Source source;
+    const Bytes* inner_data;
+    const uint8_t* map;
+    std::vector<Decoded> inner_results;
+    static bool refill(void* context, formats::LzwInput& input) {
+      auto& i = *static_cast<Interleaved*>(context);
+      i.inner_results.push_back(decode(*i.inner_data, 37, i.map, 11));
+      return Source::refill(&i.source, input);
+    }
+  } interleaved{{&outer_data, 0, 97, false}, &inner_data, map.data()};
+  formats::LzwInput input;
+  input.refill = Interleaved::refill;
+  input.context = &interleaved;
+  Lines lines{outer.width, {}};
+  formats::LineWriter writer;
+  writer.put_line = Lines::put;
+  writer.context = &lines;
+  writer.visible_width = outer.width;
+  Bytes line(outer.width);
+  const auto tables = std::make_unique_for_overwrite<formats::LzwDecodeTables>();
+  EXPECT_EQ(formats::decode_image(input, {outer.width, map.data()}, line.data(), writer, *tables),
+            outer.width);
+  ASSERT_EQ(lines.lines.size(), outer.height);
+  for (uint16_t y = 0; y < outer.height; ++y)
+    EXPECT_TRUE(
+        std::equal(lines.lines[y].begin(), lines.lines[y].end(), outer.pixels.begin() + y * outer.width))
+        << "row " << y << " of the outer picture";
+  ASSERT_GT(interleaved.inner_results.size(), 10u);
+  for (const Decoded& d : interleaved.inner_results) {
+    EXPECT_EQ(d.result, inner.width);
+    ASSERT_EQ(d.lines.size(), inner.height);
+    for (uint16_t y = 0; y < inner.height; ++y)
+      EXPECT_TRUE(std::equal(d.lines[y].begin(), d.lines[y].end(), inner.pixels.begin() + y * inner.width))
+          << "row " << y << " of the inner picture";
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/dos_api.h"
-#include "platform/machine/connect.h"
+#include "platform/dos/dos_device.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 

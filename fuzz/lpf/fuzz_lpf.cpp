@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/machine/connect.h"
+#include "platform/dos/dos_device.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "programs/animplay/anim_file.h"

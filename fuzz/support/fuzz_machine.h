@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dos/dos_device.h"
 #include "platform/headless.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 
 namespace fuzz_support {

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "platform/devices/keys.h"
+#include "platform/dos/dos_device.h"
 #include "platform/headless.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/pc.h"

@@ -167,7 +167,8 @@ void SdlSound::beep() {
 
 void SdlSound::callback(void* self, Uint8* stream, int length) {
   auto* sound = static_cast<SdlSound*>(self);
-  const auto frames = static_cast<uint32_t>(length) / (host::kAudioChannels * sizeof(int16_t));
+  const auto frames =
+      static_cast<uint32_t>(static_cast<uint32_t>(length) / (host::kAudioChannels * sizeof(int16_t)));
   auto* out = reinterpret_cast<int16_t*>(stream);
   host::pull_audio(out, frames);
   add_beep(sound->beep_, out, frames);

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "host/frontend/change_watch.h"
+#include "host/frontend/display_shape.h"
 #include "host/frontend/frontend.h"
 #include "host/frontend/sdl_audio.h"
 #include "host/frontend/sdl_keys.h"
 #include "host/frontend/sdl_renderer_choice.h"
 #include "host/frontend/sdl_scale.h"
-#include "host/frontend/sdl_view.h"
 #include "platform/host.h"
 
 namespace pc {
@@ -207,7 +207,7 @@ void SdlWindow::present() {
 // sent to the X server alone; everything after a resize, an expose or a new mode or border.
 void SdlWindow::present_surface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  const SdlRect r = surface != nullptr ? display_rect(surface->w, surface->h) : SdlRect{};
+  const ViewRect r = surface != nullptr ? display_rect(surface->w, surface->h) : ViewRect{};
   if (!have_picture_ || picture_.width <= 0 || picture_.height <= 0 || r.w <= 0 || r.h <= 0) {
     redraw_all_ = true;  // the changes of this render are not on the surface
     return;
@@ -264,7 +264,7 @@ void SdlWindow::draw_frame() {
   SDL_RenderClear(renderer_);
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const SdlRect r = display_rect(width, height);
+  const ViewRect r = display_rect(width, height);
   if (texture_ != nullptr) scale_into(SDL_Rect{r.x, r.y, r.w, r.h});
 }
 
@@ -272,7 +272,7 @@ void SdlWindow::draw_frame() {
 // smoothed into the target, so rows stay even and only the remainder is soft. Without render
 // targets the picture is drawn with crisp pixels.
 void SdlWindow::scale_into(const SDL_Rect& target) {
-  const WholeFactors f = whole_factors(texture_width_, texture_height_, SdlRect{0, 0, target.w, target.h});
+  const WholeFactors f = whole_factors(texture_width_, texture_height_, ViewRect{0, 0, target.w, target.h});
   const int w = texture_width_ * f.x, h = texture_height_ * f.y;
   const bool exact = w == target.w && h == target.h;
   if (!exact && SDL_RenderTargetSupported(renderer_) &&
@@ -454,7 +454,7 @@ void SdlWindow::handle_mouse_motion(const SDL_MouseMotionEvent& motion) {
   const int range_y = std::max(1, mouse.max_y - mouse.min_y + 1);
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  const SdlRect r = display_rect(width, height);
+  const ViewRect r = display_rect(width, height);
   if (r.w <= 0 || r.h <= 0) return;
   if (captured_) {
     mouse_x_ += motion.xrel * range_x / r.w;

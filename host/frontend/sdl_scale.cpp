@@ -58,7 +58,8 @@ void SharpScaler::prepare(int picture_width, int picture_height, int area_width,
   picture_height_ = picture_height;
   area_width_ = area_width;
   area_height_ = area_height;
-  const WholeFactors f = whole_factors(picture_width, picture_height, SdlRect{0, 0, area_width, area_height});
+  const WholeFactors f =
+      whole_factors(picture_width, picture_height, ViewRect{0, 0, area_width, area_height});
   columns_ = scale_taps(picture_width, f.x, area_width);
   across_factor_ = picture_width * f.x == area_width ? f.x : 0;
   rows_ = scale_taps(picture_height, f.y, area_height);

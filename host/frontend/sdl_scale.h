@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/frontend/sdl_view.h"
+#include "host/frontend/display_shape.h"
 #include "platform/host.h"
 
 namespace pc {

@@ -151,6 +151,50 @@ int terminal_fd(int& out_fd) {
   return controlling;
 }
 
+// Scrolls what the terminal showed into its history rather than painting over it.
+void scroll_into_history(TtyTerminal& terminal) {
+  int columns = 0, rows = 0;
+  terminal.size(columns, rows);
+  terminal.write("\x1b[999;1H" + std::string(static_cast<size_t>(rows), '\n'));
+}
+
+void drain(int fd) {
+  char drained[64];
+  while (read(fd, drained, sizeof drained) > 0) {
+  }
+}
+
+// The terminal's bell for the speaker's beeps since the last look.
+void sound_new_beeps(TtyTerminal& terminal, uint32_t& beeps_heard) {
+  const uint32_t beeps = host::beeps();
+  if (beeps == beeps_heard) return;
+  terminal.write("\a");
+  beeps_heard = beeps;
+}
+
+// A signal that ends the session: the first asks the programs to end (children too); a second
+// one, or a program that does not end in time, ends this process at once.
+struct Quitting {
+  int64_t deadline = 0;  // 0: no end asked for
+  int signal = 0;
+};
+
+// The terminal's signals since the last look: resumed, resized, asked to end.
+void take_terminal_events(TtyTerminal& terminal, TtyView& view, TermKey* tk, Quitting& quitting,
+                          int64_t now) {
+  const unsigned events = terminal.take_events();
+  if ((events & TtyTerminal::kResumed) != 0) terminal.resume();
+  if ((events & (TtyTerminal::kResized | TtyTerminal::kResumed)) != 0) view.resized();
+  if ((events & TtyTerminal::kTerminate) == 0) return;
+  quitting.signal = terminal.terminate_signal();
+  if (quitting.deadline != 0) {
+    termkey_destroy(tk);
+    terminal.die_by(quitting.signal);
+  }
+  host::request_quit(128 + quitting.signal);
+  quitting.deadline = now + kQuitGraceMs;
+}
+
 }  // namespace
 
 bool tty_available() {
@@ -177,12 +221,7 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
 
   TtyView view(terminal, tty_colour_depth(std::getenv("COLORTERM")));
   view.resized();
-  {
-    // Scroll what the terminal showed into its history rather than painting over it.
-    int columns = 0, rows = 0;
-    terminal.size(columns, rows);
-    terminal.write("\x1b[999;1H" + std::string(static_cast<size_t>(rows), '\n'));
-  }
+  scroll_into_history(terminal);
 
   uint32_t beeps_heard = 0;  // the machine started with the front end: every beep is its to sound
   int still_frames = 0;
@@ -197,8 +236,7 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
   bool key_pending = false;
   uint64_t drawn_changes = ~uint64_t{0};
   bool input_open = true;
-  int64_t quit_deadline = 0;
-  int quit_signal = 0;
+  Quitting quitting;
   for (;;) {
     const uint32_t wake_count = host::frame_wake_count();  // before the look at `finished`
     const bool done = finished.load();
@@ -208,15 +246,11 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
     const bool moving = view.draw() && (seen >> 32) != (drawn_changes >> 32);
     drawn_changes = seen;
     still_frames = moving ? 0 : std::min(still_frames + 1, kStillAfterFrames);
-    const uint32_t beeps = host::beeps();
-    if (beeps != beeps_heard) {
-      terminal.write("\a");
-      beeps_heard = beeps;
-    }
+    sound_new_beeps(terminal, beeps_heard);
     if (done) break;
-    if (quit_deadline != 0 && now >= quit_deadline) {
+    if (quitting.deadline != 0 && now >= quitting.deadline) {
       termkey_destroy(tk);
-      terminal.die_by(quit_signal);
+      terminal.die_by(quitting.signal);
     }
 
     int timeout = kBusyFrameMs;
@@ -227,32 +261,12 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
     const auto at_most = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
     if (const int blink = host::next_blink_ms(host::Blink::cells); blink >= 0) at_most(blink);
     if (key_pending) at_most(termkey_get_waittime(tk));
-    if (quit_deadline != 0) at_most(static_cast<int>(quit_deadline - now));
+    if (quitting.deadline != 0) at_most(static_cast<int>(quitting.deadline - now));
     pollfd fds[3] = {
         {input_open ? in_fd : -1, POLLIN, 0}, {terminal.wake_fd(), POLLIN, 0}, {woken[0], POLLIN, 0}};
     const int ready = poll(fds, 3, timeout < 0 ? kNoTimeout : std::max(timeout, 1));
-    if (ready > 0 && (fds[2].revents & POLLIN) != 0) {
-      char drained[64];
-      while (read(woken[0], drained, sizeof drained) > 0) {
-      }
-    }
-
-    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-      const unsigned events = terminal.take_events();
-      if ((events & TtyTerminal::kResumed) != 0) terminal.resume();
-      if ((events & (TtyTerminal::kResized | TtyTerminal::kResumed)) != 0) view.resized();
-      if ((events & TtyTerminal::kTerminate) != 0) {
-        // The first such signal asks the programs to end (children too); a second one, or a
-        // program that does not end in time, ends this process at once.
-        quit_signal = terminal.terminate_signal();
-        if (quit_deadline != 0) {
-          termkey_destroy(tk);
-          terminal.die_by(quit_signal);
-        }
-        host::request_quit(128 + quit_signal);
-        quit_deadline = now + kQuitGraceMs;
-      }
-    }
+    if (ready > 0 && (fds[2].revents & POLLIN) != 0) drain(woken[0]);
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) take_terminal_events(terminal, view, tk, quitting, now);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       if (termkey_advisereadable(tk) == TERMKEY_RES_EOF || (fds[0].revents & POLLIN) == 0) {
         // The terminal went away: nobody can type any more.

@@ -31,7 +31,7 @@ struct TerminalGlobals {
   struct sigaction previous[NSIG] = {};
 };
 
-TerminalGlobals g;
+TerminalGlobals g_terminal;
 
 constexpr int kEventSignals[] = {SIGWINCH, SIGCONT, SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
@@ -60,20 +60,20 @@ void set_modes(const termios& modes) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGTTOU, &ignore, &previous);
-  tcsetattr(g.in_fd, TCSADRAIN, &modes);
+  tcsetattr(g_terminal.in_fd, TCSADRAIN, &modes);
   sigaction(SIGTTOU, &previous, nullptr);
 }
 
 // Async-signal-safe: the terminal's own modes and the ready restore sequence.
 void give_back_terminal() {
-  if (!g.raw) return;
-  write_raw(g.out_fd, g.restore, g.restore_length.load());
-  set_modes(g.saved);
-  g.raw = 0;
+  if (!g_terminal.raw) return;
+  write_raw(g_terminal.out_fd, g_terminal.restore, g_terminal.restore_length.load());
+  set_modes(g_terminal.saved);
+  g_terminal.raw = 0;
 }
 
 void enter_raw_mode() {
-  termios raw = g.saved;
+  termios raw = g_terminal.saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
@@ -84,13 +84,13 @@ void enter_raw_mode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   set_modes(raw);
-  g.raw = 1;
+  g_terminal.raw = 1;
 }
 
 void wake_up() {
   const char byte = 1;
   const int saved_errno = errno;
-  (void)!::write(g.wake[1], &byte, 1);
+  (void)!::write(g_terminal.wake[1], &byte, 1);
   errno = saved_errno;
 }
 
@@ -115,15 +115,15 @@ void on_stop_signal(int) {
 void on_event_signal(int signal) {
   switch (signal) {
     case SIGWINCH:
-      g.events.fetch_or(TtyTerminal::kResized);
+      g_terminal.events.fetch_or(TtyTerminal::kResized);
       break;
     case SIGCONT:
       install(SIGTSTP, on_stop_signal, SA_RESTART, nullptr);
-      g.events.fetch_or(TtyTerminal::kResumed);
+      g_terminal.events.fetch_or(TtyTerminal::kResumed);
       break;
     default:
-      g.terminate_signal.store(signal);
-      g.events.fetch_or(TtyTerminal::kTerminate);
+      g_terminal.terminate_signal.store(signal);
+      g_terminal.events.fetch_or(TtyTerminal::kTerminate);
       break;
   }
   wake_up();
@@ -131,7 +131,7 @@ void on_event_signal(int signal) {
 
 void on_crash_signal(int signal) {
   give_back_terminal();
-  sigaction(signal, &g.previous[signal], nullptr);
+  sigaction(signal, &g_terminal.previous[signal], nullptr);
   raise(signal);
 }
 
@@ -150,50 +150,50 @@ std::string tty_restore_sequence(int last_row) {
 }
 
 bool TtyTerminal::open(int in_fd, int out_fd) {
-  if (g.open || !isatty(in_fd) || tcgetattr(in_fd, &g.saved) != 0) return false;
-  if (pipe2(g.wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-  g.in_fd = in_fd;
-  g.out_fd = out_fd;
-  g.events.store(0);
-  g.terminate_signal.store(0);
-  g.open = true;
+  if (g_terminal.open || !isatty(in_fd) || tcgetattr(in_fd, &g_terminal.saved) != 0) return false;
+  if (pipe2(g_terminal.wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  g_terminal.in_fd = in_fd;
+  g_terminal.out_fd = out_fd;
+  g_terminal.events.store(0);
+  g_terminal.terminate_signal.store(0);
+  g_terminal.open = true;
   set_last_row(0);
-  for (int signal : kEventSignals) install(signal, on_event_signal, SA_RESTART, &g.previous[signal]);
-  install(SIGTSTP, on_stop_signal, SA_RESTART, &g.previous[SIGTSTP]);
-  for (int signal : kCrashSignals) install(signal, on_crash_signal, SA_NODEFER, &g.previous[signal]);
+  for (int signal : kEventSignals) install(signal, on_event_signal, SA_RESTART, &g_terminal.previous[signal]);
+  install(SIGTSTP, on_stop_signal, SA_RESTART, &g_terminal.previous[SIGTSTP]);
+  for (int signal : kCrashSignals) install(signal, on_crash_signal, SA_NODEFER, &g_terminal.previous[signal]);
   enter_raw_mode();
   return true;
 }
 
 void TtyTerminal::close() {
-  if (!g.open) return;
+  if (!g_terminal.open) return;
   give_back_terminal();
-  for (int signal : kEventSignals) sigaction(signal, &g.previous[signal], nullptr);
-  sigaction(SIGTSTP, &g.previous[SIGTSTP], nullptr);
-  for (int signal : kCrashSignals) sigaction(signal, &g.previous[signal], nullptr);
-  ::close(g.wake[0]);
-  ::close(g.wake[1]);
-  g.wake[0] = g.wake[1] = -1;
-  g.open = false;
+  for (int signal : kEventSignals) sigaction(signal, &g_terminal.previous[signal], nullptr);
+  sigaction(SIGTSTP, &g_terminal.previous[SIGTSTP], nullptr);
+  for (int signal : kCrashSignals) sigaction(signal, &g_terminal.previous[signal], nullptr);
+  ::close(g_terminal.wake[0]);
+  ::close(g_terminal.wake[1]);
+  g_terminal.wake[0] = g_terminal.wake[1] = -1;
+  g_terminal.open = false;
 }
 
 int TtyTerminal::wake_fd() const {
-  return g.wake[0];
+  return g_terminal.wake[0];
 }
 
 unsigned TtyTerminal::take_events() {
   char drain[64];
-  while (::read(g.wake[0], drain, sizeof drain) > 0) {
+  while (::read(g_terminal.wake[0], drain, sizeof drain) > 0) {
   }
-  return g.events.exchange(0);
+  return g_terminal.events.exchange(0);
 }
 
 int TtyTerminal::terminate_signal() const {
-  return g.terminate_signal.load();
+  return g_terminal.terminate_signal.load();
 }
 
 void TtyTerminal::resume() {
-  if (!g.raw) enter_raw_mode();
+  if (!g_terminal.raw) enter_raw_mode();
 }
 
 void TtyTerminal::die_by(int signal) {
@@ -212,15 +212,15 @@ void TtyTerminal::die_by(int signal) {
 
 void TtyTerminal::set_last_row(int row) {
   const std::string sequence = tty_restore_sequence(row);
-  const size_t length = std::min(sequence.size(), sizeof g.restore);
-  g.restore_length.store(0);
-  std::memcpy(g.restore, sequence.data(), length);
-  g.restore_length.store(length);
+  const size_t length = std::min(sequence.size(), sizeof g_terminal.restore);
+  g_terminal.restore_length.store(0);
+  std::memcpy(g_terminal.restore, sequence.data(), length);
+  g_terminal.restore_length.store(length);
 }
 
 void TtyTerminal::size(int& columns, int& rows) const {
   winsize ws{};
-  if (ioctl(g.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+  if (ioctl(g_terminal.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     columns = ws.ws_col;
     rows = ws.ws_row;
   } else {
@@ -230,7 +230,7 @@ void TtyTerminal::size(int& columns, int& rows) const {
 }
 
 void TtyTerminal::write(std::string_view bytes) const {
-  write_raw(g.out_fd, bytes.data(), bytes.size());
+  write_raw(g_terminal.out_fd, bytes.data(), bytes.size());
 }
 
 }  // namespace pc

@@ -15,9 +15,10 @@
 #include "host/launcher/picture_handover.h"
 #include "host/launcher/session.h"
 #include "platform/dos/command_interpreter.h"
+#include "platform/dos/dos_device.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/exec.h"
 #include "platform/dos/host_arguments.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/machine/words.h"
@@ -64,7 +65,7 @@ int run_operands(const std::vector<std::string>& operands, const MachineOptions&
     std::fprintf(stderr, "pc: %s\n", error->c_str());
     return 2;
   }
-  const std::vector<std::string> args = dos_arguments_from_host(machine().dos, host_args);
+  const std::vector<std::string> args = dos_arguments_from_host(dos_state(machine()), host_args);
   for (const HandedPicture& h : handed) {
     std::fprintf(stderr, "%s is shown as %s: %s\n", h.host_name.c_str(), args[h.argument].c_str(),
                  h.what.c_str());

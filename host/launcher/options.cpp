@@ -97,6 +97,37 @@ std::string_view options_usage() {
          "  animplay(1)\n";
 }
 
+namespace {
+
+std::optional<DisplayKind> display_from_name(const std::string& name) {
+  if (name == "auto") return DisplayKind::automatic;
+  if (name == "sdl") return DisplayKind::sdl;
+  if (name == "tty") return DisplayKind::tty;
+  if (name == "none") return DisplayKind::none;
+  return std::nullopt;
+}
+
+// --drive=L:DIR: drive L maps the host folder DIR (an existing folder, each letter once).
+std::optional<std::string> add_drive(const std::string& value, MachineOptions& options) {
+  if (value.size() < 3 || value[1] != ':' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+    return "--drive takes L:DIR, not '" + value + "'";
+  }
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+  const std::string dir = value.substr(2);
+  std::error_code ec;
+  if (!std::filesystem::exists(dir, ec))
+    return "the folder for drive " + std::string(1, letter) + ": does not exist: " + dir;
+  if (!std::filesystem::is_directory(dir, ec))
+    return "drive " + std::string(1, letter) + ": maps folders only, and " + dir + " is not one";
+  for (auto& d : options.drives) {
+    if (d.letter == letter) return "drive " + std::string(1, letter) + ": is mapped twice";
+  }
+  options.drives.push_back({letter, std::filesystem::absolute(dir, ec).lexically_normal().string()});
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> parse_options(const std::vector<std::string>& words, MachineOptions& options,
                                          std::size_t& first_operand) {
   std::size_t i = 0;
@@ -116,25 +147,12 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
     const std::string value = w.substr(eq + 1);
     double number = 0;
     if (name == "display") {
-      if (value == "auto") {
-        options.display = DisplayKind::automatic;
-      } else if (value == "sdl") {
-        options.display = DisplayKind::sdl;
-      } else if (value == "tty") {
-        options.display = DisplayKind::tty;
-      } else if (value == "none") {
-        options.display = DisplayKind::none;
-      } else {
-        return "unknown display '" + value + "' (auto, sdl, tty or none)";
-      }
+      const auto display = display_from_name(value);
+      if (!display) return "unknown display '" + value + "' (auto, sdl, tty or none)";
+      options.display = *display;
     } else if (name == "clock") {
-      if (value == "real") {
-        options.clock = ClockMode::real;
-      } else if (value == "virtual") {
-        options.clock = ClockMode::virtual_time;
-      } else {
-        return "unknown clock '" + value + "' (real or virtual)";
-      }
+      if (value != "real" && value != "virtual") return "unknown clock '" + value + "' (real or virtual)";
+      options.clock = value == "real" ? ClockMode::real : ClockMode::virtual_time;
     } else if (name == "adapter") {
       const auto kind = adapter_from_name(value);
       if (!kind) return "unknown adapter '" + value + "'";
@@ -145,20 +163,7 @@ std::optional<std::string> parse_options(const std::vector<std::string>& words, 
       }
       options.memory_kb = static_cast<unsigned>(number);
     } else if (name == "drive") {
-      if (value.size() < 3 || value[1] != ':' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
-        return "--drive takes L:DIR, not '" + value + "'";
-      }
-      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
-      const std::string dir = value.substr(2);
-      std::error_code ec;
-      if (!std::filesystem::exists(dir, ec))
-        return "the folder for drive " + std::string(1, letter) + ": does not exist: " + dir;
-      if (!std::filesystem::is_directory(dir, ec))
-        return "drive " + std::string(1, letter) + ": maps folders only, and " + dir + " is not one";
-      for (auto& d : options.drives) {
-        if (d.letter == letter) return "drive " + std::string(1, letter) + ": is mapped twice";
-      }
-      options.drives.push_back({letter, std::filesystem::absolute(dir, ec).lexically_normal().string()});
+      if (auto error = add_drive(value, options)) return error;
     } else if (name == "printer") {
       options.printer = value;
     } else if (name == "keys") {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "host/frontend/frontend.h"
+#include "platform/dos/dos_state.h"
 #include "platform/machine/machine.h"
 #include "platform/record/recorder.h"
 #include "platform/tape/frame_watch.h"
@@ -112,8 +113,7 @@ std::optional<std::string> start_session(MachineOptions& options) {
 
 int run_session(const MachineOptions& options, const std::function<int()>& program) {
   const int code = run_with_frontend(options.display, program);
-  stop_recording();
-  frame_watch_finish();
+  close_machine();
   const MachineState& m = machine();
   if (!options.text_on_exit.empty()) write_text_snapshot(m, options.text_on_exit);
   if (!options.attr_on_exit.empty()) write_attr_snapshot(m, options.attr_on_exit);

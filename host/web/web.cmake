@@ -45,9 +45,9 @@ add_executable(bh05 ${web_sources}
   ${CMAKE_SOURCE_DIR}/host/launcher/session.cpp
   ${CMAKE_SOURCE_DIR}/host/launcher/installed_issue.cpp
   ${CMAKE_SOURCE_DIR}/host/launcher/command_help.cpp
-  ${CMAKE_SOURCE_DIR}/host/launcher/issue_programs.cpp
-  ${CMAKE_SOURCE_DIR}/host/frontend/sdl_view.cpp)
-target_include_directories(bh05 PRIVATE ${CMAKE_SOURCE_DIR})
+  ${BH_PROGRAM_TABLE}
+  ${CMAKE_SOURCE_DIR}/host/frontend/display_shape.cpp)
+target_include_directories(bh05 PRIVATE ${CMAKE_SOURCE_DIR} ${BH_GENERATED_INCLUDE})
 target_link_libraries(bh05 PRIVATE platform issue_programs)
 set(web_link
   --no-entry
@@ -62,11 +62,15 @@ target_link_options(bh05 PRIVATE ${web_link})
 set_target_properties(bh05 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BH_WEB_OUT} SUFFIX ".js"
   LINK_DEPENDS ${BH_WEB_DISK}.stamp)
 
-# The page's own files beside the program, copied at each build.
-foreach(file index.html page.js page.css pictures.js)
+# The page's own files beside the program (its page, style, icon and script modules), copied at
+# each build.
+file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/web/*.html ${CMAKE_SOURCE_DIR}/host/web/*.js
+  ${CMAKE_SOURCE_DIR}/host/web/*.css ${CMAKE_SOURCE_DIR}/host/web/*.svg)
+foreach(source ${page_sources})
+  get_filename_component(file ${source} NAME)
   add_custom_command(OUTPUT ${BH_WEB_OUT}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/host/web/${file} ${BH_WEB_OUT}/${file}
-    DEPENDS ${CMAKE_SOURCE_DIR}/host/web/${file})
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${BH_WEB_OUT}/${file}
+    DEPENDS ${source})
   list(APPEND page_files ${BH_WEB_OUT}/${file})
 endforeach()
 add_custom_target(page_files ALL DEPENDS ${page_files})

@@ -99,6 +99,7 @@ WebKeyAction web_key_action(std::string_view code, char32_t character, WebModifi
   if (only_ctrl && code == "F5") return {Kind::screenshot};
   if (ctrl && alt && code == "F5") return {Kind::record};
   if (only_ctrl && code == "F9") return {Kind::quit};
+  if (only_ctrl && code == "F10") return {Kind::release};
   if (alt && !ctrl && (code == "Enter" || code == "NumpadEnter")) return {Kind::fullscreen};
   if (ctrl && (code == "Pause" || code == "ScrollLock" || code == "Cancel")) return {Kind::brk};
 

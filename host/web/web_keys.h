@@ -18,6 +18,7 @@ struct WebKeyAction {
     screenshot,
     record,
     quit,
+    release,  // Ctrl+F10: the keys go back to the page (as the window's Ctrl+F10 frees the mouse)
   };
   Kind kind = Kind::none;
   uint16_t word = 0;

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "host/frontend/sdl_view.h"
+#include "host/frontend/display_shape.h"
 #include "host/launcher/issue_programs.h"
 #include "host/launcher/launcher.h"
 #include "host/web/web_keys.h"
 #include "platform/cp437.h"
+#include "platform/dos/dos_internal.h"
 #include "platform/host.h"
 
 namespace {
@@ -177,14 +178,15 @@ EMSCRIPTEN_KEEPALIVE const char* web_text() {
 EMSCRIPTEN_KEEPALIVE const int32_t* web_layout(int box_width, int box_height, int picture_width,
                                                int picture_height) {
   static int32_t out[6];
-  const pc::SdlRect r = pc::display_rect(box_width, box_height);
+  const pc::ViewRect r = pc::display_rect(box_width, box_height);
   const pc::WholeFactors f = pc::whole_factors(picture_width, picture_height, r);
   out[0] = r.x, out[1] = r.y, out[2] = r.w, out[3] = r.h, out[4] = f.x, out[5] = f.y;
   return out;
 }
 
 // A key press: 0 not the machine's, 1 pushed (or the buffer was full), 2 Ctrl+Break, 3
-// fullscreen, 4 screenshot, 5 recording, 6 quit.
+// fullscreen, 4 screenshot, 5 recording, 6 quit (exit code 130, as the window's Ctrl+F9), 7 the
+// keys back to the page.
 EMSCRIPTEN_KEEPALIVE int web_key(const char* code, uint32_t character, int shift, int ctrl, int alt,
                                  int alt_graph, int num_lock) {
   const pc::WebKeyAction action =
@@ -206,8 +208,10 @@ EMSCRIPTEN_KEEPALIVE int web_key(const char* code, uint32_t character, int shift
     case Kind::record:
       return 5;
     case Kind::quit:
-      if (g_running) host::request_quit(0);
+      if (g_running) host::request_quit(130);
       return 6;
+    case Kind::release:
+      return 7;
   }
   return 0;
 }
@@ -234,6 +238,14 @@ EMSCRIPTEN_KEEPALIVE void web_mouse_button(int button, int pressed) {
 // Up to `frames` stereo frames of the program's sound into `out`; how many came.
 EMSCRIPTEN_KEEPALIVE uint32_t web_pull_audio(int16_t* out, uint32_t frames) {
   return g_running ? host::pull_audio(out, frames) : 0;
+}
+
+// The DOS name of the program running now ("PIXO.EXE"; the command interpreter at the prompt),
+// for the page's touch keys.
+EMSCRIPTEN_KEEPALIVE const char* web_program() {
+  static std::string name;
+  name = g_running ? pc::current_program().name : std::string();
+  return name.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int web_idle() {

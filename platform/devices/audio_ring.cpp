@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/devices/audio_state.h"
+#include "platform/devices/devices_state.h"
 #include "platform/machine/host_wait.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
@@ -62,12 +63,12 @@ void audio_ring_drop(AudioState& audio) {
 }
 
 bool sound_available() {
-  return machine().devices.audio.sound_available.load(std::memory_order_acquire) != 0;
+  return devices_state(machine()).audio.sound_available.load(std::memory_order_acquire) != 0;
 }
 
 void sound_play(bool on) {
   MachineState& m = machine();
-  const uint8_t was = m.devices.audio.active.exchange(on ? 1 : 0, std::memory_order_acq_rel);
+  const uint8_t was = devices_state(m).audio.active.exchange(on ? 1 : 0, std::memory_order_acq_rel);
   if (on && was == 0) {
     // A front end asleep until something changes opens its sound device now.
     m.flags.frame_wake.fetch_add(1, std::memory_order_release);
@@ -76,7 +77,7 @@ void sound_play(bool on) {
 }
 
 uint32_t sound_write(const int16_t* frames, uint32_t count) {
-  return audio_ring_write(machine().devices.audio, frames, count);
+  return audio_ring_write(devices_state(machine()).audio, frames, count);
 }
 
 static_assert(kSoundRate == kAudioRate);

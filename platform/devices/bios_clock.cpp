@@ -3,9 +3,10 @@
 // services of the system board: equipment (int 11h), memory size (int 12h), the break and user
 // tick hooks (int 1Bh, int 1Ch).
 #include "platform/devices/bios_data.h"
+#include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
+#include "platform/devices/devices_state.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -21,7 +22,7 @@ constexpr uint64_t kTickPollSlack = 2;   // machine calls of the loop besides th
 constexpr uint64_t kTickPollGap = 1193;  // reads closer together than 1 ms are a loop
 
 void wait_for_tick_change(MachineState& m) {
-  DevicesState& d = m.devices;
+  DevicesState& d = devices_state(m);
   const uint64_t now = clock_now();
   const uint32_t ticks = bd::dword(m, bd::kTickCount);
   const bool polling = ticks == d.last_tick_read &&
@@ -67,7 +68,7 @@ void timer_interrupt(Registers& r) {
   // The user tick hook, then the EOI, as the BIOS does it; called directly rather than through
   // int86 and outportb, so that the clock's own work does not count as the program being busy.
   getvect(0x1C)(r);
-  pic_end_of_interrupt(m.devices.pic);
+  pic_end_of_interrupt(devices_state(m).pic);
 }
 
 void clock_service(Registers& r) {
@@ -96,12 +97,12 @@ void clock_service(Registers& r) {
 
 bool skip_quiet_timer_ticks(uint64_t until) {
   MachineState& m = machine();
-  const PicState& pic = m.devices.pic;
+  const PicState& pic = devices_state(m).pic;
   const bool quiet = getvect(0x08) == timer_interrupt && getvect(0x1C) == no_op_service &&
                      interrupts_enabled() && pic.init_step == 0 && pic.isr == 0 && !(pic.irr & 0x01) &&
                      !(pic.imr & 0x01);
   if (!quiet) return false;
-  timer_ticks(m, pit_take_periods(m.devices, until));
+  timer_ticks(m, pit_take_periods(devices_state(m), until));
   return true;
 }
 

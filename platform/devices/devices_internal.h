@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/devices/devices_state.h"
 #include "platform/devices/keys.h"
 #include "platform/machine/machine_state.h"
 #include "platform/pc.h"

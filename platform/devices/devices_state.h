@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/devices/audio_state.h"
+#include "platform/machine/machine_state.h"
 
 namespace pc {
 
@@ -81,5 +82,13 @@ struct DevicesState {
   uint64_t activity_at_tick_read = 0;
   AudioState audio;  // what a program plays for the front end to hear
 };
+
+// The devices' record in the machine's region.
+inline DevicesState& devices_state(MachineState& m) {
+  return layer_state<DevicesState>(m.devices);
+}
+inline const DevicesState& devices_state(const MachineState& m) {
+  return layer_state<DevicesState>(m.devices);
+}
 
 }  // namespace pc

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The 8259 interrupt controller, ports 20h-21h: requests, masks, in-service bits and the EOI that
 // lets the next request of the same or lower priority through.
+#include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
-#include "platform/machine/connect.h"
+#include "platform/devices/devices_state.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -79,10 +80,10 @@ void write_data(PicState& pic, uint8_t value) {
 }
 
 uint8_t pic_port_read(uint16_t port) {
-  return pic_read(machine().devices.pic, port);
+  return pic_read(devices_state(machine()).pic, port);
 }
 void pic_port_write(uint16_t port, uint8_t value) {
-  PicState& pic = machine().devices.pic;
+  PicState& pic = devices_state(machine()).pic;
   const bool was_deliverable = deliverable(pic);
   pic_write(pic, port, value);
   if (!was_deliverable) note_released_request(pic);
@@ -127,7 +128,7 @@ void pic_write(PicState& pic, uint16_t port, uint8_t value) {
 }
 
 int pic_take_irq() {
-  return pic_acknowledge(machine().devices.pic);
+  return pic_acknowledge(devices_state(machine()).pic);
 }
 
 void connect_interrupt_controller() {

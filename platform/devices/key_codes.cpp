@@ -205,8 +205,8 @@ std::vector<std::string_view> key_names() {
 }
 
 bool is_extended_only(uint16_t key_word) {
-  const uint8_t scan = key_word >> 8;
-  const uint8_t character = key_word & 0xFF;
+  const uint8_t scan = static_cast<uint8_t>(key_word >> 8);
+  const uint8_t character = static_cast<uint8_t>(key_word & 0xFF);
   if (scan >= 0x85) return true;  // F11, F12, and the Ctrl and Alt combinations added with them
   if (character != 0) return false;
   switch (scan) {

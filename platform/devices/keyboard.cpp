@@ -3,6 +3,7 @@
 // process) and the key tape push keys at the tail; the running program takes them at the head.
 #include "platform/devices/bios_data.h"
 #include "platform/devices/devices_internal.h"
+#include "platform/devices/devices_state.h"
 #include "platform/devices/keys.h"
 #include "platform/devices/spin_lock.h"
 #include "platform/machine/host_wait.h"
@@ -71,7 +72,7 @@ uint8_t extended_shift_flags(const MachineState& m) {
 }
 
 uint8_t keyboard_data_port(uint16_t) {
-  return machine().devices.last_scan_code.load();
+  return devices_state(machine()).last_scan_code.load();
 }
 uint8_t keyboard_status_port(uint16_t) {
   return 0x1C;
@@ -96,7 +97,7 @@ void reset_keyboard_buffer(MachineState& m) {
 }
 
 bool keyboard_buffer_push(MachineState& m, uint16_t key_word) {
-  SpinLock hold(m.devices.key_push_lock);
+  SpinLock hold(devices_state(m).key_push_lock);
   const BufferBounds b = buffer_bounds(m);
   auto head_ref = bd::shared_word(m, bd::kKeyHead);
   auto tail_ref = bd::shared_word(m, bd::kKeyTail);
@@ -109,7 +110,7 @@ bool keyboard_buffer_push(MachineState& m, uint16_t key_word) {
   if (next == head_ref.load(std::memory_order_acquire)) return false;
   bd::set_word(m, tail, key_word);
   tail_ref.store(next, std::memory_order_release);
-  m.devices.last_scan_code.store(static_cast<uint8_t>(key_word >> 8));
+  devices_state(m).last_scan_code.store(static_cast<uint8_t>(key_word >> 8));
   return true;
 }
 
@@ -135,7 +136,7 @@ std::optional<uint16_t> keyboard_buffer_take(MachineState& m) {
 }
 
 void keyboard_buffer_clear(MachineState& m) {
-  SpinLock hold(m.devices.key_push_lock);
+  SpinLock hold(devices_state(m).key_push_lock);
   const uint16_t tail = bd::shared_word(m, bd::kKeyTail).load(std::memory_order_acquire);
   bd::shared_word(m, bd::kKeyHead).store(tail, std::memory_order_release);
 }
@@ -151,7 +152,7 @@ void keyboard_break() {
   MachineState& m = machine();
   keyboard_buffer_clear(m);
   m.memory[bd::kBase + bd::kBreakFlag] |= 0x80;
-  m.devices.break_requested.store(1, std::memory_order_release);
+  devices_state(m).break_requested.store(1, std::memory_order_release);
   signal_input(m);
 }
 
@@ -162,7 +163,7 @@ bool keyboard_empty() {
 }
 
 bool take_break_request() {
-  return machine().devices.break_requested.exchange(0) != 0;
+  return devices_state(machine()).break_requested.exchange(0) != 0;
 }
 
 void keyboard_service(Registers& r) {

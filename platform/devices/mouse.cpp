@@ -5,6 +5,7 @@
 
 #include "platform/devices/bios_data.h"
 #include "platform/devices/devices_internal.h"
+#include "platform/devices/devices_state.h"
 #include "platform/devices/keys.h"
 #include "platform/devices/spin_lock.h"
 #include "platform/machine/io_bus.h"
@@ -89,7 +90,7 @@ void mouse_set_position(MouseState& mouse, int x, int y) {
 }
 
 void mouse_call(MachineState& m, Registers& r) {
-  MouseState& mouse = m.devices.mouse;
+  MouseState& mouse = devices_state(m).mouse;
   SpinLock hold(mouse.lock);
   switch (r.ax) {
     case 0x00:  // reset and detect
@@ -141,13 +142,13 @@ void mouse_service(Registers& r) {
 
 void mouse_button(int button, bool pressed) {
   MachineState& m = machine();
-  mouse_set_button(m.devices.mouse, button, pressed);
+  mouse_set_button(devices_state(m).mouse, button, pressed);
   signal_input(m);
 }
 
 void mouse_move(int x, int y) {
   MachineState& m = machine();
-  mouse_set_position(m.devices.mouse, x, y);
+  mouse_set_position(devices_state(m).mouse, x, y);
   signal_input(m);
 }
 

@@ -9,10 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
+#include "platform/devices/devices_state.h"
 #include "platform/devices/keys.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/events.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
@@ -32,7 +33,7 @@ constexpr uint8_t kNotBusy = 0x80;
 constexpr uint64_t kPrintTimeOut = kPitHz;
 
 PrinterStatus current_status(const MachineState& m) {
-  return static_cast<PrinterStatus>(m.devices.printer.status.load(std::memory_order_acquire));
+  return static_cast<PrinterStatus>(devices_state(m).printer.status.load(std::memory_order_acquire));
 }
 
 void log_chunk(PrinterState& p) {
@@ -63,7 +64,7 @@ void report_host_failure(PrinterState& p, int error) {
 
 // The printer takes one byte. False when the host file would not take it.
 bool print_byte(MachineState& m, uint8_t byte) {
-  PrinterState& p = m.devices.printer;
+  PrinterState& p = devices_state(m).printer;
   if (const int error = write_to_host(m.host.printer_fd, byte)) {
     report_host_failure(p, error);
     return false;
@@ -102,7 +103,7 @@ uint8_t status_register(PrinterStatus status) {
 
 uint8_t printer_port_read(uint16_t port) {
   MachineState& m = machine();
-  const PrinterState& p = m.devices.printer;
+  const PrinterState& p = devices_state(m).printer;
   switch (port) {
     case 0x378:
       return p.data_port;
@@ -115,7 +116,7 @@ uint8_t printer_port_read(uint16_t port) {
 
 void printer_port_write(uint16_t port, uint8_t value) {
   MachineState& m = machine();
-  PrinterState& p = m.devices.printer;
+  PrinterState& p = devices_state(m).printer;
   if (port == 0x378) {
     p.data_port = value;
   } else if (port == 0x37A) {
@@ -180,12 +181,12 @@ void printer_service(Registers& r) {
 
 void set_printer_status(PrinterStatus status) {
   MachineState& m = machine();
-  m.devices.printer.status.store(static_cast<uint8_t>(status), std::memory_order_release);
+  devices_state(m).printer.status.store(static_cast<uint8_t>(status), std::memory_order_release);
   signal_input(m);  // a program waiting on the printer looks again
 }
 
 void flush_devices() {
-  log_chunk(machine().devices.printer);
+  log_chunk(devices_state(machine()).printer);
 }
 
 void connect_printer() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The speaker and port 61h: a beep is logged and counted, and the front ends sound it.
 #include "platform/devices/devices_internal.h"
+#include "platform/devices/devices_state.h"
 #include "platform/devices/keys.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
@@ -17,16 +18,16 @@ uint8_t system_port_read(uint16_t) {
   MachineState& m = machine();
   const uint64_t now = clock_now();
   clock_poll_quantum();
-  uint8_t value = m.devices.port61 & 0x0F;
+  uint8_t value = devices_state(m).port61 & 0x0F;
   if ((now / kRefreshClocks) & 1) value |= 0x10;
-  if (pit_output_at(m.devices.pit[2], now)) value |= 0x20;
+  if (pit_output_at(devices_state(m).pit[2], now)) value |= 0x20;
   return value;
 }
 
 void system_port_write(uint16_t, uint8_t value) {
   MachineState& m = machine();
-  const bool was_sounding = (m.devices.port61 & 0x03) == 0x03;
-  m.devices.port61 = value;
+  const bool was_sounding = (devices_state(m).port61 & 0x03) == 0x03;
+  devices_state(m).port61 = value;
   // Timer 2 gated onto the speaker: a program's own tone is heard as a beep.
   if (!was_sounding && (value & 0x03) == 0x03) speaker_beep();
 }

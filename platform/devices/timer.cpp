@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The 8253/8254 interval timer, ports 40h-43h. Nothing ticks: a counter remembers when its count
 // was loaded, and its count, output and IRQ 0 boundaries follow from the machine clock.
+#include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
+#include "platform/devices/devices_state.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 
@@ -160,14 +161,14 @@ bool pit_output_at(const PitChannel& c, uint64_t now) {
 
 uint8_t pit_read(MachineState& m, uint16_t port, uint64_t now) {
   if (port == 0x43) return 0xFF;  // the control register cannot be read
-  return read_count(m.devices.pit[port - 0x40], now);
+  return read_count(devices_state(m).pit[port - 0x40], now);
 }
 
 void pit_write(MachineState& m, uint16_t port, uint8_t value, uint64_t now) {
   if (port == 0x43) {
-    write_control(m.devices, value, now);
+    write_control(devices_state(m), value, now);
   } else {
-    write_count(m.devices.pit[port - 0x40], value, now);
+    write_count(devices_state(m).pit[port - 0x40], value, now);
   }
 }
 
@@ -214,10 +215,10 @@ void reset_pit(DevicesState& d) {
 }
 
 uint64_t pit_next_irq_clock() {
-  return pit_next_boundary(machine().devices);
+  return pit_next_boundary(devices_state(machine()));
 }
 void pit_update(uint64_t now) {
-  pit_raise_due(machine().devices, now);
+  pit_raise_due(devices_state(machine()), now);
 }
 
 void connect_timer() {

@@ -6,6 +6,7 @@
 
 #include "formats/byte_order.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_state.h"
 
 namespace pc {
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/dos/command_internal.h"
 #include "platform/dos/command_words.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_state.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
@@ -123,7 +124,7 @@ int run_batch(const std::string& path, std::string_view tail, bool called) {
   }
   innermost = outer;
   if (top) echo_on = true;  // the prompt echoes again once the batch file is done
-  return machine().dos.last_exit_code;
+  return dos_state(machine()).last_exit_code;
 }
 
 bool batch_running() {
@@ -181,7 +182,7 @@ int run_if(std::string_view arguments, bool& exit_requested) {
       say("Syntax error\r\n");
       return 0;
     }
-    holds = machine().dos.last_exit_code >= std::stoul(number.substr(0, 5));
+    holds = dos_state(machine()).last_exit_code >= std::stoul(number.substr(0, 5));
   } else {
     // "A==B", also with blanks around the "==".
     std::string test = word;

@@ -9,6 +9,7 @@
 #include "platform/dos/command_internal.h"
 #include "platform/dos/command_words.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/machine.h"
 
@@ -80,7 +81,7 @@ unsigned long bytes_free(uint8_t drive) {
 
 // What DIR lists for its argument: the folder's *.* or the pattern.
 std::string dir_pattern(const std::string& target) {
-  DosState& dos = machine().dos;
+  DosState& dos = dos_state(machine());
   const std::string_view after_drive =
       target.size() >= 2 && target[1] == ':' ? std::string_view(target).substr(2) : target;
   if (after_drive.empty() || after_drive.back() == '\\' || after_drive.back() == '/') return target + "*.*";
@@ -111,7 +112,7 @@ struct Pager {
 void run_dir(std::string_view arguments) {
   const std::vector<std::string> words = argument_words(arguments);
   const std::string target = words.empty() ? "" : words[0];
-  DosState& dos = machine().dos;
+  DosState& dos = dos_state(machine());
   if (target.size() >= 2 && target[1] == ':') {
     const char letter = static_cast<char>(target[0] & ~0x20);
     if (letter < 'A' || letter > 'Z' || !drive_mapped(dos, static_cast<uint8_t>(letter - 'A'))) {

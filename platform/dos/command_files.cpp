@@ -10,6 +10,7 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/machine.h"
 
@@ -29,8 +30,8 @@ bool has_wildcards(std::string_view path) {
 bool is_folder(const std::string& path) {
   DosPath parsed;
   std::string host;
-  return parse_dos_path(machine().dos, path, parsed) == kDosOk &&
-         resolve_dos_directory(machine().dos, parsed, host) == kDosOk;
+  return parse_dos_path(dos_state(machine()), path, parsed) == kDosOk &&
+         resolve_dos_directory(dos_state(machine()), parsed, host) == kDosOk;
 }
 
 // "X:", "X:\", "FOLDER\" and folders name all their files.
@@ -67,7 +68,7 @@ std::string name_from_pattern(const std::string& source, const std::string& patt
 
 std::string full_name(const std::string& path) {
   DosPath parsed;
-  if (parse_dos_path(machine().dos, path, parsed, true) != kDosOk) return upper(path);
+  if (parse_dos_path(dos_state(machine()), path, parsed, true) != kDosOk) return upper(path);
   return dos_path_text(parsed);
 }
 
@@ -156,7 +157,7 @@ void copy_files(const std::vector<std::string>& words) {
   }
   std::string target = words.size() > 1 ? words[1] : (joined ? sources[0] : std::string());
   DosPath target_path;
-  if (parse_dos_path(machine().dos, as_pattern(target), target_path, true) == kDosInvalidDrive) {
+  if (parse_dos_path(dos_state(machine()), as_pattern(target), target_path, true) == kDosInvalidDrive) {
     say("Invalid drive specification\r\n");
     return;
   }

@@ -15,6 +15,7 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/exec.h"
 #include "platform/machine/events.h"
@@ -38,7 +39,7 @@ enum class Found { nothing, program, batch, foreign };
 
 Found kind_of(const std::string& dos_name) {
   HostPath found;
-  if (resolve_dos_path(machine().dos, dos_name, found) != kDosOk || !found.exists || !found.is_regular)
+  if (resolve_dos_path(dos_state(machine()), dos_name, found) != kDosOk || !found.exists || !found.is_regular)
     return Found::nothing;
   if (program_file_module(found.host) != nullptr) return Found::program;
   return upper(dos_name).ends_with(".BAT") ? Found::batch : Found::foreign;

@@ -12,6 +12,7 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/events.h"
 #include "platform/machine/machine.h"
@@ -38,7 +39,7 @@ std::string date_text() {
 std::string code_text(char code) {
   switch (code & ~0x20) {
     case 'P':
-      return current_directory_text(machine().dos.current_drive);
+      return current_directory_text(dos_state(machine()).current_drive);
     case 'G':
       return ">";
     case 'L':
@@ -48,7 +49,7 @@ std::string code_text(char code) {
     case 'Q':
       return "=";
     case 'N':
-      return std::string(1, static_cast<char>('A' + machine().dos.current_drive));
+      return std::string(1, static_cast<char>('A' + dos_state(machine()).current_drive));
     case 'T':
       return time_text();
     case 'D':
@@ -168,7 +169,7 @@ int run_interactive_interpreter(std::string_view tail) {
 int run_startup_interpreter() {
   HostPath found;
   std::string tail;
-  if (resolve_dos_path(machine().dos, "C:\\AUTOEXEC.BAT", found) == kDosOk && found.exists &&
+  if (resolve_dos_path(dos_state(machine()), "C:\\AUTOEXEC.BAT", found) == kDosOk && found.exists &&
       found.is_regular)
     tail = "/K C:\\AUTOEXEC.BAT";
   return run_interactive_interpreter(tail);

@@ -9,6 +9,7 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/exec.h"
@@ -119,13 +120,13 @@ void run_echo(std::string_view rest) {
 void run_cd(std::string_view arguments) {
   const std::vector<std::string> words = argument_words(arguments);
   if (words.empty()) {
-    say(current_directory_text(machine().dos.current_drive) + "\r\n");
+    say(current_directory_text(dos_state(machine()).current_drive) + "\r\n");
     return;
   }
   const std::string& target = words[0];
   if (target.size() == 2 && target[1] == ':') {
     const auto drive = static_cast<uint8_t>((target[0] & ~0x20) - 'A');
-    if (!drive_mapped(machine().dos, drive)) {
+    if (!drive_mapped(dos_state(machine()), drive)) {
       say("Invalid drive specification\r\n");
       return;
     }
@@ -137,7 +138,7 @@ void run_cd(std::string_view arguments) {
 
 void run_drive_change(const std::string& name) {
   const auto drive = static_cast<uint8_t>(name[0] - 'A');
-  if (name[0] < 'A' || name[0] > 'Z' || !drive_mapped(machine().dos, drive)) {
+  if (name[0] < 'A' || name[0] > 'Z' || !drive_mapped(dos_state(machine()), drive)) {
     say("Invalid drive specification\r\n");
     return;
   }
@@ -234,7 +235,7 @@ void run_help() {
     const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
     if (ext != ".EXE" && ext != ".COM" && ext != ".BAT") continue;
     HostPath host;
-    if (ext != ".BAT" && (resolve_dos_path(machine().dos, name, host) != kDosOk ||
+    if (ext != ".BAT" && (resolve_dos_path(dos_state(machine()), name, host) != kDosOk ||
                           program_file_module(host.host) == nullptr)) {
       continue;
     }

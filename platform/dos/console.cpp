@@ -10,6 +10,7 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/dos_state.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 
@@ -259,7 +260,7 @@ uint8_t critical_error(bool writing, uint8_t drive, uint8_t error_code) {
     int86(0x24, r);
   } catch (const ProgramEnded&) {
     in_handler = false;
-    machine().dos.ended_abnormally = 1;
+    dos_state(machine()).ended_abnormally = 1;
     throw;
   } catch (...) {
     in_handler = false;
@@ -272,7 +273,7 @@ uint8_t critical_error(bool writing, uint8_t drive, uint8_t error_code) {
     case 1:
       return 1;
     case 2:  // Abort: DOS ends the program, whose files being made are dropped
-      machine().dos.ending_type = 2;
+      dos_state(machine()).ending_type = 2;
       break_off_program(0);
     default:
       return 3;

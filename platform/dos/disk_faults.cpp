@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_state.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/idle.h"

@@ -7,6 +7,7 @@
 
 #include "formats/byte_order.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_state.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 
@@ -108,60 +109,61 @@ uint16_t dos_create(std::string_view path, uint8_t attributes, uint16_t& handle)
   return error;
 }
 
-uint16_t dos_read(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t& done) {
+namespace {
+
+enum class Transfer : uint16_t { read = 0x3F00, write = 0x4000 };
+
+// Functions 3Fh and 40h on a buffer of the machine: `done` is what DOS moved.
+uint16_t transfer_far(Transfer function, uint16_t handle, FarPtr buffer, uint16_t count, uint16_t& done) {
   Registers r;
-  r.ax = 0x3F00;
+  r.ax = static_cast<uint16_t>(function);
   r.bx = handle;
   r.cx = count;
   point(r.ds, r.dx, buffer);
   const uint16_t error = call(r);
   done = error ? 0 : r.ax;
   return error;
+}
+
+// A host buffer goes through the transfer area, a piece at a time, until DOS moves less than a
+// piece (the end of the file, a full disk). A write of nothing still goes to DOS: it sets the
+// file's size.
+uint16_t transfer_host(Transfer function, uint16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
+  FarPtr at;
+  if (in_machine(buffer, count, at)) return transfer_far(function, handle, at, count, done);
+  done = 0;
+  if (count == 0 && function == Transfer::write)
+    return transfer_far(function, handle, transfer_area(), 0, done);
+  while (done < count) {
+    const uint16_t piece = static_cast<uint16_t>(std::min<uint32_t>(count - done, kTransferBytes));
+    if (function == Transfer::write) copy_to_far(transfer_area(), buffer + done, piece);
+    uint16_t moved = 0;
+    if (const uint16_t error = transfer_far(function, handle, transfer_area(), piece, moved)) return error;
+    if (function == Transfer::read) copy_from_far(buffer + done, transfer_area(), moved);
+    done = static_cast<uint16_t>(done + moved);
+    if (moved < piece) break;
+  }
+  return kDosOk;
+}
+
+}  // namespace
+
+uint16_t dos_read(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t& done) {
+  return transfer_far(Transfer::read, handle, buffer, count, done);
 }
 
 uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
-  FarPtr at;
-  if (in_machine(buffer, count, at)) return dos_read(handle, at, count, done);
-  // A host buffer goes through the transfer area, a piece at a time.
-  done = 0;
-  uint8_t* out = static_cast<uint8_t*>(buffer);
-  while (done < count) {
-    const uint16_t piece = static_cast<uint16_t>(std::min<uint32_t>(count - done, kTransferBytes));
-    uint16_t got = 0;
-    if (const uint16_t error = dos_read(handle, transfer_area(), piece, got)) return error;
-    copy_from_far(out + done, transfer_area(), got);
-    done = static_cast<uint16_t>(done + got);
-    if (got < piece) break;
-  }
-  return kDosOk;
+  return transfer_host(Transfer::read, handle, static_cast<uint8_t*>(buffer), count, done);
 }
 
 uint16_t dos_write(uint16_t handle, FarPtr buffer, uint16_t count, uint16_t& done) {
-  Registers r;
-  r.ax = 0x4000;
-  r.bx = handle;
-  r.cx = count;
-  point(r.ds, r.dx, buffer);
-  const uint16_t error = call(r);
-  done = error ? 0 : r.ax;
-  return error;
+  return transfer_far(Transfer::write, handle, buffer, count, done);
 }
 
 uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
-  FarPtr at;
-  if (in_machine(buffer, count, at)) return dos_write(handle, at, count, done);
-  done = 0;
-  if (count == 0) return dos_write(handle, transfer_area(), 0, done);
-  const uint8_t* in = static_cast<const uint8_t*>(buffer);
-  while (done < count) {
-    const uint16_t piece = static_cast<uint16_t>(std::min<uint32_t>(count - done, kTransferBytes));
-    copy_to_far(transfer_area(), in + done, piece);
-    uint16_t put = 0;
-    if (const uint16_t error = dos_write(handle, transfer_area(), piece, put)) return error;
-    done = static_cast<uint16_t>(done + put);
-    if (put < piece) break;
-  }
-  return kDosOk;
+  // Only read from: the buffer is the caller's const bytes.
+  return transfer_host(Transfer::write, handle, static_cast<uint8_t*>(const_cast<void*>(buffer)), count,
+                       done);
 }
 
 uint16_t dos_seek(uint16_t handle, int32_t offset, uint8_t whence, uint32_t& position) {

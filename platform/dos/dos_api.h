@@ -24,6 +24,7 @@ enum DosError : uint16_t {
   kDosInvalidHandle = 6,
   kDosNoMemory = 8,
   kDosInvalidBlock = 9,
+  kDosInvalidFormat = 11,  // exec: the file is no program DOS can run
   kDosInvalidDrive = 15,
   kDosNoMoreFiles = 18,
   kDosWriteProtect = 19,

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos_device.h"  // the break handler, a program's start and end
 #include "platform/pc.h"
 
 namespace pc {
@@ -29,6 +30,7 @@ struct ProgramContext {
 // The innermost program of this process (a zeroed context when none has entered).
 ProgramContext& current_program();
 bool program_running();
+
 // The transfer area of the wrappers in dos_api.cpp.
 FarPtr transfer_area();
 

@@ -20,11 +20,12 @@
 #include "platform/dos/arena.h"
 #include "platform/dos/disk_faults.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_device.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 
@@ -32,7 +33,7 @@ namespace pc {
 namespace {
 
 DosState& dos() {
-  return machine().dos;
+  return dos_state(machine());
 }
 
 void put_string_dollar(Registers& r) {
@@ -198,15 +199,15 @@ void memory_service(Registers& r) {
     case 0x48: {
       uint16_t segment = 0;
       const uint16_t owner = current_program().psp ? current_program().psp : kOwnerSystem;
-      error = arena_allocate(m.memory, m.dos, owner, r.bx, segment, largest);
+      error = arena_allocate(m.memory, dos_state(m), owner, r.bx, segment, largest);
       if (!error) r.ax = segment;
       break;
     }
     case 0x49:
-      error = arena_free(m.memory, m.dos, r.es);
+      error = arena_free(m.memory, dos_state(m), r.es);
       break;
     default:
-      error = arena_resize(m.memory, m.dos, r.es, r.bx, largest);
+      error = arena_resize(m.memory, dos_state(m), r.es, r.bx, largest);
       break;
   }
   set_result(r, error);
@@ -407,9 +408,8 @@ void critical_service(Registers& r) {
 
 }  // namespace
 
-void init_dos(MachineState& m, const MachineOptions& options) {
-  DosState& d = m.dos;
-  d = DosState{};
+void reset_dos(MachineState& m, const MachineOptions& options) {
+  DosState& d = make_layer_state<DosState>(m.dos);
   bool c_mapped = false;
   for (const DriveMapping& mapping : options.drives) {
     const char letter = static_cast<char>(mapping.letter & ~0x20);
@@ -443,5 +443,7 @@ void connect_dos() {
   connect_service(0x23, break_service);
   connect_service(0x24, critical_service);
 }
+
+const Device kDos{"DOS", reset_dos, connect_dos, nullptr};
 
 }  // namespace pc

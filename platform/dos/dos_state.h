@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/machine/machine_state.h"
+
 namespace pc {
 
 inline constexpr int kDriveCount = 26;
@@ -100,5 +102,13 @@ struct DosState {
 
   int64_t date_base_seconds = 0;  // host calendar time at machine creation (the machine clock's 0)
 };
+
+// DOS's record in the machine's region.
+inline DosState& dos_state(MachineState& m) {
+  return layer_state<DosState>(m.dos);
+}
+inline const DosState& dos_state(const MachineState& m) {
+  return layer_state<DosState>(m.dos);
+}
 
 }  // namespace pc

@@ -18,10 +18,11 @@
 #include "platform/dos/arena.h"
 #include "platform/dos/command_interpreter.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_device.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/events.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -39,7 +40,7 @@ std::string start_details(std::string_view name, std::string_view tail) {
 }
 
 void hand_off(const ProgramBlocks& blocks, std::string_view tail) {
-  DosState& dos = machine().dos;
+  DosState& dos = dos_state(machine());
   dos.exec_pending = 1;
   dos.exec_psp = blocks.psp;
   dos.exec_environment = blocks.environment;
@@ -48,20 +49,25 @@ void hand_off(const ProgramBlocks& blocks, std::string_view tail) {
   std::memcpy(dos.exec_tail, tail.data(), std::min<std::size_t>(tail.size(), 126));
 }
 
-// After a child: the programs above this level are gone, and so is what they held.
-void clean_up_after(uint8_t level, uint16_t psp) {
+// After a child: the programs above this level are gone, and so is what they held. Its exit code
+// and how it ended are what function 4Dh answers next.
+void clean_up_after(uint8_t level, uint16_t psp, int code) {
   MachineState& m = machine();
-  DosState& dos = m.dos;
+  DosState& dos = dos_state(m);
   dos.exec_pending = 0;
   if (dos.program_count > level) dos.program_count = level;
   arena_free_owned(m.memory, dos, psp);
   arena_free_orphans(m.memory, dos);
+  log_event("exit", std::to_string(code));
+  dos.last_exit_code = static_cast<uint8_t>(code);
+  dos.last_exit_type = dos.ending_type;
+  dos.ending_type = 0;
 }
 
 uint16_t run_interpreter_here(std::string_view name, std::string_view tail, int& exit_code) {
   ProgramBlocks blocks;
   if (allocate_program_blocks(name, kInterpreterParagraphs, blocks) != kDosOk) return kDosNoMemory;
-  DosState& dos = machine().dos;
+  DosState& dos = dos_state(machine());
   const uint8_t level = dos.program_count;
   hand_off(blocks, tail);
   std::string shell_name(name);
@@ -83,11 +89,7 @@ uint16_t run_interpreter_here(std::string_view name, std::string_view tail, int&
     code = ended.exit_code;  // Ctrl-Break or a critical abort ends the interpreter, not its caller
   }
   dos_leave_program(code);
-  clean_up_after(level, blocks.psp);
-  log_event("exit", std::to_string(code));
-  dos.last_exit_code = static_cast<uint8_t>(code);
-  dos.last_exit_type = dos.ending_type;
-  dos.ending_type = 0;
+  clean_up_after(level, blocks.psp, code);
   exit_code = code;
   return kDosOk;
 }
@@ -103,17 +105,12 @@ uint16_t exec_module(const ProgramModule& module, const std::string& dos_path, s
                      std::string_view tail, int& exit_code) {
   ProgramBlocks blocks;
   if (allocate_program_blocks(dos_path, kImageParagraphs, blocks) != kDosOk) return kDosNoMemory;
-  DosState& dos = machine().dos;
+  DosState& dos = dos_state(machine());
   const uint8_t level = dos.program_count;
   hand_off(blocks, tail);
   log_event("start", start_details(shown_name, tail));
-  const int code = run_child_module(module, dos_path, tail);
-  clean_up_after(level, blocks.psp);
-  log_event("exit", std::to_string(code));
-  dos.last_exit_code = static_cast<uint8_t>(code);
-  dos.last_exit_type = dos.ending_type;
-  dos.ending_type = 0;
-  exit_code = code;
+  exit_code = run_child_module(module, dos_path, tail);
+  clean_up_after(level, blocks.psp, exit_code);
   return kDosOk;
 }
 
@@ -141,7 +138,7 @@ int run_program_module(const ProgramModule& module, const std::vector<std::strin
     // A fault of the host under the program (memory, say) ends it as a crash ended a DOS program:
     // its parent goes on.
     say_on_stderr("pc: " + std::string(module.name) + " ended by an error: " + e.what() + "\n");
-    machine().dos.ended_abnormally = 1;
+    dos_state(machine()).ended_abnormally = 1;
     code = 255;
   }
   set_program_ending(true);
@@ -175,15 +172,15 @@ uint16_t exec_service(std::string_view dos_name, std::string_view tail, int& exi
   if (is_interpreter_name(dos_name)) return run_interpreter_here(dos_name, tail, exit_code);
   HostPath found;
   DosPath parsed;
-  if (const uint16_t error = resolve_dos_path(machine().dos, dos_name, found, &parsed)) return error;
+  if (const uint16_t error = resolve_dos_path(dos_state(machine()), dos_name, found, &parsed)) return error;
   if (!found.exists || !found.is_regular) return kDosFileNotFound;
   const ProgramModule* module = program_file_module(found.host);
-  if (module == nullptr) return 11;  // invalid format: no module of ours (a host executable is never run)
+  if (module == nullptr) return kDosInvalidFormat;  // no module of ours (a host executable is never run)
   return exec_module(*module, dos_path_text(parsed), dos_name, tail, exit_code);
 }
 
 std::string first_program_dos_path(const std::string& host_path) {
-  const DosState& dos = machine().dos;
+  const DosState& dos = dos_state(machine());
   const std::size_t slash = host_path.rfind('/');
   const std::string base = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
   std::string dos_path = "C:\\" + base;

@@ -26,6 +26,7 @@
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drafts.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/machine.h"
@@ -38,7 +39,7 @@ OpenFile* files() {
 }
 
 DosState& dos() {
-  return machine().dos;
+  return dos_state(machine());
 }
 
 OpenFile* file_of(uint16_t handle) {

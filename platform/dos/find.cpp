@@ -12,6 +12,7 @@
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -81,7 +82,7 @@ uint16_t find_first(Registers& r) {
   if (dta + 43 > kMemorySize) stray_access(dta, "DTA");
   uint8_t* d = memory_at(dta);
   d[0] = 0;
-  DosState& dos = machine().dos;
+  DosState& dos = dos_state(machine());
   DosPath path;
   if (const uint16_t error = parse_dos_path(dos, read_asciz(MK_FP(r.ds, r.dx)), path, true)) {
     return error == kDosInvalidDrive ? uint16_t{kDosPathNotFound} : error;

@@ -11,6 +11,7 @@
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/machine.h"
 
@@ -20,7 +21,7 @@ namespace {
 uint16_t make_folder(const std::string& path) {
   HostPath found;
   DosPath parsed;
-  if (const uint16_t error = resolve_dos_path(machine().dos, path, found, &parsed)) return error;
+  if (const uint16_t error = resolve_dos_path(dos_state(machine()), path, found, &parsed)) return error;
   if (parsed.parts.empty() || found.exists || device_of_name(parsed.parts.back()) != DosDevice::none) {
     return kDosAccessDenied;
   }
@@ -29,7 +30,7 @@ uint16_t make_folder(const std::string& path) {
 }
 
 bool is_current_directory(const DosPath& parsed) {
-  const DosState& dos = machine().dos;
+  const DosState& dos = dos_state(machine());
   std::string joined;
   for (const std::string& part : parsed.parts) joined += (joined.empty() ? "" : "\\") + part;
   return joined == dos.drives[parsed.drive].cwd;
@@ -38,7 +39,7 @@ bool is_current_directory(const DosPath& parsed) {
 uint16_t remove_folder(const std::string& path) {
   HostPath found;
   DosPath parsed;
-  if (const uint16_t error = resolve_dos_path(machine().dos, path, found, &parsed)) return error;
+  if (const uint16_t error = resolve_dos_path(dos_state(machine()), path, found, &parsed)) return error;
   if (!found.exists || !found.is_dir) return kDosPathNotFound;
   if (parsed.parts.empty()) return kDosAccessDenied;
   if (is_current_directory(parsed)) return 16;  // the current directory

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/dos/dos_names.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/machine/events.h"
 
@@ -108,7 +109,15 @@ std::optional<std::string> dos_name_of(DosState& dos, const std::string& argumen
 
 std::vector<std::string> dos_arguments_from_host(DosState& dos, const std::vector<std::string>& arguments) {
   std::vector<std::string> out;
-  for (const std::string& a : arguments) out.push_back(dos_name_of(dos, a).value_or(a));
+  for (const std::string& a : arguments) {
+    // "@script" names a file as well (the viewer's slide show script): its path is mapped alike.
+    if (a.size() > 1 && a[0] == '@') {
+      const std::optional<std::string> script = dos_name_of(dos, a.substr(1));
+      out.push_back(script ? "@" + *script : a);
+    } else {
+      out.push_back(dos_name_of(dos, a).value_or(a));
+    }
+  }
   return out;
 }
 

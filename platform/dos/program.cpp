@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A program's life on DOS in this process: its PSP, environment and image from the arena when it
 // enters, and everything it held given back when it leaves.
+#include "platform/machine/program.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,11 +11,12 @@
 #include "formats/byte_order.h"
 #include "platform/dos/arena.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_device.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/near_heap.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/fatal_signals.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -80,7 +83,7 @@ bool is_interpreter_name(std::string_view dos_path) {
 
 static uint16_t current_environment() {
   const ProgramContext& p = current_program();
-  if (p.psp == 0) return machine().dos.master_environment;
+  if (p.psp == 0) return dos_state(machine()).master_environment;
   return formats::read_le16(segment_bytes(p.psp) + 0x2C);
 }
 
@@ -135,7 +138,7 @@ bool dos_set_environment(std::string_view name, std::string_view value) {
 
 uint16_t allocate_program_blocks(std::string_view dos_path, uint16_t paragraphs, ProgramBlocks& blocks) {
   MachineState& m = machine();
-  DosState& dos = m.dos;
+  DosState& dos = dos_state(m);
   // The environment strings, then a word of 1 and the program's path, as DOS 3 and later pass it.
   std::string env;
   for (const std::string& entry : environment_strings()) env += entry + '\0';
@@ -184,9 +187,23 @@ void write_psp(uint16_t psp, uint16_t parent, uint16_t environment, std::string_
   p[0x81 + length] = '\r';
 }
 
+void mark_program_broken_off() {
+  dos_state(machine()).ended_abnormally = 1;
+}
+
+void call_break_handler() {
+  Registers r;
+  try {
+    int86(0x23, r);
+  } catch (const ProgramEnded&) {
+    dos_state(machine()).ended_abnormally = 1;
+    throw;
+  }
+}
+
 void dos_enter_program(int argc, char** argv) {
   MachineState& m = machine();
-  DosState& dos = m.dos;
+  DosState& dos = dos_state(m);
   const std::string_view name = argc > 0 && argv[0] ? argv[0] : "PROGRAM.EXE";
   const bool interpreter = is_interpreter_name(name);
   ProgramBlocks blocks;
@@ -222,7 +239,7 @@ void dos_enter_program(int argc, char** argv) {
 void dos_leave_program(int) {
   if (contexts().empty()) return;
   MachineState& m = machine();
-  DosState& dos = m.dos;
+  DosState& dos = dos_state(m);
   const uint16_t psp = contexts().back().psp;
   contexts().pop_back();
   set_running_program_name(contexts().empty() ? "" : contexts().back().name);

@@ -14,7 +14,7 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTR
 
 char running_name[64] = {};
 struct sigaction previous[NSIG] = {};
-bool installed = false;
+bool g_installed = false;
 
 // Appends text to the line being built; the handler may use nothing that allocates or locks.
 void append(char* line, std::size_t& used, std::size_t size, const char* text) {
@@ -92,8 +92,8 @@ void set_running_program_name(std::string_view name) {
 }
 
 void install_fatal_signal_report() {
-  if (installed) return;
-  installed = true;
+  if (g_installed) return;
+  g_installed = true;
   for (const int signal : kFatalSignals) {
     struct sigaction action {};
     action.sa_sigaction = on_fatal_signal;

@@ -86,7 +86,7 @@ void serve_machine(uint64_t now) {
   if (process().services.take_break()) {
     Registers regs;
     int86(0x1B, regs);
-    call_break_handler();
+    process().services.call_break_handler();
   }
 }
 
@@ -99,7 +99,7 @@ void announce_picture_change() {
   // counters: either it sees the change, or this sees it waiting.
   std::atomic_thread_fence(std::memory_order_seq_cst);
   if (m.flags.frame_waiting.load(std::memory_order_relaxed) == 0) return;
-  if (m.video.generation.load(std::memory_order_relaxed) ==
+  if (m.flags.picture_generation.load(std::memory_order_relaxed) ==
           m.flags.frame_seen_generation.load(std::memory_order_relaxed) &&
       m.flags.beep_count.load(std::memory_order_relaxed) ==
           m.flags.frame_seen_beeps.load(std::memory_order_relaxed)) {
@@ -226,7 +226,7 @@ void note_empty_key_poll() {
     idle.idle_run = 1;
     idle.idle_since = now;
     idle.stuck_since = now;
-    idle.picture_at_idle = m.video.generation;
+    idle.picture_at_idle = m.flags.picture_generation;
     idle.activity_at_poll = idle.activity;
     idle.reads_at_idle = idle.time_reads;
     clock_poll_quantum();
@@ -237,8 +237,8 @@ void note_empty_key_poll() {
   idle.activity_at_poll = idle.activity;
   // A program whose picture keeps changing while it polls (an animation played from the timer
   // interrupt) is not stuck, whatever the keyboard.
-  if (m.video.generation != idle.picture_at_idle) {
-    idle.picture_at_idle = m.video.generation;
+  if (m.flags.picture_generation != idle.picture_at_idle) {
+    idle.picture_at_idle = m.flags.picture_generation;
     idle.stuck_since = now;
   }
   if (no_input_source(m) && now - idle.stuck_since >= kStuckClocks) {

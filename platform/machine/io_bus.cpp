@@ -96,7 +96,7 @@ void outport(uint16_t port, uint16_t value) {
   note_activity();
   safe_point();
   const uint16_t high = static_cast<uint16_t>(port + 1);
-  write_port(port, value & 0xFF);
+  write_port(port, static_cast<uint8_t>(value & 0xFF));
   write_port(high, static_cast<uint8_t>(value >> 8));
 }
 

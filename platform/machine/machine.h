@@ -24,7 +24,7 @@ inline MachineState& machine() {
 }
 bool machine_attached();
 
-// Makes a new machine from the options: the region, then the power-on state of every layer
+// Makes a new machine from the options: the region, then the power-on state of every device
 // (platform/power_on.cpp). Returns an error text.
 std::optional<std::string> create_machine(const MachineOptions& options);
 
@@ -35,6 +35,10 @@ std::optional<std::string> create_machine_region(const MachineOptions& options);
 // Connects every layer's ports and services (the io bus tables of this process); in
 // platform/power_on.cpp.
 void connect_machine();
+
+// Once the machine has stopped, before it goes: each device gives back what it holds (the
+// recording is finished, every frame looked at written down); in platform/power_on.cpp.
+void close_machine();
 
 // Zeroes `length` bytes of the machine at `p`. Its whole pages go back to the system (they read as
 // zero and cost nothing until written again), so clearing a large video memory touches no page;

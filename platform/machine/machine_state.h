@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The one machine of a session: plain data in one region, shared by the machine's thread (the
 // programs) and the front end's. Every device keeps its state here, so a child program sees
-// exactly what its parent left.
+// exactly what its parent left. The core's own records are declared here; each layer above keeps
+// its record in storage of its own in the region, whose type only that layer knows.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
-#include "platform/devices/devices_state.h"
-#include "platform/dos/dos_state.h"
 #include "platform/machine/options.h"
-#include "platform/record/recorder_state.h"
-#include "platform/tape/tape_state.h"
-#include "platform/video/video_state.h"
 
 namespace pc {
 
@@ -37,6 +35,10 @@ struct SharedFlags {
   std::atomic<uint32_t> frame_waiting{0};
   std::atomic<uint32_t> frame_seen_generation{0};
   std::atomic<uint32_t> frame_seen_beeps{0};
+  // The picture's change counter: moved by every write that can change what is shown (the
+  // adapter's registers, the DAC, video memory, text and CGA memory). Front ends redraw when it
+  // moves.
+  std::atomic<uint32_t> picture_generation{0};
   uint8_t console_to_stdout = 1;  // the programs' console text is copied to standard output
 };
 
@@ -64,11 +66,37 @@ struct FrameWatchState {
   uint8_t seen = 0;          // a picture has been logged
   char shots_dir[240] = {};  // empty: events only
   uint64_t next_clock = 0;   // the next retrace to look at
-  uint32_t generation = 0;   // video generation at the last look
+  uint32_t generation = 0;   // picture generation at the last look
   uint64_t pixels = 0;       // hashes of what was shown last
   uint32_t dac = 0;
   uint32_t count = 0;  // pictures logged
 };
+
+// A layer's part of the region: bytes whose type only that layer knows. The layer makes its record
+// there at power-on (`make_layer_state`) and reaches it through its own accessor; its header
+// checks that the record fits.
+template <std::size_t Bytes>
+struct alignas(64) LayerStorage {
+  uint8_t bytes[Bytes];  // no initialiser: see MachineState
+};
+
+template <class State, std::size_t Bytes>
+State& layer_state(LayerStorage<Bytes>& storage) {
+  static_assert(sizeof(State) <= Bytes && alignof(State) <= 64, "the layer's record outgrew its storage");
+  return *std::launder(reinterpret_cast<State*>(storage.bytes));
+}
+template <class State, std::size_t Bytes>
+const State& layer_state(const LayerStorage<Bytes>& storage) {
+  static_assert(sizeof(State) <= Bytes && alignof(State) <= 64, "the layer's record outgrew its storage");
+  return *std::launder(reinterpret_cast<const State*>(storage.bytes));
+}
+// Default-initialised, as the region's own record: the large arrays stay as the fresh pages have
+// them (zero).
+template <class State, std::size_t Bytes>
+State& make_layer_state(LayerStorage<Bytes>& storage) {
+  static_assert(sizeof(State) <= Bytes && alignof(State) <= 64, "the layer's record outgrew its storage");
+  return *new (storage.bytes) State;
+}
 
 // Made in fresh anonymous pages, which are all zero: the large arrays (memory, video memory, the
 // sound ring, the key tape) have no initialisers, so making a machine touches only the pages it
@@ -83,11 +111,19 @@ struct MachineState {
   FrameWatchState watch;
 
   alignas(16) uint8_t memory[kMemorySize];
-  VideoState video;
-  DevicesState devices;
-  DosState dos;
-  TapeState tape;
-  RecorderState recorder;
+  // The layers' records (platform/<layer>/<layer>_state.h), each made by its layer's power-on.
+  LayerStorage<0x110000> video;
+  LayerStorage<0x20000> devices;
+  LayerStorage<0x10000> dos;
+  LayerStorage<0x600000> tape;
+  LayerStorage<0x1000> recorder;
 };
+
+// One program runs at a time and only it writes the counter (the front end only reads it), so a
+// relaxed load and store is enough: the cost of a plain increment, atomic for the reader.
+inline void note_picture_change(MachineState& m) {
+  std::atomic<uint32_t>& g = m.flags.picture_generation;
+  g.store(g.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 }  // namespace pc

@@ -86,7 +86,7 @@ void FarPtr::write(uint32_t index, uint8_t value) const {
   if (a >= kRomStart) return;  // ROM ignores writes
   MachineState& m = machine();
   m.memory[a] = value;
-  if (a >= kShownStart) note_picture_change(m.video);
+  if (a >= kShownStart) note_picture_change(m);
 }
 
 uint8_t* FarPtr::host(std::size_t length) const {
@@ -96,7 +96,7 @@ uint8_t* FarPtr::host(std::size_t length) const {
     stray_access(linear, "host pointer into video memory");
   }
   // A pointer into text memory is taken to write it: the picture changes.
-  if (shown(linear, length)) note_picture_change(machine().video);
+  if (shown(linear, length)) note_picture_change(machine());
   return machine().memory + linear;
 }
 
@@ -112,8 +112,8 @@ void pokeb(uint16_t segment, uint16_t offset, uint8_t value) {
 }
 void poke(uint16_t segment, uint16_t offset, uint16_t value) {
   const FarPtr p = MK_FP(segment, offset);
-  p.write(0, value & 0xFF);
-  p.write(1, value >> 8);
+  p.write(0, static_cast<uint8_t>(value & 0xFF));
+  p.write(1, static_cast<uint8_t>(value >> 8));
 }
 
 namespace {
@@ -124,7 +124,7 @@ void copy_to_ram(uint32_t a, const uint8_t* source, std::size_t length) {
   const std::size_t ram = a + length <= kRomStart ? length : kRomStart - a;
   MachineState& m = machine();
   std::memcpy(m.memory + a, source, ram);
-  if (shown(a, ram)) note_picture_change(m.video);
+  if (shown(a, ram)) note_picture_change(m);
 }
 
 }  // namespace

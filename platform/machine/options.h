@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// How a machine is made and watched (the launcher parses these: tools/options.h).
+// How a machine is made and watched (the launcher parses these: host/launcher/options.h).
 #pragma once
 
 #include <cstdint>

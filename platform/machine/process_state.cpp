@@ -35,8 +35,9 @@ void no_tape_wait(char* text, std::size_t size) {
 }
 
 constexpr SafePointServices kNoServices{
-    nothing_scheduled,       nothing_due,     no_irq,         no_break,     nothing_due,
-    nothing_scheduled_after, tape_played_out, no_quiet_ticks, nothing_held, no_tape_wait};
+    nothing_scheduled, nothing_due,    no_irq,       no_break,     nothing_due,  nothing_scheduled_after,
+    tape_played_out,   no_quiet_ticks, nothing_held, no_tape_wait, nothing_held, nothing_held,
+    nothing_held};
 
 }  // namespace
 

@@ -40,6 +40,14 @@ struct SafePointServices {
   void (*flush_devices)();  // at a program's end: what the devices hold back goes out
   // The tape's next item and what it waits for, for the time limit's report; "" when none.
   void (*describe_tape_wait)(char* text, std::size_t size);
+  // After Ctrl+Break: DOS calls the program's handler (int 23h).
+  void (*call_break_handler)();
+  // The running program is ended from outside it: DOS marks it broken off, so the files it was
+  // still making are dropped.
+  void (*mark_broken_off)();
+  // At a program's end: the memory map takes the adapter's window afresh (the child may have set
+  // another mode).
+  void (*publish_video_window)();
 };
 
 // The io bus: port handlers, the services' own vectors and the vectors now set (1 MiB, apart from

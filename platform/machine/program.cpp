@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
+#include "platform/machine/device.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -56,18 +56,10 @@ void connect_system_services() {
   connect_service(0x15, system_services);
 }
 
+const Device kSystemServices{"system services", nullptr, connect_system_services, nullptr};
+
 bool program_ending() {
   return process().program_ending;
-}
-
-void call_break_handler() {
-  Registers r;
-  try {
-    int86(0x23, r);
-  } catch (const ProgramEnded&) {
-    machine().dos.ended_abnormally = 1;
-    throw;
-  }
 }
 
 void terminate_program(int exit_code) {
@@ -75,7 +67,7 @@ void terminate_program(int exit_code) {
 }
 
 void break_off_program(int exit_code) {
-  machine().dos.ended_abnormally = 1;
+  process().services.mark_broken_off();
   throw ProgramEnded{exit_code & 0xFF};
 }
 
@@ -94,7 +86,7 @@ ProgramFrame::~ProgramFrame() {
   p.interrupt_flag = interrupt_flag_;
   p.program_ending = program_ending_;
   // The child may have set another mode, and time and input moved on while it ran.
-  if (machine_attached()) set_video_window(machine().video.window_first, machine().video.window_end);
+  if (machine_attached()) p.services.publish_video_window();
   request_safe_point_check();
 }
 

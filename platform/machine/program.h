@@ -29,9 +29,6 @@ void set_program_table(std::span<const ProgramModule> table);
 std::span<const ProgramModule> program_table();
 const ProgramModule* find_program_module(std::string_view name);
 
-// Calls the program's Ctrl+Break handler (int 23h); a program it ends is marked as ended there.
-void call_break_handler();
-
 // Ends the running program from outside it (the machine's end by a signal, a key, the window or
 // the time limit; a stray access): like terminate_program, but the program is marked as broken
 // off, so the files it was still making are dropped rather than put in place.

@@ -15,8 +15,10 @@
 #include "platform/machine/host_wait.h"
 #include "platform/machine/machine.h"
 #include "platform/record/gif_frames.h"
+#include "platform/record/recorder_state.h"
 #include "platform/video/renderer.h"
 #include "platform/video/retrace.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
@@ -54,7 +56,7 @@ void close_recording_fd() {
 }
 
 uint64_t centiseconds(uint64_t clock) {
-  return (static_cast<unsigned __int128>(clock) * 100 + kPitHz / 2) / kPitHz;
+  return static_cast<uint64_t>((static_cast<unsigned __int128>(clock) * 100 + kPitHz / 2) / kPitHz);
 }
 
 bool write_at(int fd, const uint8_t* bytes, size_t count, uint64_t offset) {
@@ -135,12 +137,12 @@ void write_frame(RecorderState& r, const Picture& picture, uint64_t hash, uint64
 
 void look_at_screen(uint64_t now) {
   MachineState& m = machine();
-  RecorderState& r = m.recorder;
-  const uint64_t n = frame_index_at(m.video, now);
-  r.next_look = frame_start(m.video, n + 1);
+  RecorderState& r = recorder_state(m);
+  const uint64_t n = frame_index_at(video_state(m), now);
+  r.next_look = frame_start(video_state(m), n + 1);
   // The picture's change counter: a screen that has not moved it since the last look is the same
   // screen, and costs no render.
-  const uint32_t changes = m.video.generation.load(std::memory_order_relaxed);
+  const uint32_t changes = m.flags.picture_generation.load(std::memory_order_relaxed);
   if (r.frames > 0 && changes == r.last_changes) return;
   r.last_changes = changes;
   Picture picture;
@@ -148,7 +150,7 @@ void look_at_screen(uint64_t now) {
   if (picture.width <= 0 || picture.height <= 0 || picture.width > 0xFFFF || picture.height > 0xFFFF) return;
   const uint64_t hash = frame_hash(picture);
   if (r.frames > 0 && hash == r.last_hash) return;
-  write_frame(r, picture, hash, frame_start(m.video, n));
+  write_frame(r, picture, hash, frame_start(video_state(m), n));
 }
 
 void wake_program() {
@@ -160,7 +162,7 @@ void wake_program() {
 }  // namespace
 
 std::optional<std::string> start_recording(const std::string& path) {
-  RecorderState& r = machine().recorder;
+  RecorderState& r = recorder_state(machine());
   if (path.size() >= sizeof r.path) return "the recording's path is too long: " + path;
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return "cannot record into " + path + ": " + std::strerror(errno);
@@ -175,12 +177,18 @@ std::optional<std::string> start_recording(const std::string& path) {
   return std::nullopt;
 }
 
+namespace {
+void reset_recorder(MachineState& m, const MachineOptions&) {
+  make_layer_state<RecorderState>(m.recorder);
+}
+}  // namespace
+
 void connect_recorder() {
   close_recording_fd();
 }
 
 void stop_recording() {
-  RecorderState& r = machine().recorder;
+  RecorderState& r = recorder_state(machine());
   if (r.active.load() == 0) return;
   look_at_screen(clock_now());  // the screen as the run ends is the last frame
   if (r.active.load() == 0) return;
@@ -192,7 +200,7 @@ void stop_recording() {
 }
 
 void recorder_step(uint64_t now) {
-  RecorderState& r = machine().recorder;
+  RecorderState& r = recorder_state(machine());
   if (r.toggle_request.exchange(0) != 0) {
     if (r.active.load() != 0) {
       stop_recording();
@@ -204,13 +212,13 @@ void recorder_step(uint64_t now) {
 }
 
 uint64_t recorder_next_deadline(uint64_t now) {
-  const RecorderState& r = machine().recorder;
+  const RecorderState& r = recorder_state(machine());
   if (r.toggle_request.load(std::memory_order_relaxed) != 0) return now;
   return r.active.load(std::memory_order_relaxed) != 0 ? r.next_look : kNever;
 }
 
 void request_recording_toggle(const std::string& path) {
-  RecorderState& r = machine().recorder;
+  RecorderState& r = recorder_state(machine());
   if (r.active.load() == 0) {
     if (path.size() >= sizeof r.path) return;
     std::memcpy(r.path, path.c_str(), path.size() + 1);
@@ -218,5 +226,7 @@ void request_recording_toggle(const std::string& path) {
   r.toggle_request.store(1, std::memory_order_release);
   wake_program();
 }
+
+const Device kScreenRecorder{"screen recorder", reset_recorder, connect_recorder, stop_recording};
 
 }  // namespace pc

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/machine/device.h"
+
 namespace pc {
 
 // Starts a recording into `path` (created or emptied) from the current screen on; the reason when
@@ -19,6 +21,8 @@ void stop_recording();
 
 // As a process connects: no descriptor of an earlier machine's recording is kept.
 void connect_recorder();
+// The recorder as a device of the machine: not recording at power-on; its close is stop_recording.
+extern const Device kScreenRecorder;
 
 // From the safe point: serves the window's start/stop request and writes a frame when one is due.
 void recorder_step(uint64_t now);

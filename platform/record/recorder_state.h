@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/machine/machine_state.h"
+
 namespace pc {
 
 struct RecorderState {
@@ -22,5 +24,13 @@ struct RecorderState {
   uint16_t last_width = 0, last_height = 0;
   uint32_t frames = 0;
 };
+
+// The recorder's record in the machine's region.
+inline RecorderState& recorder_state(MachineState& m) {
+  return layer_state<RecorderState>(m.recorder);
+}
+inline const RecorderState& recorder_state(const MachineState& m) {
+  return layer_state<RecorderState>(m.recorder);
+}
 
 }  // namespace pc

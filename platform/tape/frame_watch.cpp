@@ -8,6 +8,7 @@
 // decides whether it is new (a fast hash); a writer thread of the process hashes it for the log
 // line and writes the line and the PNG file, stamped with the retrace's own time. In virtual time
 // nothing waits on the host, and the watch does it all at once, in order with the other events.
+// The page has no threads: there the writer writes each look as it is posted, on the one thread.
 #include "platform/tape/frame_watch.h"
 
 #include <algorithm>
@@ -23,16 +24,23 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/events.h"
 #include "platform/machine/machine.h"
 #include "platform/tape/snapshots.h"
+#include "platform/video/display.h"
 #include "platform/video/renderer.h"
 #include "platform/video/retrace.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kWriterThread = false;
+#else
+constexpr bool kWriterThread = true;
+#endif
 
 constexpr uint64_t kFnvBasis = 0xCBF29CE484222325ull, kFnvPrime = 0x100000001B3ull;
 
@@ -73,7 +81,7 @@ class PictureHasher {
   std::vector<uint64_t> after_block_;  // the hash after each block of `last_`
 };
 
-// One a process: the machine's thread uses it on the virtual clock, the writer thread on the real.
+// One a process: the machine's thread uses it on the virtual clock, the writer on the real.
 PictureHasher& picture_hasher() {
   static PictureHasher hasher;
   return hasher;
@@ -113,33 +121,17 @@ struct Look {
   Picture picture;
 };
 
-// The palette indices on show in a 256-colour mode, where they lie in video memory.
-bool shown_indices(const MachineState& m, const uint8_t*& shown, std::size_t& size) {
-  const VideoState& v = m.video;
-  if (v.kind != VideoKind::packed256) return false;
-  const uint32_t start = (static_cast<uint32_t>(v.crtc[0x0C]) << 8 | v.crtc[0x0D]) * 4;
-  const uint32_t length = static_cast<uint32_t>(v.width) * v.height;
-  if (start + length > v.memory_size) return false;
-  shown = &v.vram[start];
-  size = length;
-  return true;
-}
-
 bool take_indices(const MachineState& m, Look& look) {
-  const uint8_t* shown = nullptr;
-  std::size_t size = 0;
-  if (!shown_indices(m, shown, size)) return false;
-  look.indices.assign(shown, shown + size);
+  const uint8_t* shown = shown_packed_pixels(m);
+  if (shown == nullptr) return false;
+  const VideoState& v = video_state(m);
+  look.indices.assign(shown, shown + static_cast<std::size_t>(v.width) * v.height);
   return true;
-}
-
-bool indices_are_picture(const MachineState& m) {
-  return m.video.crtc[0x13] * 8u == m.video.width && !display_blanked(m);
 }
 
 void take_look(const MachineState& m, Look& look, bool with_png) {
   look.indexed = take_indices(m, look);
-  look.drawn = !look.indexed || (with_png && !indices_are_picture(m));
+  look.drawn = !look.indexed || (with_png && !packed_pixels_are_picture(m));
   if (look.drawn) render_display(m, look.picture, true);
   if (with_png && !look.drawn) packed_colours(m, look.colours);
 }
@@ -184,7 +176,7 @@ void write_look_png(Look& look, const std::string& dir, uint16_t width, uint16_t
 
 // The writer thread: looks in the order taken; drained before the machine goes, and when the
 // process ends. It takes them in batches, woken by the first look of a batch and then once the
-// batch is full or kBatchMs have passed, rather than at every frame: a thread woken 70 times a
+// batch is full or kBatchTime has passed, rather than at every frame: a thread woken 70 times a
 // second costs more in switches than its hashing.
 constexpr std::size_t kBatchLooks = 16;
 constexpr auto kBatchTime = std::chrono::milliseconds(50);
@@ -219,6 +211,10 @@ class LookWriter {
   }
 
   void post(Look look, const char* dir) {
+    if (!kWriterThread) {
+      write_now(look, dir);
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
@@ -230,6 +226,13 @@ class LookWriter {
   }
 
  private:
+  void write_now(Look& look, const std::string& dir) {
+    write_look(look);
+    if (!dir.empty()) write_look_png(look, dir, look.width, look.height);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.size() < 4) spare_.push_back(std::move(look));
+  }
+
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -242,11 +245,9 @@ class LookWriter {
         writing_ = true;
         const std::string dir = dir_;
         lock.unlock();
-        write_look(look);
-        if (!dir.empty()) write_look_png(look, dir, look.width, look.height);
+        write_now(look, dir);
         lock.lock();
         writing_ = false;
-        if (spare_.size() < 4) spare_.push_back(std::move(look));
       }
       idle_.notify_all();
     }
@@ -281,24 +282,26 @@ void frame_watch_step(uint64_t now) {
   MachineState& m = machine();
   FrameWatchState& w = m.watch;
   if (!w.on || now < w.next_clock) return;
-  const uint64_t n = frame_index_at(m.video, now);
-  w.next_clock = frame_start(m.video, n + 1);
-  if (w.seen && w.generation == m.video.generation) return;
-  w.generation = m.video.generation;
+  const uint64_t n = frame_index_at(video_state(m), now);
+  w.next_clock = frame_start(video_state(m), n + 1);
+  if (w.seen && w.generation == m.flags.picture_generation) return;
+  w.generation = m.flags.picture_generation;
 
   const bool deferred = !clock_is_virtual();
   const bool with_png = w.shots_dir[0] != 0;
   Look look = deferred ? writer().take_spare() : Look{};
-  const uint8_t* shown = nullptr;
+  const uint8_t* shown = deferred ? nullptr : shown_packed_pixels(m);
   std::size_t size = 0;
-  if (!deferred && shown_indices(m, shown, size)) {
+  if (shown != nullptr) {
     look.indexed = true;  // hashed where they are: the line needs no copy of them
+    size = static_cast<std::size_t>(video_state(m).width) * video_state(m).height;
   } else {
     take_look(m, look, deferred && with_png);
     shown = bytes_of(look, size);
   }
   const uint64_t pixels = deferred ? quick_hash(shown, size) : picture_hasher().hash(shown, size);
-  const uint32_t dac = static_cast<uint32_t>(fnv(&m.video.dac[0][0], sizeof m.video.dac));
+  const std::span<const uint8_t, 768> colours = dac_colours(m);
+  const uint32_t dac = static_cast<uint32_t>(fnv(colours.data(), colours.size()));
   if (w.seen && pixels == w.pixels && dac == w.dac) return;
   if (!deferred) {
     look.pixels = pixels;  // fnv already: the line takes it as it is
@@ -311,8 +314,8 @@ void frame_watch_step(uint64_t now) {
   look.clock = now;
   look.number = w.count++;
   look.dac = dac;
-  look.width = m.video.width;
-  look.height = m.video.height;
+  look.width = video_state(m).width;
+  look.height = video_state(m).height;
   if (deferred) {
     writer().post(std::move(look), w.shots_dir);
     return;
@@ -324,5 +327,7 @@ void frame_watch_step(uint64_t now) {
     write_png_snapshot(m, std::string(w.shots_dir) + name);
   }
 }
+
+const Device kFrameWatch{"frame watch", nullptr, nullptr, frame_watch_finish};
 
 }  // namespace pc

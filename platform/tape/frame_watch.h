@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/machine/device.h"
+
 namespace pc {
 
 // The next retrace to look at, or kNever when the watch is off.
@@ -14,5 +16,7 @@ void frame_watch_step(uint64_t now);
 
 // Once the machine has stopped, before it goes: every frame looked at is written down.
 void frame_watch_finish();
+// The frame watch as a device of the machine: its close is frame_watch_finish.
+extern const Device kFrameWatch;
 
 }  // namespace pc

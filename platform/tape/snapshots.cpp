@@ -8,18 +8,16 @@
 #include <fstream>
 
 #include "platform/cp437.h"
+#include "platform/video/display.h"
 #include "platform/video/renderer.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
 
-// The visible text page: the BIOS's page start (0040:004E) into the mode's text memory (B8000h,
-// or B0000h in the monochrome mode 7).
-const uint8_t* text_page(const MachineState& m) {
-  const uint16_t start = static_cast<uint16_t>(m.memory[0x44E] | (m.memory[0x44F] << 8));
-  const uint32_t offset = start > 0x8000 - 4000 ? 0 : start;
-  const uint32_t base = m.video.text_base == 0xB0000 ? 0xB0000 : 0xB8000;
-  return m.memory + base + offset;
+// A cell of the text page shown, as the adapter shows it (the video layer decodes where it is).
+uint8_t cell_byte(const MachineState& m, int cell, int byte) {
+  return m.memory[text_cell_address(m, static_cast<uint32_t>(cell)) + static_cast<uint32_t>(byte)];
 }
 
 bool write_file(const std::string& path, const std::string& data) {
@@ -36,11 +34,10 @@ bool write_file(const std::string& path, const std::string& data) {
 }  // namespace
 
 std::string text_screen(const MachineState& m) {
-  const uint8_t* page = text_page(m);
   std::string out;
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
-      const uint8_t c = page[(row * 80 + col) * 2];
+      const uint8_t c = cell_byte(m, row * 80 + col, 0);
       append_utf8(out, c == 0 ? U' ' : cp437_to_unicode(c));
     }
     out += '\n';
@@ -50,11 +47,10 @@ std::string text_screen(const MachineState& m) {
 
 std::string attribute_screen(const MachineState& m) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  const uint8_t* page = text_page(m);
   std::string out;
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
-      const uint8_t a = page[(row * 80 + col) * 2 + 1];
+      const uint8_t a = cell_byte(m, row * 80 + col, 1);
       out += kHex[a >> 4];
       out += kHex[a & 15];
     }

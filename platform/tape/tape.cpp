@@ -16,6 +16,7 @@
 #include "platform/machine/idle.h"
 #include "platform/machine/machine.h"
 #include "platform/tape/snapshots.h"
+#include "platform/tape/tape_state.h"
 
 namespace pc {
 namespace {
@@ -165,6 +166,8 @@ std::string closest_known(std::string_view word) {
       best_distance = d;
     }
   }
+  // The break key is known only as Ctrl+Break: name the word that is taken.
+  if (!has_modifiers && best == "Break") return "Ctrl+Break";
   return std::string(prefix) + std::string(best);
 }
 
@@ -194,11 +197,11 @@ void deliver_key(MachineState& m, const TapeToken& t) {
     keyboard_push(static_cast<uint16_t>(t.a));
   }
   m.idle.idle_run = 0;
-  log_event("key", token_text(m.tape, t));
+  log_event("key", token_text(tape_state(m), t));
 }
 
 bool take_snapshot(const MachineState& m, const TapeToken& t) {
-  const std::string path = token_text(m.tape, t);
+  const std::string path = token_text(tape_state(m), t);
   switch (t.op) {
     case TapeOp::text_shot:
       return write_text_snapshot(m, path);
@@ -209,54 +212,81 @@ bool take_snapshot(const MachineState& m, const TapeToken& t) {
   }
 }
 
+std::string failure(const Word& w, const std::string& why) {
+  return "line " + std::to_string(w.line) + ": " + why + " '" + w.text + "'";
+}
+
+// The tape as it is filled: tokens, and their texts in the string pool. Once the pool or the
+// tokens are full the tape is refused as too long.
+struct TapeFiller {
+  TapeState& tape;
+  bool pool_full = false;
+  uint32_t store(std::string_view text) {
+    const uint32_t at = store_string(tape, text);
+    if (at == 0) pool_full = true;
+    return at;
+  }
+  bool push(const TapeToken& t) {
+    if (pool_full || tape.count >= TapeState::kMaxTokens) return false;
+    tape.tokens[tape.count++] = t;
+    return true;
+  }
+};
+
+// A quoted word: its characters typed one by one, each as the key that types it.
+std::optional<std::string> type_quoted(TapeFiller& filler, const Word& w) {
+  for (std::size_t pos = 0; pos < w.text.size();) {
+    const char32_t c = next_utf8(w.text, pos);
+    const auto code = unicode_to_cp437(c);
+    const auto word = code ? key_word_for_char(*code) : std::nullopt;
+    if (!word) return failure(w, "cannot type a character of");
+    std::string name;
+    append_utf8(name, c);
+    if (!filler.push(TapeToken{TapeOp::key, {}, filler.store(name), *word})) {
+      return failure(w, "the tape is too long at");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<PrinterStatus> printer_state(std::string_view state) {
+  if (state == "on") return PrinterStatus::online;
+  if (state == "off") return PrinterStatus::off;
+  if (state == "paperout") return PrinterStatus::paper_out;
+  return std::nullopt;
+}
+
 }  // namespace
+
+void reset_tape(MachineState& m, const MachineOptions&) {
+  make_layer_state<TapeState>(m.tape);  // empty: the large pool stays as the fresh region has it
+}
+
+const Device kKeyTape{"key tape", reset_tape, nullptr, nullptr};
 
 std::optional<std::string> load_tape(MachineState& m, std::string_view text, const std::string& base_dir) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark
   std::vector<Word> words;
   if (auto error = split_words(text, words)) return error;
-  TapeState& tape = m.tape;
+  TapeState& tape = tape_state(m);
   tape.count = 0;
   tape.next = 0;
   tape.string_used = 1;
   bool in_burst = false;
-  auto fail = [](const Word& w, const std::string& why) {
-    return "line " + std::to_string(w.line) + ": " + why + " '" + w.text + "'";
-  };
-  auto push = [&](TapeToken t) -> bool {
-    if (tape.count >= TapeState::kMaxTokens) return false;
-    tape.tokens[tape.count++] = t;
-    return true;
-  };
-  bool pool_full = false;
-  // A text in the string pool; once the pool is full the tape is refused as too long.
-  auto store = [&](std::string_view text) {
-    const uint32_t at = store_string(tape, text);
-    if (at == 0) pool_full = true;
-    return at;
-  };
+  TapeFiller filler{tape};
   for (const Word& w : words) {
     TapeToken t{};
     if (w.quoted) {
-      for (std::size_t pos = 0; pos < w.text.size();) {
-        const char32_t c = next_utf8(w.text, pos);
-        const auto code = unicode_to_cp437(c);
-        const auto word = code ? key_word_for_char(*code) : std::nullopt;
-        if (!word) return fail(w, "cannot type a character of");
-        std::string name;
-        append_utf8(name, c);
-        t = TapeToken{TapeOp::key, {}, store(name), *word};
-        if (pool_full || !push(t)) return fail(w, "the tape is too long at");
-      }
+      if (auto error = type_quoted(filler, w)) return error;
       continue;
     }
     const std::string& s = w.text;
     if (s == "{") {
-      if (in_burst) return fail(w, "nested type-ahead");
+      if (in_burst) return failure(w, "nested type-ahead");
       in_burst = true;
       t.op = TapeOp::burst_begin;
     } else if (s == "}") {
-      if (!in_burst) return fail(w, "no type-ahead to close at");
+      if (!in_burst) return failure(w, "no type-ahead to close at");
       in_burst = false;
       t.op = TapeOp::burst_end;
     } else if (s == "idle") {
@@ -265,52 +295,45 @@ std::optional<std::string> load_tape(MachineState& m, std::string_view text, con
       t.op = TapeOp::quit;
     } else if (s.starts_with("wait:")) {
       const auto d = parse_duration(std::string_view(s).substr(5));
-      if (!d) return fail(w, "bad duration in");
+      if (!d) return failure(w, "bad duration in");
       t.op = TapeOp::wait;
       t.a = *d;
     } else if (s.starts_with("text:") || s.starts_with("attr:") || s.starts_with("shot:")) {
       std::string path = s.substr(5);
-      if (path.empty()) return fail(w, "no file named in");
+      if (path.empty()) return failure(w, "no file named in");
       if (!path.starts_with("/")) path = (std::filesystem::path(base_dir) / path).string();
       t.op = s[0] == 't' ? TapeOp::text_shot : s[0] == 'a' ? TapeOp::attr_shot : TapeOp::png_shot;
-      t.text = store(path);
+      t.text = filler.store(path);
     } else if (s.starts_with("printer:")) {
-      const std::string state = s.substr(8);
+      const auto state = printer_state(std::string_view(s).substr(8));
+      if (!state) return failure(w, "unknown printer state in");
       t.op = TapeOp::printer;
-      if (state == "on") {
-        t.a = static_cast<uint64_t>(PrinterStatus::online);
-      } else if (state == "off") {
-        t.a = static_cast<uint64_t>(PrinterStatus::off);
-      } else if (state == "paperout") {
-        t.a = static_cast<uint64_t>(PrinterStatus::paper_out);
-      } else {
-        return fail(w, "unknown printer state in");
-      }
+      t.a = static_cast<uint64_t>(*state);
     } else if (s.starts_with("mouse:")) {
       const std::string button = s.substr(6);
-      if (button != "left" && button != "right") return fail(w, "unknown mouse button in");
+      if (button != "left" && button != "right") return failure(w, "unknown mouse button in");
       t.op = TapeOp::mouse;
       t.a = button == "left" ? 0 : 1;
     } else {
       bool is_break = false;
       const auto word = parse_key(s, is_break);
       if (!word)
-        return fail(w, "unknown key or action") + " (the closest known is '" + closest_known(s) + "')";
+        return failure(w, "unknown key or action") + " (the closest known is '" + closest_known(s) + "')";
       t.op = is_break ? TapeOp::ctrl_break : TapeOp::key;
       t.a = *word;
-      t.text = store(s);
+      t.text = filler.store(s);
     }
     if (in_burst && t.op != TapeOp::key && t.op != TapeOp::ctrl_break && t.op != TapeOp::burst_begin) {
-      return fail(w, "only keys can stand in type-ahead, not");
+      return failure(w, "only keys can stand in type-ahead, not");
     }
-    if (pool_full || !push(t)) return fail(w, "the tape is too long at");
+    if (!filler.push(t)) return failure(w, "the tape is too long at");
   }
   if (in_burst) return "the type-ahead { is not closed";
   return std::nullopt;
 }
 
 void describe_tape_wait(char* text, std::size_t size) {
-  const TapeState& tape = machine().tape;
+  const TapeState& tape = tape_state(machine());
   if (size == 0) return;
   text[0] = 0;
   if (tape.next >= tape.count) return;
@@ -360,13 +383,13 @@ void describe_tape_wait(char* text, std::size_t size) {
 }
 
 bool tape_finished() {
-  const TapeState& tape = machine().tape;
+  const TapeState& tape = tape_state(machine());
   return tape.next >= tape.count;
 }
 
 uint64_t tape_next_deadline(uint64_t now) {
   MachineState& m = machine();
-  const TapeState& tape = m.tape;
+  const TapeState& tape = tape_state(m);
   if (tape.next >= tape.count) return kNever;
   const TapeToken& t = tape.tokens[tape.next];
   const uint64_t idle_at = m.idle.idle_run ? m.idle.idle_since + clocks_from_ms(50) : kNever;
@@ -389,7 +412,7 @@ uint64_t tape_next_deadline(uint64_t now) {
 
 void tape_step(uint64_t now) {
   MachineState& m = machine();
-  TapeState& tape = m.tape;
+  TapeState& tape = tape_state(m);
   while (tape.next < tape.count) {
     const TapeToken& t = tape.tokens[tape.next];
     switch (t.op) {

@@ -9,9 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine/device.h"
 #include "platform/machine/machine_state.h"
 
 namespace pc {
+
+// The key tape as a device of the machine: empty at power-on.
+extern const Device kKeyTape;
+void reset_tape(MachineState& m, const MachineOptions& options);
 
 // Parses tape text into the machine's tape. Relative snapshot paths are made absolute against
 // `base_dir`. Returns an error naming the line and token.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/machine/machine_state.h"
+
 namespace pc {
 
 enum class TapeOp : uint8_t {
@@ -40,5 +42,13 @@ struct TapeState {
   TapeToken tokens[kMaxTokens];
   char strings[kStringBytes];
 };
+
+// The key tape's record in the machine's region.
+inline TapeState& tape_state(MachineState& m) {
+  return layer_state<TapeState>(m.tape);
+}
+inline const TapeState& tape_state(const MachineState& m) {
+  return layer_state<TapeState>(m.tape);
+}
 
 }  // namespace pc

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/video/video_state.h"
+
 namespace pc {
 namespace {
 

@@ -4,7 +4,9 @@
 #include "platform/video/bios_text.h"
 
 #include "platform/devices/keys.h"
+#include "platform/machine/machine.h"
 #include "platform/video/video_internal.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
@@ -16,17 +18,17 @@ bool text_mode(const VideoState& v) {
 }
 
 uint32_t page_base(const MachineState& m, uint8_t page) {
-  return m.video.text_base + uint32_t{page} * mem16(m, bda::kPageSize);
+  return video_state(m).text_base + uint32_t{page} * mem16(m, bda::kPageSize);
 }
 
 uint32_t cell_address(const MachineState& m, uint8_t page, unsigned row, unsigned column) {
-  return page_base(m, page) + (row * m.video.columns + column) * 2;
+  return page_base(m, page) + (row * video_state(m).columns + column) * 2;
 }
 
 // A glyph of the mode's font in a cell of a graphics mode: foreground in the colour, background
 // 0, or XORed onto the picture when bit 7 of the colour is set.
 void draw_glyph(MachineState& m, unsigned column, unsigned row, uint8_t ch, uint8_t colour) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   const unsigned height = v.char_height;
   const uint8_t* glyph = rom_font8(m, height) + ch * height;
   const bool xor_mode = (colour & 0x80) && v.kind != VideoKind::packed256;
@@ -52,7 +54,7 @@ void draw_glyph(MachineState& m, unsigned column, unsigned row, uint8_t ch, uint
       }
     }
   }
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 // After the BIOS drew in a planar mode the graphics controller is in its default state, as a VGA
@@ -67,7 +69,7 @@ void reset_graphics_controller(VideoState& v) {
 
 void fill_cells(MachineState& m, unsigned top, unsigned left, unsigned bottom, unsigned right, uint8_t attr) {
   const uint8_t page = mem8(m, bda::kActivePage);
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   if (text_mode(v)) {
     for (unsigned row = top; row <= bottom; ++row)
       for (unsigned col = left; col <= right; ++col)
@@ -81,7 +83,7 @@ void fill_cells(MachineState& m, unsigned top, unsigned left, unsigned bottom, u
 
 void copy_cell_row(MachineState& m, unsigned from_row, unsigned to_row, unsigned left, unsigned right) {
   const uint8_t page = mem8(m, bda::kActivePage);
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   if (text_mode(v)) {
     for (unsigned col = left; col <= right; ++col)
       set_mem16(m, cell_address(m, page, to_row, col), mem16(m, cell_address(m, page, from_row, col)));
@@ -132,7 +134,7 @@ uint16_t bios_cursor_position(const MachineState& m, uint8_t page) {
 }
 
 void bios_select_page(MachineState& m, uint8_t page) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   const unsigned pages = v.kind == VideoKind::text ? 8 : 1;
   if (page >= pages) return;
   set_mem8(m, bda::kActivePage, page);
@@ -142,12 +144,12 @@ void bios_select_page(MachineState& m, uint8_t page) {
   v.crtc[0x0C] = static_cast<uint8_t>(words >> 8);
   v.crtc[0x0D] = static_cast<uint8_t>(words & 0xFF);
   program_cursor_position(m);
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 void bios_write_char(MachineState& m, uint8_t ch, uint8_t attr, uint8_t page, uint16_t count,
                      bool keep_attr) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   const bool text = text_mode(v);
   if (!text) page = 0;
   const Cursor c = cursor_of(m, page);
@@ -166,12 +168,12 @@ void bios_write_char(MachineState& m, uint8_t ch, uint8_t attr, uint8_t page, ui
     }
   }
   if (!text) reset_graphics_controller(v);
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 void bios_scroll(MachineState& m, bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
                  uint8_t bottom, uint8_t right) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   if (bottom >= v.rows) bottom = static_cast<uint8_t>(v.rows - 1);
   if (right >= v.columns) right = static_cast<uint8_t>(v.columns - 1);
   if (top > bottom || left > right) return;
@@ -186,11 +188,11 @@ void bios_scroll(MachineState& m, bool up, uint8_t lines, uint8_t attr, uint8_t 
     fill_cells(m, top, left, top + lines - 1u, right, attr);
   }
   reset_graphics_controller(v);
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 uint16_t bios_read_char(const MachineState& m, uint8_t page) {
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   if (text_mode(v)) {
     const Cursor c = cursor_of(m, page);
     return mem16(m, cell_address(m, page, c.row, c.column));
@@ -212,7 +214,7 @@ uint16_t bios_read_char(const MachineState& m, uint8_t page) {
 }
 
 void bios_teletype(MachineState& m, uint8_t ch, uint8_t colour) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   const bool text = text_mode(v);
   const uint8_t page = text ? mem8(m, bda::kActivePage) : 0;
   Cursor c = cursor_of(m, page);
@@ -250,7 +252,7 @@ void bios_teletype(MachineState& m, uint8_t ch, uint8_t colour) {
                 static_cast<uint8_t>(v.columns - 1));
   }
   set_cursor_of(m, page, c);
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 void bios_write_string(MachineState& m, uint8_t flags, uint8_t attr, uint8_t page, uint8_t row,
@@ -268,7 +270,7 @@ void bios_write_string(MachineState& m, uint8_t flags, uint8_t attr, uint8_t pag
       bios_teletype(m, ch, a);
       continue;
     }
-    if (text_mode(m.video)) {
+    if (text_mode(video_state(m))) {
       bios_write_char(m, ch, a, page, 1, false);
       bios_teletype(m, ch, a);
     } else {

@@ -9,6 +9,7 @@
 #include "platform/video/adapter.h"
 #include "platform/video/vga_memory.h"
 #include "platform/video/video_internal.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
@@ -78,7 +79,7 @@ void default_256_palette(uint8_t dac[256][3]) {
 
 // 200-line modes and every mode of a CGA: colours as a CGA monitor shows them.
 bool cga_style_colours(const MachineState& m) {
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   if (m.adapter == AdapterKind::cga) return true;
   return v.kind == VideoKind::cga4 || v.kind == VideoKind::cga2 ||
          (v.kind == VideoKind::planar16 && v.height == 200);
@@ -100,7 +101,7 @@ uint16_t page_size(const VideoState& v) {
 }
 
 void set_registers(MachineState& m, const ModeInfo& mode) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   const bool text = v.kind == VideoKind::text;
   const bool cga = v.kind == VideoKind::cga4 || v.kind == VideoKind::cga2;
   std::memset(v.seq, 0, sizeof v.seq);
@@ -161,7 +162,7 @@ void blank_text_memory(MachineState& m, uint32_t base) {
 }
 
 void clear_memory(MachineState& m) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   switch (v.kind) {
     case VideoKind::text:
       blank_text_memory(m, v.text_base);
@@ -177,7 +178,7 @@ void clear_memory(MachineState& m) {
 }
 
 void set_bios_data(MachineState& m, bool cleared) {
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   set_mem8(m, bda::kMode, v.mode);
   set_mem16(m, bda::kColumns, v.columns);
   set_mem16(m, bda::kPageSize, page_size(v));
@@ -206,7 +207,7 @@ void set_bios_data(MachineState& m, bool cleared) {
 }  // namespace
 
 void load_mode_palette(MachineState& m) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   const bool wide_planar = v.kind == VideoKind::planar16 && v.width >= 800;
   if (v.kind == VideoKind::packed256 || wide_planar) {
     // The palette registers pass pixel values straight to DAC entries 0 to 15.
@@ -236,7 +237,7 @@ void load_mode_palette(MachineState& m) {
     std::memset(v.dac[64], 0, 3 * 192);
   }
   v.dac_mask = 0xFF;
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 bool set_video_mode(MachineState& m, uint8_t al, uint16_t bx) {
@@ -245,7 +246,7 @@ bool set_video_mode(MachineState& m, uint8_t al, uint16_t bx) {
   const uint8_t number = adapter_is_mono(m.adapter) ? 0x07 : al & 0x7F;
   const ModeInfo* mode = find_mode(m.adapter, number);
   if (mode == nullptr) return false;
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   v.mode = number;
   v.kind = mode->kind;
   v.memory_size = adapter_memory(m.adapter);
@@ -288,7 +289,7 @@ bool set_video_mode(MachineState& m, uint8_t al, uint16_t bx) {
   program_cursor_shape(m, mem16(m, video_bda::kCursorShape));
   program_cursor_position(m);
   update_memory_path(m);
-  note_picture_change(v);
+  note_picture_change(machine());
   char text[8];
   std::snprintf(text, sizeof text, "%X", number);
   log_event("mode", text);

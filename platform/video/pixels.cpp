@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Pixels of the graphics modes as the BIOS reaches them: straight in video memory (planar and
 // packed modes) or in the CGA's interleaved memory at B8000h.
+#include "platform/machine/machine.h"
 #include "platform/video/video_internal.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
@@ -13,7 +15,7 @@ uint32_t cga_address(unsigned x, unsigned y, unsigned pixels_per_byte) {
 }  // namespace
 
 uint8_t get_pixel(const MachineState& m, unsigned x, unsigned y) {
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   if (x >= v.width || y >= v.height) return 0;
   switch (v.kind) {
     case VideoKind::planar16: {
@@ -38,7 +40,7 @@ uint8_t get_pixel(const MachineState& m, unsigned x, unsigned y) {
 // Bit 7 of the colour XORs the pixel with the rest of the colour, as the BIOS does, except in the
 // 256-colour modes, where every value is a colour.
 void put_pixel(MachineState& m, unsigned x, unsigned y, uint8_t colour) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   if (x >= v.width || y >= v.height) return;
   const bool xor_mode = colour & 0x80;
   switch (v.kind) {
@@ -74,7 +76,7 @@ void put_pixel(MachineState& m, unsigned x, unsigned y, uint8_t colour) {
     default:
       return;
   }
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 }  // namespace pc

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/video/adapter.h"
+#include "platform/video/display.h"
 #include "platform/video/video_internal.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
@@ -37,12 +39,12 @@ uint32_t rgb_from_ega(uint8_t value, bool cga_monitor) {
 }
 
 bool cga_monitor(const MachineState& m) {
-  return m.adapter == AdapterKind::cga || (adapter_is_ega(m.adapter) && m.video.active_lines <= 200);
+  return m.adapter == AdapterKind::cga || (adapter_is_ega(m.adapter) && video_state(m).active_lines <= 200);
 }
 
 // The colour of a value leaving the attribute controller (a DAC index on a VGA).
 uint32_t colour_of_index(const MachineState& m, uint8_t index) {
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   if (!adapter_has_dac(m.adapter)) return rgb_from_ega(index & 0x3F, cga_monitor(m));
   return rgb_from_dac(v.dac[index & v.dac_mask]);
 }
@@ -57,19 +59,15 @@ uint8_t attribute_output(const VideoState& v, uint8_t pixel) {
 }
 
 void palette16(const MachineState& m, uint32_t out[16]) {
-  const uint8_t enable = m.video.attr[0x12] & 0x0F;
+  const uint8_t enable = video_state(m).attr[0x12] & 0x0F;
   for (unsigned i = 0; i < 16; ++i)
-    out[i] = colour_of_index(m, attribute_output(m.video, static_cast<uint8_t>(i & enable)));
-}
-
-uint32_t start_address(const VideoState& v) {
-  return (uint32_t{v.crtc[0x0C]} << 8 | v.crtc[0x0D]) | (static_cast<uint32_t>(v.crtc[0x33] & 0x03) << 16);
+    out[i] = colour_of_index(m, attribute_output(video_state(m), static_cast<uint8_t>(i & enable)));
 }
 
 // Everything besides the cells themselves that a text screen's pixels depend on: while it stays,
 // a cell drawn as before is still right in the picture.
 std::vector<uint32_t> text_setup(const MachineState& m, const Picture& out, const uint32_t colours[16]) {
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   std::vector<uint32_t> setup = {v.mode,
                                  v.char_width,
                                  v.char_height,
@@ -103,7 +101,7 @@ std::vector<RowBand> bands_of_rows(const std::vector<bool>& drawn, unsigned cell
 // Draws the cells that differ from what this picture last showed of them (all of them after a
 // change of mode, palette, font or cursor shape) and notes their rows in `out.changed`.
 void render_text(const MachineState& m, Picture& out, bool blink_on) {
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   const bool mono = v.mode == 7;
   // The front end renders while the program runs: a mode set may change the geometry under it.
   // Each field is read once, and the cells drawn are only those the picture has room for.
@@ -124,7 +122,7 @@ void render_text(const MachineState& m, Picture& out, bool blink_on) {
     out.drawn_setup = std::move(setup);
     out.drawn_cells.assign(cells, ~0u);  // no cell key has the top bits set
   }
-  const uint32_t start = start_address(v);
+  const uint32_t start = displayed_start(m);
   const unsigned pitch = v.crtc[0x13] != 0 ? v.crtc[0x13] * 2u : columns;
   const uint32_t cursor = uint32_t{v.crtc[0x0E]} << 8 | v.crtc[0x0F];
   const bool cursor_shown =
@@ -194,10 +192,10 @@ constexpr std::array<uint64_t, 256> kSpread = make_spread();
 
 void render_planar(const MachineState& m, Picture& out) {
   const unsigned width = static_cast<unsigned>(out.width), height = static_cast<unsigned>(out.height);
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   uint32_t colours[16];
   palette16(m, colours);
-  const uint32_t start = start_address(v);
+  const uint32_t start = displayed_start(m);
   const unsigned pitch = v.crtc[0x13] * 2u;
   const unsigned bytes = width / 8u;
   for (unsigned y = 0; y < height; ++y) {
@@ -214,10 +212,10 @@ void render_planar(const MachineState& m, Picture& out) {
 
 void render_packed(const MachineState& m, Picture& out) {
   const unsigned width = static_cast<unsigned>(out.width), height = static_cast<unsigned>(out.height);
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   uint32_t colours[256];
   for (unsigned i = 0; i < 256; ++i) colours[i] = colour_of_index(m, static_cast<uint8_t>(i));
-  const uint32_t start = start_address(v) * 4;  // the CRT controller counts doublewords here
+  const uint32_t start = displayed_start(m) * 4;  // the CRT controller counts doublewords here
   const unsigned pitch = v.crtc[0x13] * 8u;
   const uint32_t mask = v.memory_size - 1;
   for (unsigned y = 0; y < height; ++y) {
@@ -234,7 +232,7 @@ void render_packed(const MachineState& m, Picture& out) {
 
 void render_cga(const MachineState& m, Picture& out) {
   const unsigned width = static_cast<unsigned>(out.width), height = static_cast<unsigned>(out.height);
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   uint32_t colours[16];
   palette16(m, colours);
   const bool four = v.kind == VideoKind::cga4;
@@ -250,9 +248,11 @@ void render_cga(const MachineState& m, Picture& out) {
 }  // namespace
 
 uint32_t text_colour_rgb(const MachineState& m, uint8_t colour_index) {
-  if (m.video.mode == 7) return (colour_index & 8) ? 0xFFFFFFFF : colour_index ? 0xFFAAAAAA : 0xFF000000;
+  if (video_state(m).mode == 7)
+    return (colour_index & 8) ? 0xFFFFFFFF : colour_index ? 0xFFAAAAAA : 0xFF000000;
   return colour_of_index(
-      m, attribute_output(m.video, static_cast<uint8_t>(colour_index & m.video.attr[0x12] & 0x0F)));
+      m, attribute_output(video_state(m),
+                          static_cast<uint8_t>(colour_index & video_state(m).attr[0x12] & 0x0F)));
 }
 
 void packed_colours(const MachineState& m, uint32_t out[256]) {
@@ -262,14 +262,14 @@ void packed_colours(const MachineState& m, uint32_t out[256]) {
 bool display_blanked(const MachineState& m) {
   // The palette address source bit clear (or the screen turned off in the sequencer) blanks the
   // picture to the overscan colour.
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   return adapter_is_vga_class(m.adapter) || adapter_is_ega(m.adapter)
              ? (!(v.attr_index & 0x20) || (v.seq[1] & 0x20))
              : false;
 }
 
 void render_display(const MachineState& m, Picture& out, bool blink_on) {
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   out.width = v.width;
   out.height = v.height;
   out.text_mode = v.kind == VideoKind::text;

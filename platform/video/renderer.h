@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
 #include "platform/machine/machine_state.h"
+#include "platform/video/picture.h"
 
 namespace pc {
 

@@ -4,6 +4,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/machine.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/machine/machine.h"
 #include "platform/video/adapter.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
@@ -102,7 +104,7 @@ void vga_read_block(VideoState& v, uint32_t linear, uint8_t* bytes, uint32_t cou
 
 void vga_write_block(VideoState& v, uint32_t linear, const uint8_t* bytes, uint32_t count) {
   if (count == 0) return;
-  note_picture_change(v);
+  note_picture_change(machine());
   const uint32_t offset = linear - v.window_first;
   const uint8_t map_mask = v.seq[2] & 15;
   if (v.path == MemoryPath::chain4) {
@@ -142,7 +144,7 @@ void vga_write_block(VideoState& v, uint32_t linear, const uint8_t* bytes, uint3
 }
 
 void update_banks(MachineState& m) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   v.read_base = v.write_base = 0;
   if (v.kind != VideoKind::planar16 && v.kind != VideoKind::packed256) return;
   if (m.adapter == AdapterKind::svga) {
@@ -157,7 +159,7 @@ void update_banks(MachineState& m) {
 }
 
 void update_memory_path(MachineState& m) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   const uint8_t* gc = v.gc;
   v.plain_write = plain_write_of(gc);
   switch (v.kind) {

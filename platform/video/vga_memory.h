@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/machine/machine.h"
 #include "platform/machine/machine_state.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 
@@ -75,7 +77,7 @@ inline uint32_t planar_cell_data(const VideoState& v, uint8_t value) {
 }
 
 inline void vga_write(VideoState& v, uint32_t linear, uint8_t value) {
-  note_picture_change(v);
+  note_picture_change(machine());
   const uint32_t offset = linear - v.window_first;
   const uint8_t map_mask = v.seq[2] & 15;
   if (v.path == MemoryPath::chain4) {

@@ -3,10 +3,12 @@
 // controller (3C0h/3C1h, its flip-flop reset by reading the input status register), DAC (3C6h to
 // 3C9h), CRT controller (3D4h/3D5h, 3B4h/3B5h on a monochrome card), the Tseng bank register
 // 3CDh and the input status register.
+#include "platform/machine/machine.h"
 #include "platform/video/adapter.h"
 #include "platform/video/retrace.h"
 #include "platform/video/vga_memory.h"
 #include "platform/video/video_internal.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
@@ -16,7 +18,7 @@ bool paradise_unlocked(const VideoState& v) {
 }
 
 void write_gc(MachineState& m, uint8_t value) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   const uint8_t index = v.gc_index & 0x0F;
   if (index == 8) {
     // The bit mask changes with every pixel of a planar line writer: keep this short.
@@ -31,7 +33,7 @@ void write_gc(MachineState& m, uint8_t value) {
 }
 
 uint8_t read_gc(const MachineState& m) {
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   const uint8_t index = v.gc_index & 0x0F;
   if (index >= 0x09 && index <= 0x0E && !(m.adapter == AdapterKind::svga_paradise && paradise_unlocked(v)))
     return 0xFF;
@@ -39,7 +41,7 @@ uint8_t read_gc(const MachineState& m) {
 }
 
 void write_attribute(MachineState& m, uint8_t value) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   if (v.attr_flipflop == 0) {
     v.attr_index = value & 0x3F;  // bit 5: the palette address source; clear blanks the picture
   } else {
@@ -51,23 +53,23 @@ void write_attribute(MachineState& m, uint8_t value) {
     }
   }
   v.attr_flipflop ^= 1;
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 void write_dac_data(MachineState& m, uint8_t value) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   if (!adapter_has_dac(m.adapter)) return;
   v.dac_pending[v.dac_write_step] = value & 0x3F;
   if (++v.dac_write_step == 3) {
     for (unsigned c = 0; c < 3; ++c) v.dac[v.dac_write_index][c] = v.dac_pending[c];
     v.dac_write_step = 0;
     ++v.dac_write_index;
-    note_picture_change(v);
+    note_picture_change(machine());
   }
 }
 
 uint8_t read_dac_data(MachineState& m) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   if (!adapter_has_dac(m.adapter)) return 0xFF;
   const uint8_t value = v.dac[v.dac_read_index][v.dac_read_step];
   if (++v.dac_read_step == 3) {
@@ -78,9 +80,9 @@ uint8_t read_dac_data(MachineState& m) {
 }
 
 void write_crtc(MachineState& m, uint8_t value) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   v.crtc[v.crtc_index & 0x3F] = value;
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 // The CRT controller answers at 3B4h on a monochrome card, at 3D4h otherwise (misc output bit 0).
@@ -92,7 +94,7 @@ bool crtc_port_matches(const VideoState& v, uint16_t port) {
 }  // namespace
 
 uint8_t vga_port_read(MachineState& m, uint16_t port) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   switch (port) {
     case 0x3C0:
       return v.attr_index;
@@ -140,7 +142,7 @@ uint8_t vga_port_read(MachineState& m, uint16_t port) {
 }
 
 void vga_port_write(MachineState& m, uint16_t port, uint8_t value) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   switch (port) {
     case 0x3C0:
       write_attribute(m, value);
@@ -154,11 +156,11 @@ void vga_port_write(MachineState& m, uint16_t port, uint8_t value) {
     case 0x3C5:
       v.seq[v.seq_index & 7] = value;
       update_memory_path(m);
-      note_picture_change(v);
+      note_picture_change(machine());
       return;
     case 0x3C6:
       v.dac_mask = value;
-      note_picture_change(v);
+      note_picture_change(machine());
       return;
     case 0x3C7:
       v.dac_read_index = value;
@@ -198,11 +200,11 @@ void vga_port_write(MachineState& m, uint16_t port, uint8_t value) {
       return;
     case 0x08:
       v.cga_mode_control = value;
-      note_picture_change(v);
+      note_picture_change(machine());
       return;
     case 0x09:
       v.cga_colour_select = value;
-      note_picture_change(v);
+      note_picture_change(machine());
       return;
     case 0x0A:
       v.feature_control = value;

@@ -3,9 +3,11 @@
 // dispatch, the palette and DAC calls, and the detection calls each adapter answers its own way.
 #include <cstring>
 
+#include "platform/machine/machine.h"
 #include "platform/video/adapter.h"
 #include "platform/video/bios_text.h"
 #include "platform/video/video_internal.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
@@ -22,7 +24,7 @@ bool has_attribute_controller(const MachineState& m) {
 
 // Function 10h: palette registers, overscan, blink and the DAC.
 void palette_services(MachineState& m, Registers& r) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   if (!has_attribute_controller(m)) return;
   const bool dac = adapter_has_dac(m.adapter);
   switch (r.al()) {
@@ -88,7 +90,7 @@ void palette_services(MachineState& m, Registers& r) {
     default:
       return;
   }
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 // Function 11h, subfunction 30h: where the ROM fonts are (the only part of 11h we offer).
@@ -109,13 +111,13 @@ void font_information(MachineState& m, Registers& r) {
       offset = video_rom::kFont8x16;
       break;
     default:
-      offset = rom_font8(m, m.video.char_height) - &m.memory[video_rom::kBase];
+      offset = static_cast<uint16_t>(rom_font8(m, video_state(m).char_height) - &m.memory[video_rom::kBase]);
       break;
   }
   r.es = video_rom::kSegment;
   r.bp = offset;
-  r.cx = m.video.char_height;
-  r.set_dl(static_cast<uint8_t>(m.video.rows - 1));
+  r.cx = video_state(m).char_height;
+  r.set_dl(static_cast<uint8_t>(video_state(m).rows - 1));
 }
 
 void ega_information(MachineState& m, Registers& r) {
@@ -141,7 +143,7 @@ void display_combination(MachineState& m, Registers& r) {
 // Function 1Bh: the 64-byte state buffer at ES:DI, with the far pointer to the static table.
 void functionality_information(MachineState& m, Registers& r) {
   if (r.bx != 0 || !adapter_has_dac(m.adapter)) return;
-  const VideoState& v = m.video;
+  const VideoState& v = video_state(m);
   uint8_t b[64] = {};
   b[0] = video_rom::kFunctionalityTable & 0xFF;
   b[1] = video_rom::kFunctionalityTable >> 8;
@@ -178,7 +180,7 @@ void functionality_information(MachineState& m, Registers& r) {
 // Function 0Bh, the CGA's colour select: BH=0 the border (text) or background and border (CGA
 // graphics modes), BH=1 the palette of modes 4 and 5.
 void cga_palette(MachineState& m, uint8_t which, uint8_t colour) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   const bool cga_graphics = v.kind == VideoKind::cga4 || v.kind == VideoKind::cga2;
   if (which == 0) {
     if (v.kind == VideoKind::text) {
@@ -192,14 +194,14 @@ void cga_palette(MachineState& m, uint8_t which, uint8_t colour) {
     const uint8_t base = (colour & 1) ? 0x13 : 0x12;
     for (unsigned i = 1; i < 4; ++i) v.attr[i] = static_cast<uint8_t>(base + 2 * (i - 1));
   }
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 }  // namespace
 
 void program_cursor_shape(MachineState& m, uint16_t shape) {
-  VideoState& v = m.video;
-  uint8_t start = shape >> 8, end = shape & 0x1F;
+  VideoState& v = video_state(m);
+  uint8_t start = static_cast<uint8_t>(shape >> 8), end = static_cast<uint8_t>(shape & 0x1F);
   const uint8_t hidden = start & 0x20;
   start &= 0x1F;
   // Cursor emulation: shapes given for the CGA's 8-line cell are moved to the mode's cell.
@@ -210,18 +212,18 @@ void program_cursor_shape(MachineState& m, uint16_t shape) {
   }
   v.crtc[0x0A] = static_cast<uint8_t>(start | hidden);
   v.crtc[0x0B] = end;
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 void program_cursor_position(MachineState& m) {
-  VideoState& v = m.video;
+  VideoState& v = video_state(m);
   const uint8_t page = mem8(m, bda::kActivePage);
   const uint16_t pos = mem16(m, bda::kCursorPos + 2 * (page & 7));
   const uint16_t cell =
       static_cast<uint16_t>(mem16(m, bda::kPageStart) / 2 + (pos >> 8) * v.columns + (pos & 0xFF));
   v.crtc[0x0E] = static_cast<uint8_t>(cell >> 8);
   v.crtc[0x0F] = static_cast<uint8_t>(cell & 0xFF);
-  note_picture_change(v);
+  note_picture_change(machine());
 }
 
 void video_bios(MachineState& m, Registers& r) {
@@ -251,7 +253,8 @@ void video_bios(MachineState& m, Registers& r) {
       break;
     case 0x09:
     case 0x0A:
-      bios_write_char(m, r.al(), r.bl(), r.bh(), r.cx, r.ah() == 0x0A && m.video.kind == VideoKind::text);
+      bios_write_char(m, r.al(), r.bl(), r.bh(), r.cx,
+                      r.ah() == 0x0A && video_state(m).kind == VideoKind::text);
       break;
     case 0x0B:
       cga_palette(m, r.bh(), r.bl());
@@ -267,7 +270,7 @@ void video_bios(MachineState& m, Registers& r) {
       break;
     case 0x0F:
       r.set_al(mem8(m, bda::kMode) | (mem8(m, bda::kEgaInfo) & 0x80));
-      r.set_ah(m.video.columns);
+      r.set_ah(video_state(m).columns);
       r.set_bh(mem8(m, bda::kActivePage));
       break;
     case 0x10:

@@ -2,11 +2,12 @@
 // Display memory handed out as host memory where the window maps it byte for byte.
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 
 uint8_t* video_block(FarPtr address, std::size_t length) {
-  VideoState& v = machine().video;
+  VideoState& v = video_state(machine());
   if (v.path != MemoryPath::chain4 || !v.plain_write || (v.seq[2] & 15) != 15) return nullptr;
   if (v.read_base != v.write_base) return nullptr;
   if (address.linear < v.window_first || address.linear + length > v.window_end) return nullptr;
@@ -16,7 +17,7 @@ uint8_t* video_block(FarPtr address, std::size_t length) {
 }
 
 void video_block_written() {
-  ++machine().video.generation;
+  note_picture_change(machine());
 }
 
 }  // namespace pc

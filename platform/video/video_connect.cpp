@@ -4,12 +4,13 @@
 #include <cstring>
 #include <new>
 
-#include "platform/machine/connect.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/video/adapter.h"
 #include "platform/video/vga_memory.h"
+#include "platform/video/video_device.h"
 #include "platform/video/video_internal.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
@@ -33,13 +34,13 @@ uint8_t read_port(uint16_t port) {
 void write_port(uint16_t port, uint8_t value) {
   vga_port_write(attached(), port, value);
   // Only the sequencer and graphics controller data ports can move the window.
-  if (port == 0x3C5 || port == 0x3CF) publish_window(attached().video);
+  if (port == 0x3C5 || port == 0x3CF) publish_window(video_state(attached()));
 }
 
 // The graphics controller on its own handler: the planar line writer sets the bit mask for every
 // pixel, so that path is kept short.
 void write_gc_port(uint16_t port, uint8_t value) {
-  VideoState& v = attached().video;
+  VideoState& v = video_state(attached());
   if (port == 0x3CE) {
     v.gc_index = value;
     return;
@@ -54,27 +55,27 @@ void write_gc_port(uint16_t port, uint8_t value) {
 }
 
 uint8_t read_memory(uint32_t linear) {
-  return vga_read(attached().video, linear);
+  return vga_read(video_state(attached()), linear);
 }
 void write_memory(uint32_t linear, uint8_t value) {
-  vga_write(attached().video, linear, value);
+  vga_write(video_state(attached()), linear, value);
 }
 void write_memory_block(uint32_t linear, const uint8_t* bytes, uint32_t count) {
-  vga_write_block(attached().video, linear, bytes, count);
+  vga_write_block(video_state(attached()), linear, bytes, count);
 }
 void read_memory_block(uint32_t linear, uint8_t* bytes, uint32_t count) {
-  vga_read_block(attached().video, linear, bytes, count);
+  vga_read_block(video_state(attached()), linear, bytes, count);
 }
 
 void int10(Registers& r) {
   video_bios(attached(), r);
-  publish_window(attached().video);
+  publish_window(video_state(attached()));
 }
 
 }  // namespace
 
-void init_video(MachineState& m) {
-  new (&m.video) VideoState;  // in place, registers only: video memory stays as the fresh region has it
+void reset_video(MachineState& m, const MachineOptions&) {
+  make_layer_state<VideoState>(m.video);  // registers only: video memory stays as the fresh region has it
   std::memcpy(&m.memory[video_rom::kBase + kRomFontsOffset], kRomFonts, kRomFontsSize);
   uint8_t table[16];
   static_functionality_table(m.adapter, table);
@@ -98,7 +99,13 @@ void connect_video() {
   connect_ports(0x3CE, 0x3CF, read_port, write_gc_port);
   connect_service(0x10, int10);
   connect_video_memory(read_memory, write_memory, write_memory_block, read_memory_block);
-  publish_window(m.video);
+  publish_window(video_state(m));
 }
+
+void publish_video_window() {
+  publish_window(video_state(attached()));
+}
+
+const Device kVideoAdapter{"video adapter", reset_video, connect_video, nullptr};
 
 }  // namespace pc

@@ -43,8 +43,8 @@ inline uint16_t mem16(const MachineState& m, uint32_t linear) {
   return static_cast<uint16_t>(mem8(m, linear) | (mem8(m, linear + 1) << 8));
 }
 inline void set_mem16(MachineState& m, uint32_t linear, uint16_t v) {
-  set_mem8(m, linear, v & 0xFF);
-  set_mem8(m, linear + 1, v >> 8);
+  set_mem8(m, linear, static_cast<uint8_t>(v & 0xFF));
+  set_mem8(m, linear + 1, static_cast<uint8_t>(v >> 8));
 }
 
 // The 8-pixel-wide font of a cell height (8, 14 or 16) in ROM.

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/machine/machine_state.h"
+
 namespace pc {
 
 // How the current mode organises its pixels.
@@ -24,10 +26,6 @@ enum class MemoryPath : uint8_t { none, planar, chain4 };
 inline constexpr uint32_t kVideoMemoryMax = 1u << 20;  // 4 planes of 256 KiB
 
 struct VideoState {
-  // The picture's change counter: moved by every write that can change what is shown (registers,
-  // the DAC, video memory, text and CGA memory). Front ends redraw when it moves.
-  std::atomic<uint32_t> generation{0};
-
   // The mode as the last mode set made it.
   uint8_t mode = 3;
   VideoKind kind = VideoKind::text;
@@ -82,10 +80,12 @@ struct VideoState {
   alignas(64) uint8_t vram[kVideoMemoryMax];  // no initialiser: see MachineState
 };
 
-// One program runs at a time and only it writes the counter (the front end only reads it), so a
-// relaxed load and store is enough: the cost of a plain increment, atomic for the reader.
-inline void note_picture_change(VideoState& v) {
-  v.generation.store(v.generation.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+// The adapter's record in the machine's region.
+inline VideoState& video_state(MachineState& m) {
+  return layer_state<VideoState>(m.video);
+}
+inline const VideoState& video_state(const MachineState& m) {
+  return layer_state<VideoState>(m.video);
 }
 
 }  // namespace pc

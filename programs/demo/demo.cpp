@@ -107,7 +107,7 @@ int demo_main(int argc, char** argv) {
   for (;;) {
     const uint16_t key = read_key();
     ++keys;
-    const uint8_t ch = key & 0xFF;
+    const uint8_t ch = static_cast<uint8_t>(key & 0xFF);
     if (ch == pc::kEsc) break;
     if (ch == 'c') {
       run_line("demo child");

@@ -131,6 +131,67 @@ int nearest_register(uint8_t ega) {
   return best;
 }
 
+// The first image's 16 registers from its n colours (`value`, as EGA values): its distinct
+// values when there are no more than 16, else the most used of them, then values of the fill list.
+// A colour whose value is already a register's is marked in `placed`. Returns the distinct count.
+int choose_ega_registers(const uint8_t* value, int n, bool* placed) {
+  PictureState& pic = viewer().pic;
+  uint8_t distinct[256];
+  uint16_t first_colour[256], count[256];
+  int k = 0;
+  for (int i = 0; i < n; ++i) {
+    int j = 0;
+    while (j < k && distinct[j] != value[i]) ++j;
+    if (j < k) {
+      placed[i] = true;
+      ++count[j];
+    } else {
+      distinct[k] = value[i];
+      first_colour[k] = static_cast<uint16_t>(i);
+      count[k] = 1;
+      ++k;
+    }
+  }
+  if (k <= 16) {
+    for (int j = 0; j < k; ++j) pic.ega_palette_base[j] = distinct[j];
+    return k;
+  }
+  int filled = 0;
+  while (filled < 16) {
+    int best = -1;
+    for (int j = 0; j < k; ++j) {
+      if (!placed[first_colour[j]] && (best < 0 || count[j] > count[best])) best = j;
+    }
+    if (best < 0 || count[best] <= 1) break;
+    pic.ega_palette_base[filled++] = distinct[best];
+    placed[first_colour[best]] = true;
+  }
+  for (int f = 0; f < 16 && filled < 16; ++f) {
+    bool present = false;
+    for (int s = 0; s < filled; ++s) present = present || pic.ega_palette_base[s] == kFillList[f];
+    if (!present) pic.ega_palette_base[filled++] = kFillList[f];
+  }
+  return k;
+}
+
+// Each colour to the register of its own value where one is (the placed ones), else the nearest.
+void map_to_registers(const uint8_t* value, int n, bool* placed) {
+  PictureState& pic = viewer().pic;
+  for (int i = 0; i < n; ++i) {
+    if (!placed[i]) continue;
+    int slot = 0;
+    while (slot < 16 && pic.ega_palette_base[slot] != value[i]) ++slot;
+    if (slot < 16) {
+      pic.pixel_map[i] = static_cast<uint8_t>(slot);
+    } else {
+      placed[i] = false;
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!placed[i]) pic.pixel_map[i] = static_cast<uint8_t>(nearest_register(value[i]));
+  }
+}
+
 int map_16(int n) {
   PictureState& pic = viewer().pic;
   if (n == 2) {
@@ -147,57 +208,8 @@ int map_16(int n) {
   if (pic.first_image && n <= 16) {
     for (int i = 0; i < n; ++i) pic.ega_palette_base[i] = pic.ega_palette[i] = value[i];
   } else {
-    if (pic.first_image) {
-      uint8_t distinct[256];
-      uint16_t first_colour[256], count[256];
-      int k = 0;
-      for (int i = 0; i < n; ++i) {
-        int j = 0;
-        while (j < k && distinct[j] != value[i]) ++j;
-        if (j < k) {
-          placed[i] = true;
-          ++count[j];
-        } else {
-          distinct[k] = value[i];
-          first_colour[k] = static_cast<uint16_t>(i);
-          count[k] = 1;
-          ++k;
-        }
-      }
-      result = k;
-      if (k <= 16) {
-        for (int j = 0; j < k; ++j) pic.ega_palette_base[j] = distinct[j];
-      } else {
-        int filled = 0;
-        while (filled < 16) {
-          int best = -1;
-          for (int j = 0; j < k; ++j) {
-            if (!placed[first_colour[j]] && (best < 0 || count[j] > count[best])) best = j;
-          }
-          if (best < 0 || count[best] <= 1) break;
-          pic.ega_palette_base[filled++] = distinct[best];
-          placed[first_colour[best]] = true;
-        }
-        for (int f = 0; f < 16 && filled < 16; ++f) {
-          bool present = false;
-          for (int s = 0; s < filled; ++s) present = present || pic.ega_palette_base[s] == kFillList[f];
-          if (!present) pic.ega_palette_base[filled++] = kFillList[f];
-        }
-      }
-    }
-    for (int i = 0; i < n; ++i) {
-      if (!placed[i]) continue;
-      int slot = 0;
-      while (slot < 16 && pic.ega_palette_base[slot] != value[i]) ++slot;
-      if (slot < 16) {
-        pic.pixel_map[i] = static_cast<uint8_t>(slot);
-      } else {
-        placed[i] = false;
-      }
-    }
-    for (int i = 0; i < n; ++i) {
-      if (!placed[i]) pic.pixel_map[i] = static_cast<uint8_t>(nearest_register(value[i]));
-    }
+    if (pic.first_image) result = choose_ega_registers(value, n, placed);
+    map_to_registers(value, n, placed);
   }
   std::memcpy(pic.ega_palette, pic.ega_palette_base, 16);
   if (pic.ega_hi_mode) {

@@ -178,7 +178,8 @@ int decode_image([[maybe_unused]] LzwWork& work, uint8_t* line, LineWriter& writ
   input.left = reader.buffer_left;
   input.refill = refill_input;
   input.failed = reader.failed;
-  const int result = formats::decode_image(input, {pic.line_width, pic.pixel_map}, line, writer);
+  const int result =
+      formats::decode_image(input, {pic.line_width, pic.pixel_map}, line, writer, decode_tables());
   reader.buffer_pos = static_cast<uint16_t>(input.next - reader.file_buffer);
   reader.buffer_left = input.left;
   return result;

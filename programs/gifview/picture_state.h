@@ -62,7 +62,7 @@ struct PictureState {
   uint16_t vga_mode_selected = 0, ega_hi_mode = 0;
 
   uint16_t double_size = 0;
-  uint16_t first_image = 1;
+  bool first_image = true;  // the file's first image is still to come: the screen and palette follow it
   int16_t scroll_max = 0;
   uint16_t buffer_segment = 0xA000;
   // DOS memory the run holds: the DAC table for the BIOS call, taken once (the read buffer may

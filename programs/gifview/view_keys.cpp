@@ -94,6 +94,39 @@ void adjust_palette_16(int key) {
   load_palette();
 }
 
+namespace {
+
+// An extended key of the viewing loop: the arrows and pages scroll, F1-F10 change the palette,
+// Alt+F10 puts it back. Returns the scroll position, which the display then starts at.
+int extended_key(int scan, int scroll) {
+  PictureState& pic = viewer().pic;
+  const bool in_256 = pic.vga_mode_selected != 0;
+  const int limit = scroll_limit();
+  if (scan == pc::kScanUp && scroll < limit) ++scroll;
+  if (scan == pc::kScanDown && scroll > 0) --scroll;
+  if (scan == pc::kScanPgUp) scroll = scroll + 10 <= limit ? scroll + 10 : limit;
+  if (scan == pc::kScanPgDn) scroll = scroll >= 10 ? scroll - 10 : 0;
+  if (scan >= pc::kScanF1 && scan <= pc::kScanF10) {
+    if (in_256) {
+      adjust_palette_256(scan - pc::kScanF1 + 1);
+    } else {
+      adjust_palette_16(scan - pc::kScanF1 + 1);
+    }
+  }
+  if (scan == pc::kScanAltF10) {
+    if (in_256) {
+      std::memcpy(pic.palette, pic.saved_palette, sizeof pic.palette);
+    } else {
+      std::memcpy(pic.ega_palette, pic.ega_palette_base, sizeof pic.ega_palette);
+    }
+    load_palette();
+  }
+  set_display_start(scroll);
+  return scroll;
+}
+
+}  // namespace
+
 int view_keys(const char* path, int shown_width) {
   PictureState& pic = viewer().pic;
   char base_name[kBaseNameSize];
@@ -101,35 +134,14 @@ int view_keys(const char* path, int shown_width) {
   if (pic.slide_show) return 2;
   if (pic.scroll_max < 0) pic.scroll_max = 0;
   int scroll = 0;
-  int full_size = 0;
+  bool full_size = false;
   int result = 0;
   for (;;) {
     int key = read_key();
     if (key >= 'a' && key <= 'z') key -= 32;
     const bool in_256 = pic.vga_mode_selected != 0;
     if (key >= kExtended) {
-      const int scan = key - kExtended;
-      const int limit = scroll_limit();
-      if (scan == pc::kScanUp && scroll < limit) ++scroll;
-      if (scan == pc::kScanDown && scroll > 0) --scroll;
-      if (scan == pc::kScanPgUp) scroll = scroll + 10 <= limit ? scroll + 10 : limit;
-      if (scan == pc::kScanPgDn) scroll = scroll >= 10 ? scroll - 10 : 0;
-      if (scan >= pc::kScanF1 && scan <= pc::kScanF10) {
-        if (in_256) {
-          adjust_palette_256(scan - pc::kScanF1 + 1);
-        } else {
-          adjust_palette_16(scan - pc::kScanF1 + 1);
-        }
-      }
-      if (scan == pc::kScanAltF10) {
-        if (in_256) {
-          std::memcpy(pic.palette, pic.saved_palette, sizeof pic.palette);
-        } else {
-          std::memcpy(pic.ega_palette, pic.ega_palette_base, sizeof pic.ega_palette);
-        }
-        load_palette();
-      }
-      set_display_start(scroll);
+      scroll = extended_key(key - kExtended, scroll);
       continue;
     }
     bool re_view = false;

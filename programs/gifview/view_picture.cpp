@@ -82,6 +82,110 @@ void clear_buffer() {
   }
 }
 
+// Doubled size, when the first image fits doubled across the display: the screen is twice as
+// wide (and, in 16 colours, twice as tall). Otherwise the request is dropped.
+bool fit_double_size() {
+  PictureState& pic = viewer().pic;
+  if (uint32_t{pic.image_left} + pic.line_width > pic.display_width) {
+    pic.double_size = 0;
+    return false;
+  }
+  pic.screen_width = static_cast<uint16_t>(pic.screen_width * 2);
+  if (sixteen_colours()) pic.screen_height = static_cast<uint16_t>(pic.screen_height * 2);
+  return true;
+}
+
+// What the first image settles: how far the screen scrolls, and the buffer (or the palette on the
+// screen). False when the buffer cannot be had.
+bool take_first_image(bool to_buffer) {
+  PictureState& pic = viewer().pic;
+  pic.scroll_max = static_cast<int16_t>(std::max(0, pic.screen_height - pic.display_height));
+  if (to_buffer) {
+    if (!allocate_buffer()) return false;
+    if (pic.image_rows < buffer_rows() || pic.line_width < buffer_columns()) clear_buffer();
+  } else {
+    std::memcpy(pic.saved_palette, pic.palette, sizeof pic.palette);
+    load_palette();
+  }
+  pic.first_image = false;
+  return true;
+}
+
+// How much of the image's line the display shows, from its left edge on.
+uint16_t shown_width() {
+  PictureState& pic = viewer().pic;
+  if (uint32_t{pic.image_left} + pic.line_width <= pic.display_width) return pic.line_width;
+  return pic.display_width > pic.image_left ? static_cast<uint16_t>(pic.display_width - pic.image_left) : 0;
+}
+
+// Where the image just described goes: on the screen (planar or banked) or in the buffer, its
+// first byte, how wide and how many rows, cut to what the target holds.
+PlacedImage place_image(bool to_buffer, bool doubled) {
+  PictureState& pic = viewer().pic;
+  const bool planar = !to_buffer && sixteen_colours();
+  const uint32_t pitch = to_buffer ? buffer_columns() : pic.bytes_per_line;
+  const uint16_t visible = shown_width();
+  const uint32_t scale = doubled ? 2 : 1;
+  const uint32_t left = pic.image_left * scale;
+  uint32_t top_offset = pitch * pic.image_top;
+  if (doubled && sixteen_colours()) top_offset *= 2;
+
+  PlacedImage im;
+  im.planar = planar;
+  im.to_buffer = to_buffer;
+  im.double_pixels = doubled;
+  im.double_rows = doubled && sixteen_colours();
+  im.pitch = pitch;
+  im.visible = visible;
+  im.image_rows = pic.image_rows;
+  im.interlaced = pic.interlaced != 0;
+  if (to_buffer) {
+    // Nothing may reach past the buffer's rows or columns.
+    const uint32_t rows_below = pic.display_height > pic.image_top ? pic.display_height - pic.image_top : 0;
+    const uint32_t top = pic.image_top * (im.double_rows ? 2u : 1u);
+    const uint32_t rows_in_buffer = buffer_rows() > top ? buffer_rows() - top : 0;
+    im.rows = static_cast<uint16_t>(std::min(rows_below, rows_in_buffer));
+    const uint32_t room = pitch > left ? (pitch - left) / scale : 0;
+    im.visible = static_cast<uint16_t>(std::min<uint32_t>(visible, room));
+    im.start = top_offset + left;
+    im.limit = pic.offscreen_bytes;
+    im.buffer_linear = pc::MK_FP(pic.offscreen_segment, 0).linear;
+  } else {
+    im.rows = pic.screen_height;
+    if (planar) {
+      im.start = top_offset + left / 8;
+      im.start_bit = static_cast<uint8_t>(0x80 >> (left % 8));
+      im.limit = planar_window_bytes();
+    } else {
+      im.start = top_offset + left;
+      im.limit = banked_window_bytes();
+    }
+  }
+  return im;
+}
+
+// Decodes the image's data to where it was placed. `visible` is what a clean decode answers.
+int decode_placed(PlacedImage& im, uint16_t visible, LzwWork& work) {
+  PictureState& pic = viewer().pic;
+  uint8_t* line = work.line_buffer;
+  uint16_t wide_line = 0;
+  if (pic.line_width > sizeof work.line_buffer) {
+    wide_line = dos_alloc(static_cast<uint16_t>(pic.line_width / 16 + 1));
+    if (!wide_line) return kNoDecodeMemory;
+    line = pc::MK_FP(wide_line, 0).host(pic.line_width);
+  }
+  LineWriter writer = make_line_writer(im);
+  writer.visible_width = visible;
+  if (im.planar) {
+    select_bank(0, BankUse::planar);
+    begin_planar_writes();
+  }
+  const int result = decode_image(work, line, writer);
+  if (im.planar) end_planar_writes();
+  if (wide_line) dos_free(wide_line);
+  return result;
+}
+
 int image_loop(bool to_buffer, LzwWork& work) {
   PictureState& pic = viewer().pic;
   pic.scroll_max = 0;
@@ -90,96 +194,15 @@ int image_loop(bool to_buffer, LzwWork& work) {
   while (next_block() == 1) {
     read_image_descriptor();
     map_colours(pic.color_count);
-    if (pic.first_image && pic.double_size) {
-      if (uint32_t{pic.image_left} + pic.line_width <= pic.display_width) {
-        pic.screen_width = static_cast<uint16_t>(pic.screen_width * 2);
-        doubled = true;
-        if (sixteen_colours()) pic.screen_height = static_cast<uint16_t>(pic.screen_height * 2);
-      } else {
-        pic.double_size = 0;
-      }
-    }
-    const bool planar = !to_buffer && sixteen_colours();
-    const uint32_t pitch = to_buffer ? buffer_columns() : pic.bytes_per_line;
-
-    if (pic.first_image) {
-      pic.scroll_max = static_cast<int16_t>(std::max(0, pic.screen_height - pic.display_height));
-      if (to_buffer) {
-        if (!allocate_buffer()) return kNoDecodeMemory;
-        if (pic.image_rows < buffer_rows() || pic.line_width < buffer_columns()) clear_buffer();
-      } else {
-        std::memcpy(pic.saved_palette, pic.palette, sizeof pic.palette);
-        load_palette();
-      }
-      pic.first_image = 0;
-    }
-
-    const uint32_t capacity = video_capacity_rows(pitch);
+    if (pic.first_image && pic.double_size) doubled = fit_double_size();
+    if (pic.first_image && !take_first_image(to_buffer)) return kNoDecodeMemory;
+    PlacedImage im = place_image(to_buffer, doubled);
+    const uint32_t capacity = video_capacity_rows(im.pitch);
     if (capacity - pic.display_height < static_cast<uint16_t>(pic.scroll_max)) {
       pic.scroll_max = static_cast<int16_t>(capacity - pic.display_height);
     }
-
-    uint16_t visible = pic.line_width;
-    if (uint32_t{pic.image_left} + pic.line_width > pic.display_width) {
-      visible = pic.display_width > pic.image_left ? pic.display_width - pic.image_left : 0;
-    }
-    const uint32_t scale = doubled ? 2 : 1;
-    const uint32_t left = pic.image_left * scale;
-    uint32_t top_offset = pitch * pic.image_top;
-    if (doubled && sixteen_colours()) top_offset *= 2;
-
-    PlacedImage im;
-    im.planar = planar;
-    im.to_buffer = to_buffer;
-    im.double_pixels = doubled;
-    im.double_rows = doubled && sixteen_colours();
-    im.pitch = pitch;
-    im.visible = visible;
-    im.image_rows = pic.image_rows;
-    im.interlaced = pic.interlaced != 0;
-    if (to_buffer) {
-      // Nothing may reach past the buffer's rows or columns.
-      const uint32_t rows_below = pic.display_height > pic.image_top ? pic.display_height - pic.image_top : 0;
-      const uint32_t top = pic.image_top * (im.double_rows ? 2u : 1u);
-      const uint32_t rows_in_buffer = buffer_rows() > top ? buffer_rows() - top : 0;
-      im.rows = static_cast<uint16_t>(std::min(rows_below, rows_in_buffer));
-      const uint32_t room = pitch > left ? (pitch - left) / scale : 0;
-      im.visible = static_cast<uint16_t>(std::min<uint32_t>(visible, room));
-      im.start = top_offset + left;
-      im.limit = pic.offscreen_bytes;
-      im.buffer_linear = pc::MK_FP(pic.offscreen_segment, 0).linear;
-    } else {
-      im.rows = pic.screen_height;
-      if (planar) {
-        im.start = top_offset + left / 8;
-        im.start_bit = static_cast<uint8_t>(0x80 >> (left % 8));
-        im.limit = planar_window_bytes();
-      } else {
-        im.start = top_offset + left;
-        im.limit = banked_window_bytes();
-      }
-    }
-
-    uint8_t* line = work.line_buffer;
-    uint16_t wide_line = 0;
-    if (pic.line_width > sizeof work.line_buffer) {
-      wide_line = dos_alloc(static_cast<uint16_t>(pic.line_width / 16 + 1));
-      if (!wide_line) {
-        if (to_buffer) free_buffer();
-        return kNoDecodeMemory;
-      }
-      line = pc::MK_FP(wide_line, 0).host(pic.line_width);
-    }
-
-    LineWriter writer = make_line_writer(im);
-    writer.visible_width = visible;
-    if (planar) {
-      select_bank(0, BankUse::planar);
-      begin_planar_writes();
-    }
-    result = decode_image(work, line, writer);
-    if (planar) end_planar_writes();
-    if (wide_line) dos_free(wide_line);
+    // A clean decode answers the width the display shows, whatever the buffer's cut.
+    result = decode_placed(im, shown_width(), work);
     if (result < 0) {
       if (to_buffer) free_buffer();
       return result;
@@ -246,7 +269,7 @@ uint32_t video_capacity_rows(uint32_t pitch) {
 
 int view_picture(const char* path, int action) {
   PictureState& pic = viewer().pic;
-  pic.first_image = 1;
+  pic.first_image = true;
   pic.color_count = 0;
   if (action == kShowBuffer) {
     show_buffered_picture();

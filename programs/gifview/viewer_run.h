@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "formats/lzw_decode.h"
 #include "programs/gifview/entry.h"
 #include "programs/gifview/export/save_block.h"
 #include "programs/gifview/file_menu.h"
@@ -26,6 +27,7 @@ struct ViewerRun {
   MenuTexts menu_texts;
   SaveMemory save;
   std::unique_ptr<WriterLines> lines;  // made when the run first needs them (writer_lines())
+  std::unique_ptr<formats::LzwDecodeTables> decode_tables;  // made at the first picture
 };
 
 // Held by the viewer's entry (and by a test that calls the viewer's procedures) for one run.
@@ -42,6 +44,16 @@ inline WriterLines& writer_lines() {
   ViewerRun& run = viewer();
   if (!run.lines) run.lines = std::make_unique<WriterLines>();
   return *run.lines;
+}
+
+// The decoder's tables, kept for the run's every picture: made once (uncleared, as the decoder
+// writes before it reads) rather than at each image.
+inline formats::LzwDecodeTables& decode_tables() {
+  ViewerRun& run = viewer();
+  // `new` without braces leaves the tables unwritten (the page's C++ library has no
+  // make_unique_for_overwrite).
+  if (!run.decode_tables) run.decode_tables.reset(new formats::LzwDecodeTables);
+  return *run.decode_tables;
 }
 
 }  // namespace gifview

@@ -33,7 +33,7 @@ TEST(Intro, TenSecondsOfSeveralPagesWithEveryCodeAndAValidLastDelta) {
   const lpf::FileOptions o = intro::intro_options();
   formats::CodeCounts counts;
   const lpf::Bytes file = lpf::encode_animation(frames(), o, &counts);
-  EXPECT_GE(frames().size() / static_cast<double>(o.frames_per_second), 10.0);
+  EXPECT_GE(static_cast<double>(frames().size()) / static_cast<double>(o.frames_per_second), 10.0);
   EXPECT_TRUE(o.has_last_delta && o.last_delta_valid);
   EXPECT_GT(counts.dump, 0);
   EXPECT_GT(counts.long_dump, 0);
@@ -75,7 +75,8 @@ TEST(Intro, PlaysEveryFrameInOrderAtSeventyFramesASecond) {
   // (The last frame is drawn, and the program ends before the next retrace shows it.)
   ASSERT_GE(seq.size(), frames().size() - 1);
   for (std::size_t i = 0; i < seq.size(); ++i) ASSERT_EQ(seq[i], static_cast<int>(i));
-  EXPECT_NEAR(static_cast<double>(at.back() - at[1]), (frames().size() - 2) * 1000.0 / 70, 15.0);
+  EXPECT_NEAR(static_cast<double>(at.back() - at[1]), static_cast<double>(frames().size() - 2) * 1000.0 / 70,
+              15.0);
 }
 
 // Where the window shows the picture: its largest 4:3 area, centred.

@@ -115,8 +115,9 @@ TEST(KeyTape, NamesWithoutRegardToCase) {
 
 TEST(KeyTape, UnknownNameNamesTheClosestKnown) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Hoem", "'Home'"},   {"Ctrl+Hoem", "'Ctrl+Home'"}, {"Escpe", "'Escape'"},     {"quiet", "'quit'"},
-      {"PgDown", "'PgDn'"}, {"Entr", "'Enter'"},          {"alt+f100", "'alt+F10'"},
+      {"Hoem", "'Home'"},        {"Ctrl+Hoem", "'Ctrl+Home'"}, {"Escpe", "'Escape'"},
+      {"quiet", "'quit'"},       {"PgDown", "'PgDn'"},         {"Entr", "'Enter'"},
+      {"alt+f100", "'alt+F10'"}, {"Break", "'Ctrl+Break'"},  // the break key is a tape word with Ctrl+ only
   };
   for (const auto& [word, closest] : cases) {
     ScratchDir dir("tape-closest");

@@ -24,7 +24,7 @@ export function pageBuilt() {
 
 const kTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.svg': 'image/svg+xml',
 };
 
 // Files of `root` as they are: no special headers, as any web host serves them.
@@ -69,10 +69,15 @@ export async function closeBrowser(b) {
   fs.rmSync(b.profile, {recursive: true, force: true});
 }
 
-// Opens the page at `query` and waits until its machine is running.
-export async function openPage(b, serverUrl, query) {
+// A phone held upright: 390x844 CSS pixels, touch.
+export const kPhone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+
+// Opens the page at `query` (on a viewport of its own when given) and waits until its machine is
+// running.
+export async function openPage(b, serverUrl, query, viewport = null) {
   const page = await b.browser.newPage();
   page.setDefaultTimeout(240000);
+  if (viewport) await page.setViewport(viewport);
   const log = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('page error: ' + e.message));
@@ -80,9 +85,32 @@ export async function openPage(b, serverUrl, query) {
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: b.downloads});
   }
-  await page.goto(serverUrl + 'index.html' + query);
-  await page.waitForFunction(() => window.Module && window.Module.pageReady !== undefined);
+  // A script that fails (a module that does not load) ends the wait at once.
+  const failed = new Promise((resolve, reject) => page.once('pageerror', (e) => reject(new Error('page error: ' + e.message))));
+  failed.catch(() => {});
+  await Promise.race([failed, (async () => {
+    await page.goto(serverUrl + 'index.html' + query);
+    await page.waitForFunction(() => window.Module && window.Module.pageReady !== undefined);
+  })()]);
   return {page, log};
+}
+
+// The files the page keeps for the next visit, removed ("Remove all"), so that the next page
+// of the same browser starts as a first visit.
+export async function forgetKeptFiles(page) {
+  if (await page.$eval('#remove-all', (b) => !b.hidden)) await page.click('#remove-all');
+  await page.waitForFunction(async () => {
+    const db = await new Promise((resolve) => {
+      const request = indexedDB.open('bh05');
+      request.onsuccess = () => resolve(request.result);
+    });
+    const count = await new Promise((resolve) => {
+      const request = db.transaction('files').objectStore('files').count();
+      request.onsuccess = () => resolve(request.result);
+    });
+    db.close();
+    return count === 0;
+  });
 }
 
 // The page after its machine has ended (a key tape's quit, say).

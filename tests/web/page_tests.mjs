@@ -121,6 +121,7 @@ pageTest('music', 'the music is not silent', async () => {
   await page.waitForFunction(() => window.Module.pageState().soundPeak > 0.01, {timeout: 120000}).catch(() => {});
   const state = await page.evaluate(() => window.Module.pageState());
   assert.ok(state.soundPeak > 0.01, 'sound: ' + JSON.stringify(state) + '\n' + log.join('\n'));
+  assert.equal(state.audioNode, 'worklet', 'the sound goes through an AudioWorklet');
   await page.close();
 });
 

@@ -149,6 +149,8 @@ pageTest('each picture the viewer saved is offered as a PNG too', async () => {
       for (const f of Object.values(files[kind])) fs.renameSync(f, f + '.' + kind);
       files[kind].saved += '.' + kind;
       files[kind].png += '.' + kind;
+      // The next run saves to a disk without this run's files, as a first visit's.
+      await driver.forgetKeptFiles(page);
       await page.close();
     }
     assert.equal(pillowPixels({path: files.GIF.png}), pillowPixels({path: files.GIF.saved}));

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/frontend/display_shape.h"
 #include "host/frontend/sdl_audio.h"
 #include "host/frontend/sdl_keys.h"
 #include "host/frontend/sdl_scale.h"
-#include "host/frontend/sdl_view.h"
 #include "tests/support/wait_for.h"
 
 namespace pc {
@@ -29,14 +29,14 @@ std::string xvfb_run() {
 TEST(SdlView, FourToThreeLetterboxedInTheWindow) {
   const struct {
     int window_w, window_h;
-    SdlRect expected;
+    ViewRect expected;
   } cases[] = {
       {960, 720, {0, 0, 960, 720}},   {1000, 600, {100, 0, 800, 600}},
       {800, 800, {0, 100, 800, 600}}, {1920, 1080, {240, 0, 1440, 1080}},
       {0, 0, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
-    const SdlRect r = display_rect(c.window_w, c.window_h);
+    const ViewRect r = display_rect(c.window_w, c.window_h);
     EXPECT_EQ(r.x, c.expected.x) << c.window_w << "x" << c.window_h;
     EXPECT_EQ(r.y, c.expected.y) << c.window_w << "x" << c.window_h;
     EXPECT_EQ(r.w, c.expected.w) << c.window_w << "x" << c.window_h;
@@ -116,7 +116,7 @@ TEST(SdlView, SharpBilinearEnlargesByWholeFactorsFirst) {
       {640, 480, 1920, 1440, 3, 3}, {640, 350, 960, 720, 1, 2},   {1024, 768, 800, 600, 1, 1},
   };
   for (const Case& c : cases) {
-    const WholeFactors f = whole_factors(c.w, c.h, SdlRect{0, 0, c.area_w, c.area_h});
+    const WholeFactors f = whole_factors(c.w, c.h, ViewRect{0, 0, c.area_w, c.area_h});
     EXPECT_EQ(f.x, c.fx) << c.w << "x" << c.h << " in " << c.area_w;
     EXPECT_EQ(f.y, c.fy) << c.w << "x" << c.h << " in " << c.area_w;
   }
@@ -179,7 +179,7 @@ TEST(SdlScale, AChangedBandDrawsAsTheWholePicture) {
     EXPECT_LT(end - first, c.area_h / 4) << c.w << "x" << c.h;
     EXPECT_NE(old, whole) << c.w << "x" << c.h;
     // The top row lies on the picture's first: its crisp columns show the picture's own pixels.
-    const WholeFactors f = whole_factors(c.w, c.h, SdlRect{0, 0, c.area_w, c.area_h});
+    const WholeFactors f = whole_factors(c.w, c.h, ViewRect{0, 0, c.area_w, c.area_h});
     const std::vector<ScaleTap> columns = scale_taps(c.w, f.x, c.area_w);
     for (int x = 0; x < c.area_w; ++x) {
       const ScaleTap& t = columns[static_cast<size_t>(x)];
@@ -326,7 +326,7 @@ TEST(SdlWindow, PlanarPictureReachesTheWindow) {
   EXPECT_EQ(renderer.at(580, 400), 0x0000AAu);
 
   // The window shows it in the largest 4:3 area, every bar where the picture has it.
-  const SdlRect r = display_rect(window.width, window.height);
+  const ViewRect r = display_rect(window.width, window.height);
   ASSERT_GT(r.w, 0);
   for (int bar = 0; bar < 16; ++bar) {
     for (int row : {120, 360}) {
@@ -398,7 +398,7 @@ TEST(SdlWindow, KeysReachTheProgramAndCtrlF5TakesAScreenshot) {
   ASSERT_TRUE(read_png(d + "/window.png", window));
   ASSERT_EQ(window.width, 1200);
   ASSERT_EQ(window.height, 700);
-  const SdlRect r = display_rect(1200, 700);
+  const ViewRect r = display_rect(1200, 700);
   EXPECT_GT(r.x, 100);
   EXPECT_EQ(window.at(r.x / 2, 350), 0x000000u);
   EXPECT_EQ(window.at(r.x + 20 * r.w / 720, r.y + 1 * r.h / 400), 0x0000AAu);  // the title's blue

@@ -19,9 +19,10 @@
 #include "host/frontend/tty_screen.h"
 #include "host/frontend/tty_terminal.h"
 #include "platform/devices/bios_data.h"
-#include "platform/machine/connect.h"
+#include "platform/dos/dos_device.h"
 #include "platform/machine/machine.h"
 #include "platform/video/renderer.h"
+#include "platform/video/video_state.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/run_pc.h"
 #include "tests/support/wait_for.h"
@@ -301,10 +302,10 @@ TEST_F(TtyCompose, TextCellsCentredWithTheirColours) {
   EXPECT_EQ(frame.at(10, 1), TtyCell{});
   EXPECT_EQ(frame.at(90, 27), TtyCell{});
   // A changed DAC entry shows on the next frame.
-  const uint8_t dac_index = m.video.attr[1];
-  m.video.dac[dac_index][0] = 63;
-  m.video.dac[dac_index][1] = 0;
-  m.video.dac[dac_index][2] = 0;
+  const uint8_t dac_index = video_state(m).attr[1];
+  video_state(m).dac[dac_index][0] = 63;
+  video_state(m).dac[dac_index][1] = 0;
+  video_state(m).dac[dac_index][2] = 0;
   compose(true, frame);
   EXPECT_EQ(frame.at(10, 2).bg, colour(0x01));
   EXPECT_EQ(frame.at(10, 2).bg, 0xFF0000u);

@@ -53,6 +53,7 @@ const KeyCase kCases[] = {
     {"F5", 0, kCtrl, Kind::screenshot, 0},
     {"F5", 0, kCtrlAlt, Kind::record, 0},
     {"F9", 0, kCtrl, Kind::quit, 0},
+    {"F10", 0, kCtrl, Kind::release, 0},
     {"ShiftLeft", 0, kShift, Kind::none, 0},  // a bare modifier
     {"KeyE", U'€', kNone, Kind::none, 0},     // a character code page 437 lacks
 };

@@ -4,10 +4,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/keys.h"
 #include "platform/devices/tests/device_machine.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/program.h"
 #include "platform/tape/tape.h"
 

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/keys.h"
 #include "platform/devices/tests/device_machine.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/tape/tape.h"
 
 namespace pc {

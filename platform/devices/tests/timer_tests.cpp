@@ -8,12 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
+#include "platform/devices/devices_state.h"
 #include "platform/devices/keys.h"
 #include "platform/devices/tests/device_machine.h"
 #include "platform/headless.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
 
@@ -23,20 +24,20 @@ namespace {
 // The timer and interrupt controller on a state of their own, at times the test chooses.
 class TimerChips : public ::testing::Test {
  protected:
-  void SetUp() override { reset_pit(m->devices); }
+  void SetUp() override { reset_pit(make_layer_state<DevicesState>(m->devices)); }
 
   void program(uint8_t control, uint16_t count, uint64_t at) {
     pit_write(*m, 0x43, control, at);
     const uint8_t access = (control >> 4) & 3;
-    if (access != 2) pit_write(*m, 0x40, count & 0xFF, at);
-    if (access != 1) pit_write(*m, 0x40, count >> 8, at);
+    if (access != 2) pit_write(*m, 0x40, static_cast<uint8_t>(count & 0xFF), at);
+    if (access != 1) pit_write(*m, 0x40, static_cast<uint8_t>(count >> 8), at);
   }
   uint16_t latch_and_read(uint64_t at) {
     pit_write(*m, 0x43, 0x00, at);
     const uint8_t low = pit_read(*m, 0x40, at + 5);
     return static_cast<uint16_t>(low | pit_read(*m, 0x40, at + 9) << 8);
   }
-  uint16_t count(uint64_t at) const { return pit_count_at(m->devices.pit[0], at); }
+  uint16_t count(uint64_t at) const { return pit_count_at(devices_state(*m).pit[0], at); }
 
   std::unique_ptr<MachineState> m = std::make_unique<MachineState>();
 };
@@ -75,11 +76,11 @@ TEST_F(TimerChips, LatchHoldsUntilBothBytesAreRead) {
 
 TEST_F(TimerChips, SingleByteAccessModes) {
   program(0x14, 0x80, 0);  // low byte only, mode 2
-  EXPECT_EQ(m->devices.pit[0].reload, 0x80u);
+  EXPECT_EQ(devices_state(*m).pit[0].reload, 0x80u);
   EXPECT_EQ(pit_read(*m, 0x40, 0x10), 0x70);
   EXPECT_EQ(pit_read(*m, 0x40, 0x10), 0x70);  // no high byte follows
   program(0x24, 0x1200, 0);                   // high byte only
-  EXPECT_EQ(m->devices.pit[0].reload, 0x1200u);
+  EXPECT_EQ(devices_state(*m).pit[0].reload, 0x1200u);
   EXPECT_EQ(pit_read(*m, 0x40, 0x100), 0x11);
 }
 
@@ -95,7 +96,7 @@ TEST_F(TimerChips, ReadBackLatchesStatusThenCount) {
 }
 
 TEST_F(TimerChips, IrqAtEachPeriodBoundaryOnlyAfterEndOfInterrupt) {
-  DevicesState& d = m->devices;
+  DevicesState& d = devices_state(*m);
   program(0x34, 1000, 0);
   EXPECT_EQ(pit_next_boundary(d), 1000u);
   pit_raise_due(d, 999);
@@ -115,7 +116,7 @@ TEST_F(TimerChips, IrqAtEachPeriodBoundaryOnlyAfterEndOfInterrupt) {
 }
 
 TEST_F(TimerChips, ReprogrammingRestartsThePeriod) {
-  DevicesState& d = m->devices;
+  DevicesState& d = devices_state(*m);
   program(0x36, 1000, 0);
   program(0x36, 3000, 1500);
   EXPECT_EQ(pit_next_boundary(d), 4500u);
@@ -129,7 +130,7 @@ TEST_F(TimerChips, ReprogrammingRestartsThePeriod) {
 }
 
 TEST_F(TimerChips, MaskedRequestWaitsForUnmasking) {
-  DevicesState& d = m->devices;
+  DevicesState& d = devices_state(*m);
   program(0x34, 1000, 0);
   pic_write(d.pic, 0x21, 0x01);
   EXPECT_EQ(pit_next_boundary(d), kNever);  // nothing to wake for
@@ -144,7 +145,7 @@ TEST_F(TimerChips, MaskedRequestWaitsForUnmasking) {
 }
 
 TEST_F(TimerChips, OneShotRaisesOnce) {
-  DevicesState& d = m->devices;
+  DevicesState& d = devices_state(*m);
   program(0x30, 500, 100);  // mode 0
   EXPECT_EQ(count(400), 200);
   EXPECT_EQ(count(700), 0xFFFF - 99);  // past the terminal count it wraps and goes on

@@ -6,6 +6,7 @@
 
 #include "platform/dos/arena.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_state.h"
 
 namespace pc {
 namespace {

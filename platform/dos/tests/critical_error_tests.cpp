@@ -10,6 +10,7 @@
 #include "platform/devices/keys.h"
 #include "platform/dos/disk_faults.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/exec.h"
 #include "platform/dos/tests/dos_fixture.h"
 #include "platform/machine/io_bus.h"

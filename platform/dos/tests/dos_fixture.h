@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/machine/connect.h"
+#include "platform/dos/dos_device.h"
 #include "platform/machine/machine.h"
 #include "tests/support/machine_fixture.h"
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "tests/support/wait_for.h"
 

@@ -8,9 +8,11 @@
 #include "formats/program_file.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/tests/dos_fixture.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/program.h"
+#include "platform/video/video_state.h"
 
 namespace pc {
 namespace {
@@ -77,7 +79,9 @@ class Exec : public DosMachine {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
-  static unsigned largest_of(const std::string& line) { return std::stoul(line.substr(line.find('=') + 1)); }
+  static unsigned largest_of(const std::string& line) {
+    return static_cast<unsigned>(std::stoul(line.substr(line.find('=') + 1)));
+  }
   static uint16_t largest_free() {
     uint16_t segment = 0, largest = 0;
     dos_allocate(0xFFFF, segment, largest);
@@ -147,13 +151,13 @@ TEST_F(Exec, AnUntidyChildsHooksFilesAndFlagAreTakenBack) {
 // mode must not leave the parent writing through the window of the old mode.
 TEST_F(Exec, AChildsModeChangeReachesTheParentsVideoWindow) {
   MachineState& m = machine();
-  ASSERT_EQ(m.video.kind, VideoKind::text);  // no window: A0000h is plain memory
+  ASSERT_EQ(video_state(m).kind, VideoKind::text);  // no window: A0000h is plain memory
   int code = 0;
   ASSERT_EQ(dos_exec("PROBE.EXE", "mode13", code), kDosOk);
-  ASSERT_EQ(m.video.mode, 0x13);
+  ASSERT_EQ(video_state(m).mode, 0x13);
   const uint8_t plain_before = m.memory[0xA0000 + 321];
   pokeb(0xA000, 321, 0x2A);
-  EXPECT_EQ(m.video.vram[321], 0x2A);  // chain-4: byte 321 of the packed picture
+  EXPECT_EQ(video_state(m).vram[321], 0x2A);  // chain-4: byte 321 of the packed picture
   EXPECT_EQ(m.memory[0xA0000 + 321], plain_before);
   EXPECT_EQ(peekb(0xA000, 321), 0x2A);
   // And back: the parent's own mode set closes the window again.

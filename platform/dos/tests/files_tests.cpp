@@ -7,6 +7,7 @@
 
 #include "platform/devices/keys.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/tests/dos_fixture.h"
 #include "platform/machine/program.h"
 

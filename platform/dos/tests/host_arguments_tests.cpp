@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/host_arguments.h"
 
@@ -56,6 +57,8 @@ TEST_F(HostArguments, HostNamesBecomeShortNamesOnADrive) {
       pictures + "/old/1999 party.gif",          // a folder below it: the same drive
       host("elsewhere/x y.gif"),                 // another folder outside: F: (E: is taken)
       host("disk/Sub Folder/long picture.gif"),  // inside C:
+      "@" + pictures + "/Beach Day.GIF",         // a script named after "@": mapped alike
+      "@show.sld",                               // an 8.3 script name stays as it is
       "sun.gif",                                 // an 8.3 name: DOS finds it as it is
       "/E",                                      // an option, no host path
       "/VGA480",
@@ -70,6 +73,8 @@ TEST_F(HostArguments, HostNamesBecomeShortNamesOnADrive) {
       "D:\\OLD\\1999PA~1.GIF",
       "F:\\XY~1.GIF",
       "C:\\SUBFOL~1\\LONGPI~1.GIF",
+      "@D:\\BEACHD~1.GIF",
+      "@show.sld",
       "sun.gif",
       "/E",
       "/VGA480",

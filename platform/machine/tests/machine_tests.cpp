@@ -11,6 +11,7 @@
 #include "platform/machine/program.h"
 #include "platform/machine/words.h"
 #include "platform/tape/tape.h"
+#include "platform/tape/tape_state.h"
 #include "tests/support/machine_fixture.h"
 
 namespace pc {
@@ -71,22 +72,22 @@ TEST_F(MachineTest, TapeGrammar) {
       "printer:off printer:on printer:paperout mouse:left mouse:right quit\n";
   ASSERT_FALSE(load_tape(m, tape, "/base").has_value());
   std::vector<TapeOp> ops;
-  for (uint32_t i = 0; i < m.tape.count; ++i) ops.push_back(m.tape.tokens[i].op);
+  for (uint32_t i = 0; i < tape_state(m).count; ++i) ops.push_back(tape_state(m).tokens[i].op);
   using enum TapeOp;
   const std::vector<TapeOp> expected = {
       key,        key,       key,       key,      key,     key,         key,     key,   key,       key,  key,
       ctrl_break, key,       key,       key,      key,     burst_begin, key,     key,   burst_end, idle, wait,
       wait,       text_shot, attr_shot, png_shot, printer, printer,     printer, mouse, mouse,     quit};
   EXPECT_EQ(ops, expected);
-  EXPECT_EQ(m.tape.tokens[0].a, 0x1071u);        // q
-  EXPECT_EQ(m.tape.tokens[8].a, 0x0F00u);        // Shift+Tab
-  EXPECT_EQ(m.tape.tokens[9].a, 0x7700u);        // Ctrl+Home
-  EXPECT_EQ(m.tape.tokens[10].a, 0x7100u);       // Alt+F10
-  EXPECT_EQ(m.tape.tokens[15].a & 0xFF, 0x82u);  // é typed as code page 437
-  EXPECT_EQ(m.tape.tokens[21].a, clocks_from_ms(500));
-  EXPECT_EQ(m.tape.tokens[22].a, clocks_from_ms(1500));
-  EXPECT_STREQ(m.tape.strings + m.tape.tokens[23].text, "/base/t.txt");
-  EXPECT_STREQ(m.tape.strings + m.tape.tokens[24].text, "/tmp/a.txt");
+  EXPECT_EQ(tape_state(m).tokens[0].a, 0x1071u);        // q
+  EXPECT_EQ(tape_state(m).tokens[8].a, 0x0F00u);        // Shift+Tab
+  EXPECT_EQ(tape_state(m).tokens[9].a, 0x7700u);        // Ctrl+Home
+  EXPECT_EQ(tape_state(m).tokens[10].a, 0x7100u);       // Alt+F10
+  EXPECT_EQ(tape_state(m).tokens[15].a & 0xFF, 0x82u);  // é typed as code page 437
+  EXPECT_EQ(tape_state(m).tokens[21].a, clocks_from_ms(500));
+  EXPECT_EQ(tape_state(m).tokens[22].a, clocks_from_ms(1500));
+  EXPECT_STREQ(tape_state(m).strings + tape_state(m).tokens[23].text, "/base/t.txt");
+  EXPECT_STREQ(tape_state(m).strings + tape_state(m).tokens[24].text, "/tmp/a.txt");
 }
 
 TEST_F(MachineTest, MalformedTapesNameTheirLine) {
@@ -123,13 +124,13 @@ TEST_F(MachineTest, ATapeWhoseTextsOverflowTheStringPoolIsTooLong) {
   EXPECT_NE(error->find("the tape is too long"), std::string::npos) << *error;
   // The longest a wait may be still fits the clock.
   ASSERT_FALSE(load_tape(machine(), "wait:100000000000s", "/").has_value());
-  EXPECT_EQ(machine().tape.tokens[0].a, clocks_from_ms(1e14));
+  EXPECT_EQ(tape_state(machine()).tokens[0].a, clocks_from_ms(1e14));
 }
 
 TEST_F(MachineTest, AByteOrderMarkStartingATapeIsPassedOver) {
   ASSERT_FALSE(load_tape(machine(), "\xEF\xBB\xBFq Enter", "/").has_value());
-  ASSERT_EQ(machine().tape.count, 2u);
-  EXPECT_EQ(machine().tape.tokens[0].a, 0x1071u);
+  ASSERT_EQ(tape_state(machine()).count, 2u);
+  EXPECT_EQ(tape_state(machine()).tokens[0].a, 0x1071u);
   EXPECT_TRUE(load_tape(machine(), "q \xEF\xBB\xBF", "/").has_value());  // elsewhere it is no key
 }
 

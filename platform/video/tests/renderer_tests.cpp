@@ -7,6 +7,7 @@
 
 #include "platform/host.h"
 #include "platform/video/tests/video_fixture.h"
+#include "platform/video/video_state.h"
 
 namespace pc::video_test {
 namespace {
@@ -102,22 +103,22 @@ TEST_F(VideoTest, StartAddressScrollsATallPlanarPicture) {
 TEST_F(VideoTest, GenerationMovesWithEveryVisibleChange) {
   make_machine(AdapterKind::svga);
   set_mode(0x13);
-  uint32_t g = machine().video.generation;
+  uint32_t g = machine().flags.picture_generation;
   pokeb(0xA000, 10, 1);
-  EXPECT_NE(machine().video.generation, g);
-  g = machine().video.generation;
+  EXPECT_NE(machine().flags.picture_generation, g);
+  g = machine().flags.picture_generation;
   set_dac(1, 1, 2, 3);
-  EXPECT_NE(machine().video.generation, g);
-  g = machine().video.generation;
+  EXPECT_NE(machine().flags.picture_generation, g);
+  g = machine().flags.picture_generation;
   outport(0x3D4, 0x100C);
-  EXPECT_NE(machine().video.generation, g);
+  EXPECT_NE(machine().flags.picture_generation, g);
 }
 
 // A mode set clears all of video memory (whole pages are handed back to the region rather than
 // written), and keeps it with AL bit 7.
 TEST_F(VideoTest, ModeSetClearsEveryByteOfVideoMemoryUnlessToldToKeepIt) {
   make_machine(AdapterKind::svga);
-  VideoState& v = machine().video;
+  VideoState& v = video_state(machine());
   const uint32_t spots[] = {0, 1, 4095, 4096, 70000, kVideoMemoryMax / 2, kVideoMemoryMax - 1};
   for (uint32_t at : spots) v.vram[at] = 0x5A;
   set_mode(0x93);  // 13h, memory kept
@@ -138,13 +139,14 @@ TEST_F(VideoTest, TextMemoryWritesMoveTheCounterOtherMemoryDoesNot) {
   const Write writes[] = {{0xB8000, true},  {0xB8F9F, true},  {0xBFFFF, true},
                           {0x10000, false}, {0xAFFFF, false}, {0x9FFFF, false}};
   for (const Write& w : writes) {
-    const uint32_t before = machine().video.generation;
+    const uint32_t before = machine().flags.picture_generation;
     FarPtr{w.linear}.write(0, 0x41);
-    EXPECT_EQ(machine().video.generation != before, w.moves) << std::hex << w.linear;
+    EXPECT_EQ(machine().flags.picture_generation != before, w.moves) << std::hex << w.linear;
     const uint8_t bytes[2] = {1, 2};
-    const uint32_t before_block = machine().video.generation;
+    const uint32_t before_block = machine().flags.picture_generation;
     copy_to_far(FarPtr{w.linear - 1}, bytes, 2);
-    EXPECT_EQ(machine().video.generation != before_block, w.moves) << "block at " << std::hex << w.linear;
+    EXPECT_EQ(machine().flags.picture_generation != before_block, w.moves)
+        << "block at " << std::hex << w.linear;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/machine/clock.h"
 #include "platform/video/retrace.h"
 #include "platform/video/tests/video_fixture.h"
+#include "platform/video/video_state.h"
 
 namespace pc::video_test {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(VideoTest, RetraceMeasuresAsTheModesRefreshRate) {
 TEST_F(VideoTest, FramesStartAtExactClocksAndPollingWaitsForEdges) {
   make_machine(AdapterKind::vga);
   set_mode(0x13);
-  const VideoState& v = machine().video;
+  const VideoState& v = video_state(machine());
   EXPECT_EQ(frame_start(v, 1), 17045u);
   EXPECT_EQ(frame_start(v, 3), 51136u);  // floor(3 * 1193182 / 70)
   EXPECT_EQ(status_at(v, 51135) & kStatusRetrace, 0);

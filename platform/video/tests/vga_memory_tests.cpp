@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/video/tests/video_fixture.h"
+#include "platform/video/video_state.h"
 
 namespace pc::video_test {
 namespace {
@@ -157,8 +158,8 @@ TEST_F(VideoTest, Chain4SpreadsBytesOverThePlanes) {
   set_mode(0x13);
   for (uint16_t i = 0; i < 8; ++i) pokeb(0xA000, i, static_cast<uint8_t>(0x10 + i));
   EXPECT_EQ(peekb(0xA000, 5), 0x15);
-  EXPECT_EQ(machine().video.vram[5], 0x15);  // plane 1, byte 1
-  seq(2, 0x0D);                              // plane 1 write-protected
+  EXPECT_EQ(video_state(machine()).vram[5], 0x15);  // plane 1, byte 1
+  seq(2, 0x0D);                                     // plane 1 write-protected
   pokeb(0xA000, 5, 0x77);
   pokeb(0xA000, 6, 0x66);
   EXPECT_EQ(peekb(0xA000, 5), 0x15);
@@ -201,7 +202,7 @@ TEST_P(BankTest, LineAcrossA64KBoundaryIsWholeOnTheScreen) {
   ASSERT_EQ(p.width, 640);
   Picture reference = p;
   for (unsigned x = 0; x < 640; ++x) {
-    const uint8_t* dac = machine().video.dac[x % 200 + 32];
+    const uint8_t* dac = video_state(machine()).dac[x % 200 + 32];
     const uint32_t want = 0xFF000000u | uint32_t((dac[0] << 2) | (dac[0] >> 4)) << 16 |
                           uint32_t((dac[1] << 2) | (dac[1] >> 4)) << 8 |
                           uint32_t((dac[2] << 2) | (dac[2] >> 4));
@@ -214,7 +215,7 @@ TEST_P(BankTest, LineAcrossA64KBoundaryIsWholeOnTheScreen) {
   std::vector<uint8_t> row(640, 7);
   select_bank(2);
   copy_to_far(MK_FP(0xA000, 0), row.data(), row.size());
-  EXPECT_EQ(machine().video.vram[2u << 16], 7);
+  EXPECT_EQ(video_state(machine()).vram[2u << 16], 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, BankTest,
@@ -227,21 +228,21 @@ TEST_F(VideoTest, EachSvgaHonoursOnlyItsOwnBankRegister) {
   gc(0x0F, 0x05);
   gc(0x09, 0x10);  // Paradise bank 1: not this card's register
   pokeb(0xA000, 0, 0x11);
-  EXPECT_EQ(machine().video.vram[0], 0x11);
+  EXPECT_EQ(video_state(machine()).vram[0], 0x11);
   release_machine();
 
   make_machine(AdapterKind::svga_paradise);
   set_mode(0x2E);
   outportb(0x3CD, 0x49);  // Tseng bank 1: ignored
   pokeb(0xA000, 0, 0x22);
-  EXPECT_EQ(machine().video.vram[0], 0x22);
+  EXPECT_EQ(video_state(machine()).vram[0], 0x22);
   gc(0x09, 0x10);  // still locked: ignored
   pokeb(0xA000, 1, 0x33);
-  EXPECT_EQ(machine().video.vram[1], 0x33);
+  EXPECT_EQ(video_state(machine()).vram[1], 0x33);
   gc(0x0F, 0x05);
   gc(0x09, 0x01);  // 4 KiB granularity
   pokeb(0xA000, 0, 0x44);
-  EXPECT_EQ(machine().video.vram[0x1000], 0x44);
+  EXPECT_EQ(video_state(machine()).vram[0x1000], 0x44);
 }
 
 TEST_F(VideoTest, LargePlanarModesUseThe128KWindow) {
@@ -283,7 +284,7 @@ TEST_P(BlockWriteTest, EqualsByteByByteWrites) {
   SCOPED_TRACE(c.what);
   make_machine(c.adapter);
   set_mode(c.mode);
-  VideoState& v = machine().video;
+  VideoState& v = video_state(machine());
   uint32_t seed = 12345;
   const auto next = [&] { return static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16); };
   for (uint32_t i = 0; i < v.memory_size; ++i) v.vram[i] = next();
@@ -303,10 +304,10 @@ TEST_P(BlockWriteTest, EqualsByteByByteWrites) {
 
   std::copy(vram_before.begin(), vram_before.end(), v.vram);
   std::copy(memory_before.begin(), memory_before.end(), machine().memory);
-  const uint32_t latch = v.latch, generation = v.generation.load();
+  const uint32_t latch = v.latch, generation = machine().flags.picture_generation.load();
   copy_to_far(FarPtr{c.linear}, bytes.data(), bytes.size());
   EXPECT_EQ(v.latch, latch);
-  EXPECT_NE(v.generation.load(), generation);
+  EXPECT_NE(machine().flags.picture_generation.load(), generation);
   EXPECT_TRUE(std::equal(vram_one_by_one.begin(), vram_one_by_one.end(), v.vram));
   EXPECT_TRUE(std::equal(memory_one_by_one.begin(), memory_one_by_one.end(), machine().memory));
 }
@@ -381,7 +382,7 @@ TEST_F(VideoTest, SixteenColourAdaptersWithoutTheModeIgnoreIt) {
   make_machine(AdapterKind::vga);
   set_mode(0x12);
   set_mode(0x37);  // not a plain VGA mode: nothing changes
-  EXPECT_EQ(machine().video.mode, 0x12);
+  EXPECT_EQ(video_state(machine()).mode, 0x12);
   EXPECT_EQ(peekb(0x40, 0x49), 0x12);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The video BIOS: detection answers per adapter, text services, characters over graphics.
 #include "platform/video/tests/video_fixture.h"
+#include "platform/video/video_state.h"
 
 namespace pc::video_test {
 namespace {
@@ -155,10 +156,10 @@ TEST_F(TextTest, CursorShapeHidesAndComesBack) {
   r.ax = 0x0300;
   int86(0x10, r);
   EXPECT_EQ(r.cx, 0x0607);
-  EXPECT_EQ(machine().video.crtc[0x0A], 13);  // emulated on the 16-line cell
-  EXPECT_EQ(machine().video.crtc[0x0B], 14);
+  EXPECT_EQ(video_state(machine()).crtc[0x0A], 13);  // emulated on the 16-line cell
+  EXPECT_EQ(video_state(machine()).crtc[0x0B], 14);
   call(0x0100, 0, r.cx | 0x2000);
-  EXPECT_TRUE(machine().video.crtc[0x0A] & 0x20);
+  EXPECT_TRUE(video_state(machine()).crtc[0x0A] & 0x20);
   cursor(0, 0);
   Picture hidden = render();
   r.ax = 0x0300;
@@ -248,8 +249,8 @@ TEST_F(VideoTest, CharacterOverAPlanarPicture) {
   EXPECT_GT(glyph_pixels, 10);
   EXPECT_EQ(pixel(p, 0, 16), blue);
   // The BIOS leaves the graphics controller as it found it by default: write mode 0, mask FF.
-  EXPECT_EQ(machine().video.gc[8], 0xFF);
-  EXPECT_EQ(machine().video.gc[5], 0x00);
+  EXPECT_EQ(video_state(machine()).gc[8], 0xFF);
+  EXPECT_EQ(video_state(machine()).gc[5], 0x00);
   // Function 08h reads the character back from the pixels.
   r.ax = 0x0200;
   r.dx = 0x0000;
@@ -269,7 +270,7 @@ TEST_F(VideoTest, Mode13TeletypeUsesThe8x8Font) {
   const uint8_t* glyph = &machine().memory[0xC0000 + 0x1000 + 'W' * 8];
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(machine().video.vram[y * 320 + x], (glyph[y] & (0x80 >> x)) ? 5 : 0) << x << "," << y;
+      EXPECT_EQ(video_state(machine()).vram[y * 320 + x], (glyph[y] & (0x80 >> x)) ? 5 : 0) << x << "," << y;
   EXPECT_EQ(peek(0x40, 0x50), 0x0001);
   // In 256 colours bit 7 is part of the colour, not the XOR flag.
   r.ax = 0x0900 | 'W';
@@ -278,7 +279,8 @@ TEST_F(VideoTest, Mode13TeletypeUsesThe8x8Font) {
   int86(0x10, r);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(machine().video.vram[y * 320 + 8 + x], (glyph[y] & (0x80 >> x)) ? 0xC8 : 0) << x << "," << y;
+      EXPECT_EQ(video_state(machine()).vram[y * 320 + 8 + x], (glyph[y] & (0x80 >> x)) ? 0xC8 : 0)
+          << x << "," << y;
 }
 
 TEST_F(VideoTest, FontsComeFromTheRomFiles) {

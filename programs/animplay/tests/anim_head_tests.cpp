@@ -97,7 +97,7 @@ TEST(CycleRates, LaterVersionsAreConvertedToStepsPerTick) {
 }
 
 TEST(CycleTable, VersionZeroKeepsTheRatesAndOthersConvertThem) {
-  for (uint8_t version : {0, 1}) {
+  for (uint8_t version : {uint8_t{0}, uint8_t{1}}) {
     AnimHeader h = good_header();
     h.version = version;
     animplay::CycleRange ranges[16] = {};

@@ -2,6 +2,7 @@
 // Colour cycling: which ranges rotate, how often, and in which direction, as the DAC shows it.
 #include <gtest/gtest.h>
 
+#include "platform/video/video_state.h"
 #include "programs/animplay/display.h"
 #include "programs/animplay/records.h"
 #include "programs/animplay/tests/player_fixture.h"
@@ -26,7 +27,7 @@ class Cycling : public animplay_test::PlayerMachine {
     animplay::stop_cycling();
     PlayerMachine::TearDown();
   }
-  int red(int entry) { return pc::machine().video.dac[entry][0]; }
+  int red(int entry) { return video_state(pc::machine()).dac[entry][0]; }
   void steps(int n) {
     for (int i = 0; i < n; ++i) animplay::cycling_step();
   }
@@ -56,9 +57,9 @@ TEST_F(Cycling, TheRateSaysHowManyTicksAStepTakes) {
   animplay_test::cycle_ranges[2] = {0, 0, 0, 60, 63};      // rate 0: never
   animplay::start_cycling(false);
   // (Entries 50 and 60 keep their colours whatever happens to the others; the DAC was not sent them.)
-  pc::machine().video.dac[50][0] = 50;
-  pc::machine().video.dac[60][0] = 60;
-  pc::machine().video.dac[40][0] = 63;
+  video_state(pc::machine()).dac[50][0] = 50;
+  video_state(pc::machine()).dac[60][0] = 60;
+  video_state(pc::machine()).dac[40][0] = 63;
   steps(3);
   EXPECT_EQ(red(40), 63) << "nothing sent before the fourth tick";
   steps(1);
@@ -81,9 +82,9 @@ TEST_F(Cycling, WantedOnlyWithTheFlagAndAMovingRange) {
 }
 
 TEST(DisplayCheck, VgaAndMcgaClassesPass) {
-  for (uint8_t bl : {0x07, 0x08, 0x0B, 0x0C})
+  for (uint8_t bl : std::initializer_list<uint8_t>{0x07, 0x08, 0x0B, 0x0C})
     EXPECT_TRUE(animplay::display_code_supported(0x1A, bl)) << int(bl);
-  for (uint8_t bl : {0x01, 0x02, 0x04, 0x05})
+  for (uint8_t bl : std::initializer_list<uint8_t>{0x01, 0x02, 0x04, 0x05})
     EXPECT_FALSE(animplay::display_code_supported(0x1A, bl)) << int(bl);
   EXPECT_FALSE(animplay::display_code_supported(0x00, 0x08));
 }

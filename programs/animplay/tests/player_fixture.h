@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/dos/dos_device.h"
 #include "platform/headless.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 
 namespace animplay_test {

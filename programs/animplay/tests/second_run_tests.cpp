@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "disk/intro/lpf_encoder.h"
-#include "platform/machine/connect.h"
+#include "platform/dos/dos_device.h"
+#include "platform/dos/exec.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/tape/tape.h"
@@ -83,19 +84,9 @@ class PlayerTwice : public ::testing::Test {
   // The player's entry as a program of the machine, as DOS exec runs it; its exit code.
   static int run_animplay(std::vector<std::string> words) {
     words.insert(words.begin(), "C:\\ANIMPLAY.EXE");
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(words.size());
-    pc::dos_enter_program(argc, argv.data());
-    int code = 0;
-    try {
-      animplay::program_entry(argc, argv.data());
-    } catch (const pc::ProgramEnded& ended) {
-      code = ended.exit_code;
-    }
-    pc::dos_leave_program(code);
-    return code;
+    const pc::ProgramModule player{"animplay",
+                                   [](int argc, char** argv) -> int { animplay::program_entry(argc, argv); }};
+    return pc::run_program_module(player, words);
   }
 
   std::string log() const {

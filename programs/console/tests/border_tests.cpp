@@ -6,6 +6,7 @@
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/video/renderer.h"
+#include "platform/video/video_state.h"
 #include "programs/console/console.h"
 #include "programs/console/console_run.h"
 #include "tests/support/machine_fixture.h"
@@ -14,7 +15,7 @@ namespace {
 
 class Border : public bh_test::InProcessMachine {
  protected:
-  static uint8_t overscan() { return pc::machine().video.attr[0x11]; }
+  static uint8_t overscan() { return video_state(pc::machine()).attr[0x11]; }
   const console::ConsoleRunRecord run;  // the console of the program the test stands for
 };
 

@@ -229,8 +229,8 @@ TEST(BeepAndPause, TwentyThousandCountsAreASecond) {
     if (line.find(" beep") != std::string::npos) beeps.push_back(std::stol(line));
   }
   ASSERT_EQ(beeps.size(), 3u);
-  EXPECT_NEAR(beeps[1] - beeps[0], 1000, 5);
-  EXPECT_NEAR(beeps[2] - beeps[1], 100, 5);
+  EXPECT_NEAR(static_cast<double>(beeps[1] - beeps[0]), 1000, 5);
+  EXPECT_NEAR(static_cast<double>(beeps[2] - beeps[1]), 100, 5);
 }
 
 }  // namespace

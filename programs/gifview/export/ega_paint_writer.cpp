@@ -18,10 +18,10 @@ constexpr int kPlaneOrder[4] = {0, 2, 1, 3};
 constexpr uint32_t kLineBytes = 80;
 
 // The left 640 pixels of each line: on the wider planar screens a line is longer than 80 bytes.
-int write_planes(uint16_t handle, uint32_t lines) {
+SaveResult write_planes(uint16_t handle, uint32_t lines) {
   PictureState& pic = viewer().pic;
   SaveMemory& save = viewer().save;
-  if (!write_output(handle, pic.ega_palette, 16)) return kWriteFailed;
+  if (!write_output(handle, pic.ega_palette, 16)) return SaveResult::write_failed;
   begin_plane_reads();
   uint32_t fill = 0;
   for (const int plane : kPlaneOrder) {
@@ -33,40 +33,31 @@ int write_planes(uint16_t handle, uint32_t lines) {
         fill += n;
         done += n;
         if (fill == save.file_buffer_size) {
-          if (!write_output(handle, save.file_buffer, fill)) return kWriteFailed;
+          if (!write_output(handle, save.file_buffer, fill)) return SaveResult::write_failed;
           fill = 0;
         }
       }
     }
   }
-  return write_output(handle, save.file_buffer, fill) ? 0 : kWriteFailed;
+  return written(write_output(handle, save.file_buffer, fill));
 }
 
 }  // namespace
 
-int write_ega_paint(char* name, int full_size) {
+SaveResult write_ega_paint(char* name, bool full_size) {
   PictureState& pic = viewer().pic;
   if (pic.vga_mode_selected) {
     beep();
-    return 0;
+    return SaveResult::saved;
   }
   const uint32_t lines = full_size ? 480 : 350;
-  int code = prepare_save(name, {full_size ? ".SCP" : ".SCR", false, true, false, 0});
-  if (code == 0) {
-    draw_text(2, 0, static_cast<uint8_t>(pic.text_color), "Saving screen data in EGA Paint format.");
-    wait_a_moment();
-    restore_band(0, 80);
-    release_save_block();
-    uint16_t handle = 0;
-    if (!create_output(name, handle)) {
-      code = kCannotCreate;
-    } else {
-      code = write_planes(handle, lines);
-      if (!close_output(handle) && code == 0) code = kWriteFailed;
-    }
-    free_working_buffer();
-  }
-  return finish_save(code, name);
+  (void)run_save(name,
+                 {.extension = full_size ? ".SCP" : ".SCR",
+                  .no_picture_copy = true,
+                  .message = "Saving screen data in EGA Paint format.",
+                  .screen_only = true},
+                 {.write = [lines](uint16_t handle) { return write_planes(handle, lines); }});
+  return SaveResult::saved;
 }
 
 }  // namespace gifview

@@ -2,8 +2,10 @@
 // The EGA Paint (RIX) screen writer: the 16 palette registers, then four planes uncompressed.
 #pragma once
 
+#include "programs/gifview/export/save_commands.h"
+
 namespace gifview {
 
-int write_ega_paint(char* name, int full_size);
+SaveResult write_ega_paint(char* name, bool full_size);
 
 }  // namespace gifview

@@ -87,62 +87,50 @@ uint16_t colour_table(uint8_t table[768]) {
 
 }  // namespace
 
-int write_gif(char* name, bool interlaced) {
+SaveResult write_gif(char* name, bool interlaced) {
   PictureState& pic = viewer().pic;
   SaveMemory& save = viewer().save;
   auto* tables = static_cast<formats::LzwTables*>(pc::near_malloc(sizeof(formats::LzwTables)));
-  if (!tables) return kNoMemory;
-  int code = prepare_save(name, {".GIF", false, false, true, 0});
-  if (code == 0) {
-    const uint16_t buffer_size = static_cast<uint16_t>(save.file_buffer_size - kSubBlockRoom);
-    bool go_on = true;
-    if (interlaced && save.block_lines < pic.screen_height) {
-      if (ask_yes_no(0, 0, "Not enough memory for interlaced. Continue anyway (Y/N)?  ") == 'N') {
-        draw_text(1, 0, colour(), "Press Enter to continue");
-        go_on = false;
-      } else {
-        set_cursor(0, 0);
-        put_char_repeat(' ', colour(), 60);
-        interlaced = false;
-      }
+  if (!tables) return SaveResult::no_memory;
+  // Interlaced rows come four times over the picture: from a block that holds less of it, the
+  // user may take the file without interlacing.
+  const auto check = [&] {
+    if (!interlaced || save.block_lines >= pic.screen_height) return SaveResult::saved;
+    if (ask_yes_no(0, 0, "Not enough memory for interlaced. Continue anyway (Y/N)?  ") == 'N') {
+      draw_text(1, 0, colour(), "Press Enter to continue");
+      return SaveResult::declined;
     }
-    uint16_t handle = 0;
-    if (go_on && !create_output(name, handle)) {
-      code = kCannotCreate;
-    } else if (go_on) {
-      draw_text(2, 0, colour(), "Packing data into GIF format.");
-      draw_text(3, 0, colour(), "Lines GIF'ed = ");
-      uint8_t table[768];
-      formats::GifPicture picture;
-      picture.width = viewer().save.width;
-      picture.height = pic.screen_height;
-      picture.bits = colour_table(table);
-      picture.colour_table = table;
-      picture.interlaced = interlaced;
-      uint8_t* const masked_line = writer_lines().masked_line;
-      ChunkedRows rows;
-      // A planar screen's pixels have four bits: with a table of 16 nothing needs masking.
-      const bool within_table = !pic.vga_mode_selected && picture.bits >= 4;
-      rows.mask = within_table ? 0xFF : static_cast<uint8_t>((1u << picture.bits) - 1);
-      rows.line = masked_line;
-      formats::LzwEncoder e;
-      e.tables = tables;
-      e.buffer = save.file_buffer;
-      e.buffer_size = buffer_size;
-      e.output = write_to_file;
-      e.output_context = &handle;
-      code = formats::write_gif_file(e, picture, {chunk_row, show_rows_done, &rows});
-      if (!close_output(handle) && code == 0) code = kWriteFailed;
-    }
-    release_save_block();
-    free_working_buffer();
-    if (!go_on) {
-      pc::near_free(tables);
-      return 0;
-    }
-  }
+    set_cursor(0, 0);
+    put_char_repeat(' ', colour(), 60);
+    interlaced = false;
+    return SaveResult::saved;
+  };
+  const auto write = [&](uint16_t handle) {
+    draw_text(2, 0, colour(), "Packing data into GIF format.");
+    draw_text(3, 0, colour(), "Lines GIF'ed = ");
+    uint8_t table[768];
+    formats::GifPicture picture;
+    picture.width = save.width;
+    picture.height = pic.screen_height;
+    picture.bits = colour_table(table);
+    picture.colour_table = table;
+    picture.interlaced = interlaced;
+    ChunkedRows rows;
+    // A planar screen's pixels have four bits: with a table of 16 nothing needs masking.
+    const bool within_table = !pic.vga_mode_selected && picture.bits >= 4;
+    rows.mask = static_cast<uint8_t>(within_table ? 0xFFu : (1u << picture.bits) - 1);
+    rows.line = writer_lines().masked_line;
+    formats::LzwEncoder e;
+    e.tables = tables;
+    e.buffer = save.file_buffer;
+    e.buffer_size = static_cast<uint16_t>(save.file_buffer_size - kSubBlockRoom);
+    e.output = write_to_file;
+    e.output_context = &handle;
+    return written(formats::write_gif_file(e, picture, {chunk_row, show_rows_done, &rows}) == 0);
+  };
+  (void)run_save(name, {.extension = ".GIF", .gather_16_colour = true}, {.check = check, .write = write});
   pc::near_free(tables);
-  return finish_save(code, name);
+  return SaveResult::saved;
 }
 
 }  // namespace gifview

@@ -3,9 +3,11 @@
 // chunk when the block cannot hold it all.
 #pragma once
 
+#include "programs/gifview/export/save_commands.h"
+
 namespace gifview {
 
 // 0, or -5 when the code tables cannot be had.
-int write_gif(char* name, bool interlaced);
+SaveResult write_gif(char* name, bool interlaced);
 
 }  // namespace gifview

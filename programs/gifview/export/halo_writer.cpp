@@ -64,13 +64,13 @@ struct CutRuns {
   }
 };
 
-int write_pic_planes(uint16_t handle, int full_size) {
+SaveResult write_pic_planes(uint16_t handle, bool full_size) {
   PictureState& pic = viewer().pic;
   SaveMemory& save = viewer().save;
   const uint32_t lines = full_size && pic.screen_height > 350 ? 480 : 350;
   uint8_t header[12] = {'A', 'H', 0xE2, 0x00, 0, 0, 0x02, static_cast<uint8_t>(lines == 480 ? 0x2E : 0x15),
                         0,   0,   0x80, 0x02};
-  if (!write_output(handle, header, sizeof header)) return kWriteFailed;
+  if (!write_output(handle, header, sizeof header)) return SaveResult::write_failed;
   HaloPlanePacker p;
   p.buffer = save.file_buffer;
   p.size = save.file_buffer_size;
@@ -84,24 +84,24 @@ int write_pic_planes(uint16_t handle, int full_size) {
     for (uint32_t y = 0; y < lines; ++y) read_plane_bytes(y * pic.bytes_per_line, plane_bytes + y * 80, 80);
     uint8_t after = 0;
     read_plane_bytes(lines * pic.bytes_per_line, &after, 1);
-    if (halo_pack_plane(p, plane_bytes, count, after) != 0) return kWriteFailed;
+    if (halo_pack_plane(p, plane_bytes, count, after) != SaveResult::saved) return SaveResult::write_failed;
   }
-  return 0;
+  return SaveResult::saved;
 }
 
-int write_cut_rows(uint16_t handle, uint16_t width, uint16_t height) {
+SaveResult write_cut_rows(uint16_t handle, uint16_t width, uint16_t height) {
   SaveMemory& save = viewer().save;
   uint8_t header[6];
   formats::write_le16(header, width);
   formats::write_le16(header + 2, height);
   formats::write_le16(header + 4, 0);
-  if (!write_output(handle, header, sizeof header)) return kWriteFailed;
+  if (!write_output(handle, header, sizeof header)) return SaveResult::write_failed;
   const uint32_t room = halo_cut_row_room(width);
   uint32_t fill = 0;
   for (uint32_t y = 0; y < height; ++y) {
     // A row must fit whole: a row of literals is longer than the usual 500 bytes of room.
     if (fill + std::max<uint32_t>(room, 500) > save.file_buffer_size) {
-      if (!write_output(handle, save.file_buffer, fill)) return kWriteFailed;
+      if (!write_output(handle, save.file_buffer, fill)) return SaveResult::write_failed;
       fill = 0;
     }
     fill += halo_pack_cut_row(save_block_bytes_at(y * width, width), width, save.file_buffer + fill);
@@ -109,10 +109,10 @@ int write_cut_rows(uint16_t handle, uint16_t width, uint16_t height) {
     std::snprintf(text, sizeof text, "%3d", static_cast<int>(height - 1 - y));
     draw_text(1, 13, colour(), text);
   }
-  return write_output(handle, save.file_buffer, fill) ? 0 : kWriteFailed;
+  return written(write_output(handle, save.file_buffer, fill));
 }
 
-void narrow_to_halo(int full_size) {
+void narrow_to_halo(bool full_size) {
   PictureState& pic = viewer().pic;
   SaveMemory& save = viewer().save;
   save.width = std::min<uint16_t>(save.width, 640);
@@ -121,7 +121,7 @@ void narrow_to_halo(int full_size) {
 
 }  // namespace
 
-int halo_end_record(HaloPlanePacker& p, uint32_t room, bool force) {
+SaveResult halo_end_record(HaloPlanePacker& p, uint32_t room, bool force) {
   bool closed = false;
   const uint32_t left = kRecord - p.record_used;
   if (left <= room && p.record_used > 0) {
@@ -132,13 +132,13 @@ int halo_end_record(HaloPlanePacker& p, uint32_t room, bool force) {
   }
   // A record must still fit behind what stays buffered.
   if (force || (closed && p.fill + kRecord > p.size)) {
-    if (!p.sink.put(p.buffer, p.fill)) return kWriteFailed;
+    if (!p.sink.put(p.buffer, p.fill)) return SaveResult::write_failed;
     p.fill = 0;
   }
-  return 0;
+  return SaveResult::saved;
 }
 
-int halo_pack_plane(HaloPlanePacker& p, const uint8_t* plane, uint32_t count, uint8_t after) {
+SaveResult halo_pack_plane(HaloPlanePacker& p, const uint8_t* plane, uint32_t count, uint8_t after) {
   for (uint32_t i = 0; i < count;) {
     const uint8_t v = plane[i++];
     int run = 1;
@@ -157,7 +157,7 @@ int halo_pack_plane(HaloPlanePacker& p, const uint8_t* plane, uint32_t count, ui
     } else {
       add_literal(p, v);
     }
-    if (halo_end_record(p, 5, false) != 0) return kWriteFailed;
+    if (halo_end_record(p, 5, false) != SaveResult::saved) return SaveResult::write_failed;
   }
   return halo_end_record(p, kRecord - 1, true);
 }
@@ -208,83 +208,63 @@ void halo_palette_header(uint8_t out[136]) {
   for (int i = 0; i < 48; ++i) formats::write_le16(out + 40 + 2 * i, rgb[i]);
 }
 
-int write_halo_palette(const char* name) {
+SaveResult write_halo_palette(const char* name) {
   char palette_name[kBaseNameSize] = {};
   append_bounded(palette_name, sizeof palette_name, name);
-  int code = prepare_save(palette_name, {".PAL", false, true, false, 100});
-  if (code == 0) {
-    restore_band(0, 80);
-    release_save_block();
-    free_working_buffer();
-    uint16_t handle = 0;
-    if (!create_output(palette_name, handle)) {
-      code = kCannotCreate;
-    } else {
-      uint8_t header[136];
-      halo_palette_header(header);
-      bool ok = write_output(handle, header, sizeof header);
-      static const uint8_t zeros[8] = {};
-      for (int i = 0; i < 47 && ok; ++i) ok = write_output(handle, zeros, sizeof zeros);
-      ok = close_output(handle) && ok;
-      if (!ok) code = kWriteFailed;
-    }
-  }
-  if (code != 0) finish_save(code, palette_name);
-  return code;
+  const auto write = [](uint16_t handle) {
+    uint8_t header[136];
+    halo_palette_header(header);
+    bool ok = write_output(handle, header, sizeof header);
+    static const uint8_t zeros[8] = {};
+    for (int i = 0; i < 47 && ok; ++i) ok = write_output(handle, zeros, sizeof zeros);
+    return written(ok);
+  };
+  return run_save(palette_name,
+                  {.extension = ".PAL",
+                   .no_picture_copy = true,
+                   .working_size = 100,
+                   .screen_only = true,
+                   .quiet_when_saved = true},
+                  {.write = write});
 }
 
-int write_halo_pic(char* name, int full_size) {
+SaveResult write_halo_pic(char* name, bool full_size) {
   PictureState& pic = viewer().pic;
   if (pic.vga_mode_selected) {
     beep();
-    return 0;
+    return SaveResult::saved;
   }
   narrow_to_halo(full_size);
-  if (write_halo_palette(name) != 0) return 0;
-  int code = prepare_save(name, {".PIC", false, true, false, 0});
-  if (code == 0) {
-    draw_text(2, 0, colour(), "Packing data into Dr. Halo PIC format");
-    wait_a_moment();
-    restore_band(0, 80);
-    release_save_block();
-    uint16_t handle = 0;
-    if (!create_output(name, handle)) {
-      code = kCannotCreate;
-    } else {
-      code = write_pic_planes(handle, full_size);
-      if (!close_output(handle) && code == 0) code = kWriteFailed;
-    }
-    free_working_buffer();
-  }
-  return finish_save(code, name);
+  if (write_halo_palette(name) != SaveResult::saved) return SaveResult::saved;
+  (void)run_save(name,
+                 {.extension = ".PIC",
+                  .no_picture_copy = true,
+                  .message = "Packing data into Dr. Halo PIC format",
+                  .screen_only = true},
+                 {.write = [full_size](uint16_t handle) { return write_pic_planes(handle, full_size); }});
+  return SaveResult::saved;
 }
 
-int write_halo_cut(char* name, int full_size) {
+SaveResult write_halo_cut(char* name, bool full_size) {
   PictureState& pic = viewer().pic;
   SaveMemory& save = viewer().save;
   if (pic.vga_mode_selected) {
     beep();
-    return 0;
+    return SaveResult::saved;
   }
   narrow_to_halo(full_size);
-  if (write_halo_palette(name) != 0) return 0;
-  int code = prepare_save(name, {".CUT", true, false, true, 0});
-  if (code == 0) {
-    uint16_t handle = 0;
-    if (halo_cut_row_room(save.width) > save.file_buffer_size) {
-      code = kNoMemory;
-    } else if (!create_output(name, handle)) {
-      code = kCannotCreate;
-    } else {
-      draw_text(0, 0, colour(), "Packing data into Dr. Halo CUT format.");
-      draw_text(1, 0, colour(), "Rows to do = ");
-      code = write_cut_rows(handle, save.width, save.height);
-    }
-    free_working_buffer();
-    release_save_block();
-    if (handle && !close_output(handle) && code == 0) code = kWriteFailed;
-  }
-  return finish_save(code, name);
+  if (write_halo_palette(name) != SaveResult::saved) return SaveResult::saved;
+  const auto check = [&] {
+    return halo_cut_row_room(save.width) > save.file_buffer_size ? SaveResult::no_memory : SaveResult::saved;
+  };
+  const auto write = [&](uint16_t handle) {
+    draw_text(0, 0, colour(), "Packing data into Dr. Halo CUT format.");
+    draw_text(1, 0, colour(), "Rows to do = ");
+    return write_cut_rows(handle, save.width, save.height);
+  };
+  (void)run_save(name, {.extension = ".CUT", .need_whole_picture = true, .gather_16_colour = true},
+                 {.check = check, .write = write});
+  return SaveResult::saved;
 }
 
 }  // namespace gifview

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "programs/gifview/export/save_block.h"
+#include "programs/gifview/export/save_commands.h"
 
 namespace gifview {
 
@@ -21,8 +22,8 @@ struct HaloPlanePacker {
 };
 
 // Encodes one plane of `count` bytes; `after` is the byte that follows the plane in video memory.
-int halo_pack_plane(HaloPlanePacker& p, const uint8_t* plane, uint32_t count, uint8_t after);
-int halo_end_record(HaloPlanePacker& p, uint32_t room, bool force);
+SaveResult halo_pack_plane(HaloPlanePacker& p, const uint8_t* plane, uint32_t count, uint8_t after);
+SaveResult halo_end_record(HaloPlanePacker& p, uint32_t room, bool force);
 
 // One cut row into `out`: the length word, the runs and the closing 00h; the bytes put there.
 uint32_t halo_pack_cut_row(const uint8_t* pixels, uint32_t count, uint8_t* out);
@@ -32,8 +33,8 @@ uint32_t halo_cut_row_room(uint32_t count);
 // The 512-byte palette file's first 136 bytes.
 void halo_palette_header(uint8_t out[136]);
 
-int write_halo_palette(const char* name);
-int write_halo_pic(char* name, int full_size);
-int write_halo_cut(char* name, int full_size);
+SaveResult write_halo_palette(const char* name);
+SaveResult write_halo_pic(char* name, bool full_size);
+SaveResult write_halo_cut(char* name, bool full_size);
 
 }  // namespace gifview

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kScreenLines = 350;
 
-int pack_pcx(formats::PcxPacker& p, uint16_t total) {
+SaveResult pack_pcx(formats::PcxPacker& p, uint16_t total) {
   PictureState& pic = viewer().pic;
   const uint16_t per_plane = pic.bytes_per_line;
   uint8_t* const line = writer_lines().pcx_line;
@@ -27,14 +27,14 @@ int pack_pcx(formats::PcxPacker& p, uint16_t total) {
     for (int plane = 0; plane < 4; ++plane) {
       select_read_plane(plane);
       read_plane_bytes(y * per_plane, line, per_plane);
-      if (formats::pcx_take_bytes(p, line, per_plane) != 0) return kWriteFailed;
+      if (formats::pcx_take_bytes(p, line, per_plane) != 0) return SaveResult::write_failed;
     }
-    if (formats::pcx_end_scan_line(p) != 0) return kWriteFailed;
+    if (formats::pcx_end_scan_line(p) != 0) return SaveResult::write_failed;
     // The BIOS draws through the graphics controller; the planes are chosen afresh each line.
     if (y + 1 == 20 && total > 20)
       draw_text(0, 0, static_cast<uint8_t>(pic.text_color), "Packing data into ZSoft format.");
   }
-  return formats::pcx_finish(p);
+  return written(formats::pcx_finish(p) == 0);
 }
 
 }  // namespace
@@ -55,35 +55,26 @@ void pcx_header(uint8_t out[128], uint16_t bytes_per_line, uint16_t lines) {
   formats::write_le16(out + 66, bytes_per_line);
 }
 
-int write_pcx(char* name, int full_size) {
+SaveResult write_pcx(char* name, bool full_size) {
   PictureState& pic = viewer().pic;
   SaveMemory& save = viewer().save;
   if (pic.vga_mode_selected) {
     beep();
-    return 0;
+    return SaveResult::saved;
   }
-  int code = prepare_save(name, {".PCX", false, true, false, 0});
-  if (code == 0) {
-    restore_band(0, 80);
-    release_save_block();
-    uint16_t handle = 0;
-    if (!create_output(name, handle)) {
-      code = kCannotCreate;
-    } else {
-      const uint16_t total = full_size ? pic.screen_height : kScreenLines;
-      // The real width of the planar screen, whichever mode it is.
-      pcx_header(save.file_buffer, pic.bytes_per_line, total);
-      formats::PcxPacker p;
-      p.buffer = save.file_buffer;
-      p.size = save.file_buffer_size;
-      p.fill = 128;
-      p.sink = file_sink(handle);
-      code = pack_pcx(p, total);
-      if (!close_output(handle) && code == 0) code = kWriteFailed;
-    }
-    free_working_buffer();
-  }
-  return finish_save(code, name);
+  const auto write = [&](uint16_t handle) {
+    const uint16_t total = full_size ? pic.screen_height : kScreenLines;
+    // The real width of the planar screen, whichever mode it is.
+    pcx_header(save.file_buffer, pic.bytes_per_line, total);
+    formats::PcxPacker p;
+    p.buffer = save.file_buffer;
+    p.size = save.file_buffer_size;
+    p.fill = 128;
+    p.sink = file_sink(handle);
+    return pack_pcx(p, total);
+  };
+  (void)run_save(name, {.extension = ".PCX", .no_picture_copy = true, .screen_only = true}, {.write = write});
+  return SaveResult::saved;
 }
 
 }  // namespace gifview

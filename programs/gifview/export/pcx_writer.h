@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "programs/gifview/export/save_commands.h"
+
 namespace gifview {
 
 // The 128-byte header for a screen `bytes_per_line` bytes a plane line wide and `lines` tall.
 void pcx_header(uint8_t out[128], uint16_t bytes_per_line, uint16_t lines);
 
-int write_pcx(char* name, int full_size);
+SaveResult write_pcx(char* name, bool full_size);
 
 }  // namespace gifview

@@ -96,7 +96,7 @@ void pack_picture(BlockWriter& out, Layout layout) {
   out.flush();
 }
 
-int write_header_and_palette(const ByteSink& sink, Layout layout, uint16_t& palette_bytes) {
+SaveResult write_header_and_palette(const ByteSink& sink, Layout layout, uint16_t& palette_bytes) {
   PictureState& pic = viewer().pic;
   uint8_t header[17];
   formats::write_le16(header, 0x1234);
@@ -111,7 +111,7 @@ int write_header_and_palette(const ByteSink& sink, Layout layout, uint16_t& pale
   formats::write_le16(header + 13, sixteen ? 3 : 4);
   palette_bytes = sixteen ? 16 : 768;
   formats::write_le16(header + 15, palette_bytes);
-  if (!sink.put(header, sizeof header)) return kWriteFailed;
+  if (!sink.put(header, sizeof header)) return SaveResult::write_failed;
   uint8_t palette[768 + 2] = {};
   if (sixteen) {
     std::memcpy(palette, pic.ega_palette, 16);
@@ -120,7 +120,7 @@ int write_header_and_palette(const ByteSink& sink, Layout layout, uint16_t& pale
       for (int c = 0; c < 3; ++c) palette[3 * i + c] = static_cast<uint8_t>(pic.palette[i][c] >> 2);
     }
   }
-  return sink.put(palette, palette_bytes + 2u) ? 0 : kWriteFailed;
+  return written(sink.put(palette, palette_bytes + 2u));
 }
 
 // Gets the picture into the save block in the layout the user picks.
@@ -173,43 +173,36 @@ uint16_t pack_pictor_block(const uint8_t* data, uint16_t count, uint8_t* out) {
   return n;
 }
 
-int write_pictor(char* name) {
+SaveResult write_pictor(char* name) {
   PictureState& pic = viewer().pic;
-  int code = prepare_save(name, {".PIC", true, false, false, kWorkingSize});
-  if (code == 0) {
-    const Layout layout = take_picture();
-    uint16_t handle = 0;
-    if (layout == Layout::no_room) {
-      code = kNoMemory;
-    } else if (!create_output(name, handle)) {
-      code = kCannotCreate;
-    } else {
-      const ByteSink sink = file_sink(handle);
-      uint16_t palette_bytes = 0;
-      code = write_header_and_palette(sink, layout, palette_bytes);
-      if (code == 0) {
-        char text[48];
-        std::snprintf(text, sizeof text, "Packing data into %s format.",
-                      layout == Layout::pc_paint ? "PC Paint" : "Pictor");
-        draw_text(2, 0, static_cast<uint8_t>(pic.text_color), text);
-        BlockWriter blocks;
-        blocks.sink = sink;
-        pack_picture(blocks, layout);
-        code = blocks.failed ? kWriteFailed : 0;
-        uint32_t at = 0;
-        uint8_t count[2];
-        formats::write_le16(count, blocks.blocks);
-        if (code == 0 && (pc::dos_seek(handle, 17 + palette_bytes, pc::kSeekSet, at) != pc::kDosOk ||
-                          !write_output(handle, count, 2))) {
-          code = kWriteFailed;
-        }
-      }
-      if (!close_output(handle) && code == 0) code = kWriteFailed;
-    }
-    release_save_block();
-    free_working_buffer();
-  }
-  return finish_save(code, name);
+  Layout layout = Layout::no_room;
+  const auto check = [&] {
+    layout = take_picture();
+    return layout == Layout::no_room ? SaveResult::no_memory : SaveResult::saved;
+  };
+  const auto write = [&](uint16_t handle) {
+    const ByteSink sink = file_sink(handle);
+    uint16_t palette_bytes = 0;
+    if (write_header_and_palette(sink, layout, palette_bytes) != SaveResult::saved)
+      return SaveResult::write_failed;
+    char text[48];
+    std::snprintf(text, sizeof text, "Packing data into %s format.",
+                  layout == Layout::pc_paint ? "PC Paint" : "Pictor");
+    draw_text(2, 0, static_cast<uint8_t>(pic.text_color), text);
+    BlockWriter blocks;
+    blocks.sink = sink;
+    pack_picture(blocks, layout);
+    if (blocks.failed) return SaveResult::write_failed;
+    // The count of blocks goes back into the header once they are all written.
+    uint32_t at = 0;
+    uint8_t count[2];
+    formats::write_le16(count, blocks.blocks);
+    return written(pc::dos_seek(handle, 17 + palette_bytes, pc::kSeekSet, at) == pc::kDosOk &&
+                   write_output(handle, count, 2));
+  };
+  (void)run_save(name, {.extension = ".PIC", .need_whole_picture = true, .working_size = kWorkingSize},
+                 {.check = check, .write = write});
+  return SaveResult::saved;
 }
 
 }  // namespace gifview

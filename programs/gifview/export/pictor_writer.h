@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+#include "programs/gifview/export/save_commands.h"
+
 namespace gifview {
 
 // Packs `count` (at most 8000) bytes into `out` with its 5-byte block header (length, unpacked
 // length, escape byte); returns the bytes put into `out`, at most 8100.
 uint16_t pack_pictor_block(const uint8_t* data, uint16_t count, uint8_t* out);
 
-int write_pictor(char* name);
+SaveResult write_pictor(char* name);
 
 }  // namespace gifview

@@ -94,7 +94,7 @@ void use_picture_size() {
   save.height = pic.screen_height;
 }
 
-int prepare_save(char* name, const SaveRequest& request) {
+SaveResult prepare_save(char* name, const SaveRequest& request) {
   PictureState& pic = viewer().pic;
   SaveMemory& save = viewer().save;
   const uint32_t largest = dos_largest_block();
@@ -107,13 +107,13 @@ int prepare_save(char* name, const SaveRequest& request) {
     paragraphs = largest;
     lines = save.width ? largest * 16 / save.width : 0;
   }
-  if (request.need_whole_picture && available < needed) return kNoMemory;
+  if (request.need_whole_picture && available < needed) return SaveResult::no_memory;
   // The block must at least hold the band under the dialogue, and a GIF chunk a line.
   const uint32_t bytes = paragraphs * 16;
   if (lines == 0 || (!pic.vga_mode_selected && bytes < planar_band_bytes(kPlanarBandLast + 1)))
-    return kNoMemory;
+    return SaveResult::no_memory;
   save.block = dos_alloc(static_cast<uint16_t>(paragraphs));
-  if (!save.block) return kNoMemory;
+  if (!save.block) return SaveResult::no_memory;
   save.block_bytes = bytes;
   save.block_lines = static_cast<int16_t>(std::min<uint32_t>(lines, 0x7FFF));
   save.block_first = 0;
@@ -124,7 +124,7 @@ int prepare_save(char* name, const SaveRequest& request) {
   save.file_buffer = size && size <= heap ? static_cast<uint8_t*>(pc::near_malloc(size)) : nullptr;
   if (!save.file_buffer) {
     release_save_block();
-    return kNoMemory;
+    return SaveResult::no_memory;
   }
   save.file_buffer_size = size;
 
@@ -141,40 +141,74 @@ int prepare_save(char* name, const SaveRequest& request) {
     restore_band(0, kPlanarBandLast);
     gather_lines(save.block_first, save.block_last);
   }
-  return 0;
+  return SaveResult::saved;
 }
 
-void show_save_error(int code, const char* name) {
+void show_save_error(SaveResult result, const char* name) {
   char text[64];
-  switch (code) {
-    case kNoMemory:
+  switch (result) {
+    case SaveResult::no_memory:
       draw_text(4, 0, colour(), "Not enough memory");
       break;
-    case kCannotCreate:
+    case SaveResult::cannot_create:
       std::snprintf(text, sizeof text, "%s %s", "Can't open", name);
       draw_text(4, 0, colour(), text);
       break;
-    case kWriteFailed:
+    case SaveResult::write_failed:
       draw_text(4, 0, colour(), "File error, disk probably full");
       break;
-    default:
+    case SaveResult::saved:
+    case SaveResult::declined:
       break;
   }
 }
 
-int finish_save(int code, const char* name) {
+void finish_save(SaveResult result, const char* name) {
   // An incomplete file never took its name (DOS puts a file made by create in place only when it
   // is closed whole), so the name still holds what it held before: nothing is deleted.
-  if (code < 0) {
-    show_save_error(code, name);
+  const bool failed = result != SaveResult::saved;
+  if (failed) {
+    show_save_error(result, name);
   } else {
     char text[64];
     std::snprintf(text, sizeof text, "%s %s", "File saved as", name);
     draw_text(4, 0, colour(), text);
   }
   draw_text(5, 0, colour(), "Press Enter to continue");
-  if (code < 0) (void)read_key();
-  return 0;
+  if (failed) (void)read_key();
+}
+
+namespace {
+
+SaveResult write_file(const char* name, const SaveWriter& writer) {
+  uint16_t handle = 0;
+  if (!create_output(name, handle)) return SaveResult::cannot_create;
+  SaveResult result = writer.write(handle);
+  if (!close_output(handle) && result == SaveResult::saved) result = SaveResult::write_failed;
+  return result;
+}
+
+}  // namespace
+
+SaveResult run_save(char* name, const SaveRequest& request, const SaveWriter& writer) {
+  SaveResult result = prepare_save(name, request);
+  if (result == SaveResult::saved) {
+    if (request.message) {
+      draw_text(2, 0, colour(), request.message);
+      wait_a_moment();
+    }
+    if (request.screen_only) {
+      restore_band(0, kPlanarBandLast);
+      release_save_block();
+    }
+    if (writer.check) result = writer.check();
+    if (result == SaveResult::saved) result = write_file(name, writer);
+    release_save_block();
+    free_working_buffer();
+  }
+  if (result == SaveResult::declined) return result;
+  if (result != SaveResult::saved || !request.quiet_when_saved) finish_save(result, name);
+  return result;
 }
 
 void wait_a_moment() {
@@ -220,11 +254,9 @@ bool close_output(uint16_t handle) {
   return pc::dos_close(handle) == pc::kDosOk;
 }
 
-int run_save_key(int key, const char* base_name, int full_size) {
-  // Each command starts from the base name: an earlier save's extension must not stay on it.
-  char name[kBaseNameSize] = {};
-  append_bounded(name, sizeof name, base_name);
-  use_picture_size();
+namespace {
+
+SaveResult write_for_key(int key, char* name, bool full_size) {
   switch (key) {
     case 'Z':
       return write_pcx(name, full_size);
@@ -241,8 +273,18 @@ int run_save_key(int key, const char* base_name, int full_size) {
     case 'C':
       return write_halo_cut(name, full_size);
     default:
-      return 0;
+      return SaveResult::saved;
   }
+}
+
+}  // namespace
+
+int run_save_key(int key, const char* base_name, bool full_size) {
+  // Each command starts from the base name: an earlier save's extension must not stay on it.
+  char name[kBaseNameSize] = {};
+  append_bounded(name, sizeof name, base_name);
+  use_picture_size();
+  return static_cast<int>(write_for_key(key, name, full_size));
 }
 
 }  // namespace gifview

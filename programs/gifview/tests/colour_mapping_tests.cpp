@@ -26,7 +26,7 @@ void set_levels(gifview::Rgb* table, int i, int r, int g, int b) {
 void fresh(bool mode_256) {
   pic = gifview::PictureState{};
   pic.vga_mode_selected = mode_256;
-  pic.first_image = 1;
+  pic.first_image = true;
   pic.active_palette = pic.palette;
 }
 
@@ -152,7 +152,7 @@ TEST(ColourMapping, LaterImagesMatchTheFirstPalette) {
   pic.color_count = 4;
   gifview::map_colours(4);
   EXPECT_EQ(pic.text_color, 3);  // farthest from entry 0 among 1..15
-  pic.first_image = 0;
+  pic.first_image = false;
   pic.active_palette = pic.local_palette;
   set_colour(pic.local_palette, 0, 170, 0, 0);  // 160 is 10 away, 240 is 70
   set_colour(pic.local_palette, 1, 0, 0, 0);

@@ -306,8 +306,8 @@ TEST(LzwDecoder, DecodesWhatGiflibEncodes) {
                                      {1200, 30, 4, 3}}) {
     Bytes pixels(w * h);
     for (std::size_t i = 0; i < pixels.size();) {
-      const uint8_t v = random() % colours;
-      for (int r = random() % runs + 1; r > 0 && i < pixels.size(); --r) pixels[i++] = v;
+      const uint8_t v = static_cast<uint8_t>(random() % colours);
+      for (int r = static_cast<int>(random() % runs) + 1; r > 0 && i < pixels.size(); --r) pixels[i++] = v;
     }
     const Bytes file = giflib_encode(w, h, colours, pixels);
     ASSERT_EQ(std::string(file.begin(), file.begin() + 6), "GIF87a");

@@ -86,7 +86,8 @@ std::vector<int> sub_block_sizes(const Bytes& f, std::size_t data_start) {
 TEST(LzwEncoder, SubBlocksOf254BytesWrittenBetweenBlocks) {
   std::mt19937 random(3);
   Bytes pixels(320 * 200);
-  for (auto& p : pixels) p = random() % 256;  // noise: codes at 9 to 12 bits, many clears
+  for (auto& p : pixels)
+    p = static_cast<uint8_t>(random() % 256);  // noise: codes at 9 to 12 bits, many clears
   for (uint32_t buffer : {300u, 4000u, 65000u}) {
     const Bytes f = write_file(320, 200, 256, pixels, false, buffer);
     const auto sizes = sub_block_sizes(f, 13 + 768 + 1 + 10);
@@ -123,7 +124,7 @@ TEST(LzwEncoder, WidthsGrowToTwelveAndClearAfterAFullTable) {
   std::mt19937 random(8);
   for (int colours : {2, 4, 16, 256}) {
     Bytes pixels(200 * 150);
-    for (auto& p : pixels) p = random() % colours;
+    for (auto& p : pixels) p = static_cast<uint8_t>(random() % colours);
     const Bytes f = write_file(200, 150, colours, pixels, false);
     int error = 0;
     EXPECT_EQ(giflib_pixels(f, error), pixels) << colours;

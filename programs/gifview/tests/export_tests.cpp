@@ -14,7 +14,7 @@
 #include <random>
 
 #include "platform/devices/keys.h"
-#include "platform/machine/connect.h"
+#include "platform/dos/dos_device.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/video/renderer.h"
@@ -51,7 +51,7 @@ Bytes repeat(std::initializer_list<std::pair<int, uint8_t>> runs) {
 // ---- The PCX header.
 
 TEST(PcxRuns, HeaderOfTheScreensRealWidth) {
-  for (uint16_t bytes_per_line : {80, 100, 120, 128}) {
+  for (uint16_t bytes_per_line : std::initializer_list<uint16_t>{80, 100, 120, 128}) {
     uint8_t h[128];
     gifview::pcx_header(h, bytes_per_line, 350);
     const auto word = [&](int at) { return h[at] | h[at + 1] << 8; };
@@ -116,7 +116,8 @@ Bytes halo_plane(const Bytes& plane, uint8_t after) {
   p.buffer = buffer.data();
   p.size = static_cast<uint32_t>(buffer.size());
   p.sink = {to_bytes, &out};
-  EXPECT_EQ(gifview::halo_pack_plane(p, plane.data(), static_cast<uint32_t>(plane.size()), after), 0);
+  EXPECT_EQ(gifview::halo_pack_plane(p, plane.data(), static_cast<uint32_t>(plane.size()), after),
+            gifview::SaveResult::saved);
   return out;
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_device.h"
 #include "platform/headless.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "programs/gifview/file_menu.h"
 #include "programs/gifview/picture_state.h"

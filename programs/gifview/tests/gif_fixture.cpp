@@ -100,7 +100,7 @@ Decoded decode_all(const Bytes& file, uint16_t buffer_size) {
   while (next_block() == 1) {
     read_image_descriptor();
     map_colours(pic.color_count);
-    pic.first_image = 0;
+    pic.first_image = false;
     line.assign(std::max<std::size_t>(pic.line_width, 1), 0);
     LineWriter writer;
     writer.put_line = collect_line;

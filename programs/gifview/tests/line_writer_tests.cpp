@@ -8,6 +8,7 @@
 #include "platform/headless.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
+#include "platform/video/video_state.h"
 #include "programs/gifview/line_writer.h"
 
 namespace {
@@ -39,7 +40,7 @@ class PlanarRows : public ::testing::TestWithParam<RowCase> {
 TEST_P(PlanarRows, EveryPixelInItsBitAndNothingElse) {
   const RowCase& c = GetParam();
   SCOPED_TRACE(c.what);
-  pc::VideoState& v = pc::machine().video;
+  pc::VideoState& v = video_state(pc::machine());
   uint32_t seed = 99;
   const auto next = [&] { return static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16); };
   for (uint32_t i = 0; i < 0x20000 * 4; ++i) v.vram[i] = next();

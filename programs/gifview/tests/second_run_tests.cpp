@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/connect.h"
+#include "platform/dos/dos_device.h"
+#include "platform/dos/exec.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/tape/tape.h"
@@ -57,19 +58,9 @@ class ViewerTwice : public ::testing::Test {
   // The viewer's entry as a program of the machine, as DOS exec runs it; its exit code.
   static int run_pixo(std::vector<std::string> words) {
     words.insert(words.begin(), "C:\\PIXO.EXE");
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(words.size());
-    pc::dos_enter_program(argc, argv.data());
-    int code = 0;
-    try {
-      gifview::run_viewer(argc, argv.data());
-    } catch (const pc::ProgramEnded& ended) {
-      code = ended.exit_code;
-    }
-    pc::dos_leave_program(code);
-    return code;
+    const pc::ProgramModule viewer{"pixo",
+                                   [](int argc, char** argv) -> int { gifview::run_viewer(argc, argv); }};
+    return pc::run_program_module(viewer, words);
   }
 
   void TearDown() override {

@@ -10,8 +10,8 @@
 
 #include "platform/devices/keys.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_device.h"
 #include "platform/headless.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/tape/tape.h"
 #include "programs/gifview/modes.h"

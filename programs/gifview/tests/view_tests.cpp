@@ -9,7 +9,7 @@
 #include <set>
 
 #include "platform/devices/keys.h"
-#include "platform/machine/connect.h"
+#include "platform/dos/dos_device.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "platform/video/renderer.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/connect.h"
+#include "platform/dos/dos_device.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 #include "programs/gifview/modes.h"

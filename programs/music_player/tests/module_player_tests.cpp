@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/devices/audio_state.h"
+#include "platform/devices/devices_state.h"
 #include "platform/machine/machine.h"
 #include "programs/music_player/module_player.h"
 #include "programs/music_player/tests/square_module.h"
@@ -34,7 +35,7 @@ bool ring_reaches(const AudioState& audio, uint32_t frames) {
 
 class ModulePlayerTest : public bh_test::InProcessMachine {
  protected:
-  AudioState& audio() { return pc::machine().devices.audio; }
+  AudioState& audio() { return devices_state(pc::machine()).audio; }
 };
 
 TEST_F(ModulePlayerTest, FillsTheRingWithTheModuleAndKeepsPlayingItWhileRead) {

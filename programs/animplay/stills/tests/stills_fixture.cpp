@@ -8,8 +8,8 @@
 #include "disk/stills/still_writers.h"
 #include "formats/byte_run1.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_device.h"
 #include "platform/headless.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "programs/animplay/stills/ilbm.h"
 #include "programs/animplay/stills/pcx_reader.h"
@@ -64,10 +64,12 @@ Bytes form(const char* type, std::initializer_list<Bytes> chunks) {
 }
 
 Bytes bmhd(int width, int height, int planes, int masking, int compression, int transparent) {
-  return chunk("BMHD", cat({be16(width), be16(height), be16(0), be16(0),
+  // A test may give any value: the header holds its low 16 bits.
+  const Bytes w = be16(static_cast<uint16_t>(width)), h = be16(static_cast<uint16_t>(height));
+  return chunk("BMHD", cat({w, h, be16(0), be16(0),
                             Bytes{static_cast<uint8_t>(planes), static_cast<uint8_t>(masking),
                                   static_cast<uint8_t>(compression), 0},
-                            be16(transparent), Bytes{10, 11}, be16(width), be16(height)}));
+                            be16(static_cast<uint16_t>(transparent)), Bytes{10, 11}, w, h}));
 }
 
 Bytes cmap(const std::vector<Rgb>& colours) {

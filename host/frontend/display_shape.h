@@ -9,13 +9,13 @@
 
 namespace pc {
 
-struct SdlRect {
+struct ViewRect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
 // Every mode filled a 4:3 monitor (320x200 and 720x400 stretched, 640x480 and up square pixels):
 // the largest 4:3 area of the window, centred. The rest is the border.
-SdlRect display_rect(int window_width, int window_height);
+ViewRect display_rect(int window_width, int window_height);
 
 // The picture scaled up with whole pixels across, rows repeated to the 4:3 shape, at least
 // 1280 wide, so a screenshot looks as the monitor showed it.
@@ -26,7 +26,7 @@ Picture aspect_correct_screenshot(const Picture& picture);
 struct WholeFactors {
   int x = 1, y = 1;
 };
-WholeFactors whole_factors(int picture_width, int picture_height, const SdlRect& area);
+WholeFactors whole_factors(int picture_width, int picture_height, const ViewRect& area);
 
 // The folder screenshots go to: "captures" in the folder pc was started in, unless that lies in
 // one of the machine's drives (the programs would find the files in their own folders); then the

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/frontend/sdl_view.h"
+#include "host/frontend/display_shape.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 
 namespace pc {
 
-SdlRect display_rect(int window_width, int window_height) {
-  SdlRect r;
+ViewRect display_rect(int window_width, int window_height) {
+  ViewRect r;
   if (window_width <= 0 || window_height <= 0) return r;
   r.w = std::min(window_width, window_height * 4 / 3);
   r.h = std::min(window_height, r.w * 3 / 4);
@@ -35,7 +35,7 @@ Picture aspect_correct_screenshot(const Picture& picture) {
   return out;
 }
 
-WholeFactors whole_factors(int picture_width, int picture_height, const SdlRect& area) {
+WholeFactors whole_factors(int picture_width, int picture_height, const ViewRect& area) {
   WholeFactors f;
   if (picture_width > 0) f.x = std::max(1, area.w / picture_width);
   if (picture_height > 0) f.y = std::max(1, area.h / picture_height);
