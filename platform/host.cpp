@@ -110,6 +110,10 @@ bool wait_for_change(uint64_t seen_changes, uint32_t seen_beeps, uint32_t wake_c
   std::atomic_thread_fence(std::memory_order_seq_cst);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!moved()) {
+    if (timeout_ms < 0) {
+      host_wait_on_word(f.frame_wake, wake_count, kWaitForever);
+      continue;
+    }
     const auto left = deadline - std::chrono::steady_clock::now();
     if (left <= std::chrono::nanoseconds(0)) {
       f.frame_waiting.store(0, std::memory_order_relaxed);
@@ -126,6 +130,10 @@ void wake_frame_waiters() {
   MachineState& m = machine();
   m.flags.frame_wake.fetch_add(1, std::memory_order_release);
   host_wake_word(m.flags.frame_wake);
+}
+
+bool clock_is_virtual() {
+  return machine().clock.mode == ClockMode::virtual_time;
 }
 
 void render_frame(Picture& out) {
@@ -221,6 +229,10 @@ bool recording() {
 
 void toggle_recording(const std::string& path) {
   request_recording_toggle(path);
+}
+
+bool sound_playing() {
+  return devices_state(machine()).audio.active.load(std::memory_order_acquire) != 0;
 }
 
 void set_sound_available(bool available) {

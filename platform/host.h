@@ -47,11 +47,15 @@ void read_text_screen(TextScreen& out);
 // reads `frame_wake_count` before its last look at its own state (the program's end included),
 // then `wait_for_change` returns true once the picture has moved past `seen_changes` (a count of
 // frame_changes; its blink half is the caller's to time), a beep was asked for since `seen_beeps`,
-// or `wake_frame_waiters` was called, since that count; false after `timeout_ms` without one.
-// The program passes the word on at its next safe point or wait: a timer tick late at worst.
+// or `wake_frame_waiters` was called, since that count; false after `timeout_ms` without one (a
+// negative `timeout_ms` waits for as long as it takes). The program passes the word on at its next
+// safe point or wait: a timer tick late at worst on the real clock. On the virtual clock a long
+// computation passes no such point until it waits, so a front end that wants to see its drawing
+// as it goes looks now and then (`clock_is_virtual`).
 uint32_t frame_wake_count();
 bool wait_for_change(uint64_t seen_changes, uint32_t seen_beeps, uint32_t wake_count, int timeout_ms);
 void wake_frame_waiters();
+bool clock_is_virtual();
 
 // The input sink. push_key returns false when the BIOS buffer is full (the PC would beep).
 bool push_key(uint16_t key_word);
@@ -89,6 +93,8 @@ inline constexpr int kAudioRate = 44100;
 inline constexpr int kAudioChannels = 2;  // interleaved left, right; signed 16-bit
 void set_sound_available(bool available);
 uint32_t pull_audio(int16_t* out, uint32_t frames);
+// Whether a program plays into the ring now; its start wakes a front end that waits for a change.
+bool sound_playing();
 
 }  // namespace host
 }  // namespace pc

@@ -218,6 +218,26 @@ void BM_HeadlessAnimationHostCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessAnimationHostCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The intro played headless for 9 s of real time with `--frames=log` beside the same without it,
+// each pair in one iteration: host CPU of each and their ratio (the target is at most 1.5). The
+// log goes to /dev/null either way, so the difference is the frame watch's.
+void BM_HeadlessIntroFrameLogCpu(benchmark::State& state) {
+  double with_log = 0, without = 0;
+  for (auto _ : state) {
+    const bh_bench::HostRun logged =
+        run_in("none", {"--log=/dev/null", "--frames=log", "animplay", "-l", "SGZ30.exe"}, 9);
+    const bh_bench::HostRun plain = run_in("none", {"--log=/dev/null", "animplay", "-l", "SGZ30.exe"}, 9);
+    if (!logged.started || !plain.started) state.SkipWithError("cannot start pc");
+    with_log += logged.cpu_seconds;
+    without += plain.cpu_seconds;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["frames_log_cpu_ms"] = with_log / n * 1000;
+  state.counters["plain_cpu_ms"] = without / n * 1000;
+  state.counters["ratio"] = without > 0 ? with_log / without : 0;
+}
+BENCHMARK(BM_HeadlessIntroFrameLogCpu)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+
 // The intro playing in the window against a still picture in it: the share of a core beyond
 // what the window costs on the still picture, of the launcher and the player and with the X
 // server (the target is under 4 for all of them together).

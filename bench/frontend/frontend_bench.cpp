@@ -132,9 +132,11 @@ void BM_SdlStillPictureHostCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_SdlStillPictureHostCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The window from the launcher's start to its quit at the program's first key poll, beside the
-// same run headless: wall time and peak memory. Under a display without a graphics card (Xvfb)
-// the window draws on the CPU and starts no OpenGL. Target: under 120 ms and 30 MB.
+// The window from the launcher's start to its quit at the program's first key poll, beside a
+// minimal SDL2 window that opens, shows a picture and quits (`minimal_sdl_window`, built with
+// this benchmark), and beside the same run headless: wall time, host CPU and peak memory, each
+// pair in the same iteration. Under a display without a graphics card (Xvfb) the window draws on
+// the CPU and starts no OpenGL. Target: at most 1.1 times the minimal window's wall time and CPU.
 void BM_SdlStartToQuit(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {
@@ -149,11 +151,17 @@ void BM_SdlStartToQuit(benchmark::State& state) {
     return bh_bench::run_measured({std::string(BH_BIN_DIR) + "/pc", std::string("--display=") + kind,
                                    std::string("--keys=") + tape, "--timeout=30", "demo"});
   };
-  double window_wall = 0, window_peak = 0, headless_wall = 0, headless_peak = 0;
+  double window_wall = 0, window_cpu = 0, window_peak = 0, headless_wall = 0, headless_peak = 0;
+  double minimal_wall = 0, minimal_cpu = 0;
   for (auto _ : state) {
     const bh_bench::HostRun window = run("sdl"), headless = run("none");
-    if (!window.started || !headless.started) state.SkipWithError("cannot start pc");
+    const bh_bench::HostRun minimal =
+        bh_bench::run_measured({std::string(BH_BIN_DIR) + "/minimal_sdl_window"});
+    if (!window.started || !headless.started || !minimal.started) state.SkipWithError("cannot start pc");
     window_wall += window.wall_seconds;
+    window_cpu += window.cpu_seconds;
+    minimal_wall += minimal.wall_seconds;
+    minimal_cpu += minimal.cpu_seconds;
     headless_wall += headless.wall_seconds;
     window_peak = std::max(window_peak, window.peak_mb);
     headless_peak = std::max(headless_peak, headless.peak_mb);
@@ -161,6 +169,11 @@ void BM_SdlStartToQuit(benchmark::State& state) {
   unlink(tape);
   const double n = static_cast<double>(state.iterations());
   state.counters["window_ms"] = window_wall / n * 1000;
+  state.counters["window_cpu_ms"] = window_cpu / n * 1000;
+  state.counters["minimal_ms"] = minimal_wall / n * 1000;
+  state.counters["minimal_cpu_ms"] = minimal_cpu / n * 1000;
+  state.counters["wall_ratio"] = minimal_wall > 0 ? window_wall / minimal_wall : 0;
+  state.counters["cpu_ratio"] = minimal_cpu > 0 ? window_cpu / minimal_cpu : 0;
   state.counters["window_peak_mb"] = window_peak;
   state.counters["headless_ms"] = headless_wall / n * 1000;
   state.counters["headless_peak_mb"] = headless_peak;

@@ -206,4 +206,13 @@ BENCHMARK(BM_Pc_pixo_1024x768x256_process)->Unit(benchmark::kMillisecond)->UseRe
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The pictures are made before any benchmark runs, so no timed loop (in whatever order the
+// benchmarks come, `--benchmark_enable_random_interleaving` included) pays for making them.
+int main(int argc, char** argv) {
+  pictures();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,7 +3,7 @@
 // whole processes in the same run: the launcher with a key tape that quits at the program's first
 // key poll, and the viewer showing a 320x200 and a 1024x768 picture to its first key poll. Each
 // iteration runs both, so the ratio compares them under the same load. Also the peak memory of
-// the headless launcher.
+// both (measured apart, in runs of their own: see peak_memory_mb).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/host_run.h"
 #include "tests/support/gif_pictures.h"
 
 extern char** environ;
@@ -28,7 +29,6 @@ namespace fs = std::filesystem;
 
 struct Run {
   double wall_ms = 0;
-  double peak_mb = 0;
   int exit_code = -1;
 };
 
@@ -53,7 +53,6 @@ Run run(const std::vector<std::string>& words, const std::string& folder) {
   wait4(pid, &status, 0, &usage);
   result.wall_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  result.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
@@ -99,7 +98,7 @@ std::vector<std::string> headless_pc(const std::vector<std::string>& program) {
 void compare(benchmark::State& state, const std::vector<std::string>& program, const char* picture) {
   if (!fs::exists(BH_GIF2RGB)) return state.SkipWithError("gif2rgb is not installed (giflib-tools)");
   const std::string folder = scratch().folder.string();
-  double pc_ms = 0, giflib_ms = 0, peak = 0;
+  double pc_ms = 0, giflib_ms = 0;
   for (auto _ : state) {
     const Run g = run({BH_GIF2RGB, "-1", "-o", "/dev/null", picture}, folder);
     const Run p = run(headless_pc(program), folder);
@@ -107,23 +106,27 @@ void compare(benchmark::State& state, const std::vector<std::string>& program, c
     if (p.exit_code != 130) return state.SkipWithError("the launcher did not run to the tape's quit");
     giflib_ms += g.wall_ms;
     pc_ms += p.wall_ms;
-    peak = std::max(peak, p.peak_mb);
   }
+  int code = -1;
+  const double peak = bh_bench::peak_memory_mb(headless_pc(program), folder, &code);
+  const double giflib_peak = bh_bench::peak_memory_mb({BH_GIF2RGB, "-1", "-o", "/dev/null", picture}, folder);
+  if (code != 130) return state.SkipWithError("the launcher did not run to the tape's quit under ptrace");
   const double n = static_cast<double>(state.iterations());
   state.counters["pc_ms"] = pc_ms / n;
   state.counters["gif2rgb_ms"] = giflib_ms / n;
   state.counters["ratio"] = pc_ms / giflib_ms;
   state.counters["pc_peak_MB"] = peak;
+  state.counters["gif2rgb_peak_MB"] = giflib_peak;
 }
 
 // The launcher and its program to the first key poll, against gif2rgb on an 8x8 picture. Target:
-// at most 2 times gif2rgb.
+// at most 1.5 times gif2rgb, and a peak of at most 3.5 MB.
 void BM_QuitAtFirstKeyPoll(benchmark::State& state) {
   compare(state, {"demo"}, "TINY.GIF");
 }
 BENCHMARK(BM_QuitAtFirstKeyPoll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
-// The viewer on a 320x200 picture (at most 2 times gif2rgb) and on a 1024x768 one (at most 1 time).
+// The viewer on a 320x200 picture and on a 1024x768 one: at most the time of gif2rgb on each.
 void BM_ViewerSmallPicture(benchmark::State& state) {
   compare(state, {"pixo", "SMALL.GIF"}, "SMALL.GIF");
 }

@@ -125,8 +125,27 @@ double tree_cpu_seconds(pid_t pid) {
   return seconds;
 }
 
+// The times so far that the threads of a process and its descendants went to sleep of their own
+// accord (voluntary context switches): each is a wake-up to come, or one that came.
+double tree_wakeups(pid_t pid) {
+  double count = 0;
+  std::error_code ec;
+  const std::string base = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(base, ec)) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) count += std::atof(line.c_str() + 24);
+    }
+    std::ifstream children(task.path() / "children");
+    for (pid_t child = 0; children >> child;) count += tree_wakeups(child);
+  }
+  return count;
+}
+
 // A program waiting for a key in real time under one front end: the host CPU of the launcher and
-// the program, as a share of one core, over ten seconds after start-up. Target: under 0.5%.
+// the program, as a share of one core, and its wake-ups a second, over ten seconds after start-up.
+// Target: under 0.5%, and no wake-up at all while nothing blinks (the BIOS tick is counted from
+// the time that passed; a blinking cell wakes the front end at each half period, 3.75 a second).
 // `picture`: "blink" is a text screen with a blinking line and the cursor, "" a still 16-colour
 // graphics picture. The terminal runs in a pseudo-terminal; the window needs a display
 // (xvfb-run -a).
@@ -181,18 +200,23 @@ void BM_WaitingForAKeyCpu(benchmark::State& state, const char* display, const ch
       return;
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
-    const double before = tree_cpu_seconds(pid);
+    const double before = tree_cpu_seconds(pid), wakeups_before = tree_wakeups(pid);
     std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureSeconds));
-    const double after = tree_cpu_seconds(pid);
+    const double after = tree_cpu_seconds(pid), wakeups_after = tree_wakeups(pid);
     int status = 0;
     waitpid(pid, &status, 0);
     if (master >= 0) close(master);
     if (drain.joinable()) drain.join();
     state.counters["cpu_percent_of_core"] = (after - before) / kMeasureSeconds * 100.0;
+    state.counters["wakeups_per_s"] = (wakeups_after - wakeups_before) / kMeasureSeconds;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 124) state.SkipWithError("the program did not wait");
   }
 }
 BENCHMARK_CAPTURE(BM_WaitingForAKeyCpu, none_text_blink, "none", "blink")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WaitingForAKeyCpu, none_graphics, "none", "")
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

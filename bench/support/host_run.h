@@ -3,9 +3,13 @@
 // CPU and the peak memory it used, for the benchmarks of the launcher's front ends.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -44,6 +48,51 @@ inline HostRun run_measured(std::vector<std::string> words) {
   run.peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
   run.sleeps = static_cast<double>(ru.ru_nvcsw);
   return run;
+}
+
+// The peak resident memory of a process of its own, in MB, read from the kernel (VmHWM) as it
+// exits, through ptrace's exit stop. The rusage of a spawned child is no measure of it: the
+// child's peak counts the memory of the process it was forked or spawned from until it executed
+// the program (the benchmark's own). Standard streams on /dev/null, in `folder`; -1 on failure.
+inline double peak_memory_mb(std::vector<std::string> words, const std::string& folder,
+                             int* exit_code = nullptr) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);  // stopped at its exec
+  if (!WIFSTOPPED(status)) return -1;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+  double peak_kb = -1;
+  ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+  for (;;) {
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) break;
+    int signal = 0;
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      std::ifstream proc("/proc/" + std::to_string(pid) + "/status");
+      for (std::string line; std::getline(proc, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) peak_kb = std::atof(line.c_str() + 6);
+      }
+    } else if (WSTOPSIG(status) != SIGTRAP) {
+      signal = WSTOPSIG(status);  // the program's own signals go on to it
+    }
+    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(signal)));
+  }
+  if (exit_code != nullptr) *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return peak_kb < 0 ? -1 : peak_kb / 1024.0;
 }
 
 // The CPU time so far of the X server of $DISPLAY (Xvfb, Xorg, Xvnc: the process whose arguments

@@ -4,7 +4,7 @@
 //   the first screen of the start-up dialogue after the page's load (within 1.5 s),
 //   the intro's frames a second on the real clock (70, whole frames), the canvas scaled to the
 //   page and at scale 1,
-//   a program waiting for a key, in parts of a core (under 1%).
+//   a program waiting for a key, in parts of a core (under 1%; under 0.5% with nothing blinking).
 // Run by `scripts/web.sh bench` after the page and the native build are built.
 import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -133,6 +133,25 @@ async function pageIdle(b, server) {
   return {mainThread: used / wall, browser: cpu / wall};
 }
 
+// A program waiting for a key with nothing to blink and no timer of its own (the still graphics
+// picture of frontend_picture): the page's main thread should sleep until a key (under 0.5% of a
+// core), as the native machine makes no wake-up at all then.
+async function pageStillIdle(b, server) {
+  const page = await open(b, server, {program: 'frontend_picture'});
+  await page.waitForFunction(() => window.Module._web_idle() === 1);
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const busy = async () => {
+    const {metrics} = await session.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'TaskDuration').value;
+  };
+  const before = await busy(), t0 = Date.now();
+  await page.waitForFunction((end) => Date.now() >= end, {polling: 1000}, t0 + 5000);
+  const used = await busy() - before, wall = (Date.now() - t0) / 1000;
+  await page.close();
+  return used / wall;
+}
+
 // The same wait in the native launcher (headless, the real clock): its CPU time over its run.
 function nativeIdle() {
   const dir = driver.scratchDir('bench-idle');
@@ -154,6 +173,7 @@ try {
   const introNative = nativeIntro();
   const idle = await pageIdle(b, server);
   const idleNative = nativeIdle();
+  const stillIdle = await pageStillIdle(b, server);
   const rows = [
     ['figure', 'page', 'native launcher', 'target'],
     ['files, gzip-compressed', (size.packed / 1e6).toFixed(2) + ' MB (' + (size.raw / 1e6).toFixed(2) + ' MB raw)', '', '<= 6 MB'],
@@ -164,6 +184,7 @@ try {
       '70'],
     ['waiting for a key, share of a core', (idle.mainThread * 100).toFixed(2) + ' % (main thread)', (idleNative * 100).toFixed(2) + ' %', '< 1 %'],
     ['  the same, the whole browser', (idle.browser * 100).toFixed(2) + ' %', '', ''],
+    ['  the same, nothing blinking (main thread)', (stillIdle * 100).toFixed(2) + ' %', '0 wake-ups a second', '< 0.5 %'],
   ];
   for (const r of rows) console.log(r.map((c, i) => String(c).padEnd([40, 34, 24, 10][i])).join(' '));
 } finally {

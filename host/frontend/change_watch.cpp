@@ -8,9 +8,8 @@
 namespace pc {
 namespace {
 
-// A wait's length before the watch looks whether it is to stop; the wake on stopping makes this
-// a safety net only.
-constexpr int kWaitSliceMs = 1000;
+// The watch waits for as long as it takes: stopping wakes it (wake_frame_waiters).
+constexpr int kNoTimeout = -1;
 
 }  // namespace
 
@@ -48,7 +47,7 @@ void ChangeWatch::run() {
     const uint32_t beeps = seen_beeps_, wake = wake_count_;
     lock.unlock();
     bool moved = false;
-    while (!moved && !stop_.load()) moved = host::wait_for_change(changes, beeps, wake, kWaitSliceMs);
+    while (!moved && !stop_.load()) moved = host::wait_for_change(changes, beeps, wake, kNoTimeout);
     if (moved && !stop_.load()) on_change_();
     lock.lock();
   }

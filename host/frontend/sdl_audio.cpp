@@ -42,7 +42,7 @@ bool host_has_sound_output() {
 
 // Without a sound device the sound library's back ends (ALSA above all) print a page of their own
 // complaints; they go nowhere while the device is opened, and one line of ours says it instead.
-// (The program has not started yet, so nothing of its own is lost.)
+// (The open is short; the programs' own messages go to standard error only headless.)
 class QuietStandardError {
  public:
   QuietStandardError() {
@@ -102,19 +102,34 @@ SdlSound::SdlSound() {
   beep_.tone = square_tone(kBeepHz, kBeepMs, host::kAudioRate);
   beep_.tone.resize(beep_.tone.size() + static_cast<size_t>(host::kAudioRate) * kGapMs / 1000, 0);
   beep_.position = beep_.tone.size();
-  bool opened = false;
   if (!host_has_sound_output()) {
-    SDL_SetError("no sound card or sound server on this host");
-  } else {
+    std::fprintf(stderr,
+                 "pc: no sound device (no sound card or sound server on this host); the programs "
+                 "play silently\n");
+    return;
+  }
+  may_open_ = true;
+  host::set_sound_available(true);
+}
+
+void SdlSound::open_once() {
+  if (!may_open_) return;
+  may_open_ = false;
+  bool opened = false;
+  {
     const QuietStandardError quiet;
     opened = open_device();
   }
   if (!opened) {
+    host::set_sound_available(false);
     std::fprintf(stderr, "pc: no sound device (%s); the programs play silently\n", SDL_GetError());
     return;
   }
-  host::set_sound_available(true);
   SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlSound::open_if_playing() {
+  if (may_open_ && host::sound_playing()) open_once();
 }
 
 bool SdlSound::open_device() {
@@ -137,13 +152,14 @@ bool SdlSound::open_device() {
 }
 
 SdlSound::~SdlSound() {
-  if (device_ == 0) return;
   host::set_sound_available(false);
+  if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlSound::beep() {
+  open_once();
   if (device_ == 0) return;
   if (beep_.pending.load(std::memory_order_acquire) >= kMostQueuedBeeps) return;
   beep_.pending.fetch_add(1, std::memory_order_acq_rel);

@@ -30,21 +30,26 @@ void add_beep(BeepVoice& beep, int16_t* out, uint32_t frames);
 
 class SdlSound {
  public:
-  // Opens an audio device and tells the machine it has sound; without one, everything is silent.
+  // Tells the machine it has sound when the host has something to play it on; the audio device
+  // is opened when the first sound is made (a beep, or a program playing into the ring), so a
+  // window that never sounds never opens one. Without a device, everything is silent.
   SdlSound();
   ~SdlSound();
   SdlSound(const SdlSound&) = delete;
   SdlSound& operator=(const SdlSound&) = delete;
 
-  bool has_audio() const { return device_ != 0; }
   // Sounds one beep, unless enough beeps are still waiting to be heard.
   void beep();
+  // Opens the device once a program plays into the ring (looked at on each turn of the window).
+  void open_if_playing();
 
  private:
+  void open_once();
   bool open_device();
   static void callback(void* self, Uint8* stream, int length);
 
   BeepVoice beep_;
+  bool may_open_ = false;  // the host has sound output and no open has been tried yet
   SDL_AudioDeviceID device_ = 0;
 };
 

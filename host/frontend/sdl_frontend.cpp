@@ -37,10 +37,11 @@ SDL_Renderer* create_renderer(SDL_Window* window, bool software) {
 }
 
 constexpr const char* kWindowTitle = "Byte Herald 05";
-// The longest sleep while still: the program wakes the front end when it passes a safe point,
-// but in virtual time a long computation passes none until it waits, and its drawing should
-// still be seen as it goes.
+// The longest sleep while still on the virtual clock: the program wakes the front end when it
+// passes a safe point, but in virtual time a long computation passes none until it waits, and its
+// drawing should still be seen as it goes. On the real clock it sleeps until something comes.
 constexpr int kStillWaitMs = 250;
+constexpr int kNoTimeout = -1;
 constexpr int kStillAfterFrames = 30;  // frames without a change before the picture is still
 constexpr int kTitleMessageMs = 4000;  // how long the title says where a screenshot went
 // Set to a file name, the window's last frame is written there as a PNG (for tests).
@@ -556,6 +557,7 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
       sound.beep();
       beeps_heard = beeps;
     }
+    sound.open_if_playing();
     if (done) break;
     const auto now = static_cast<int64_t>(SDL_GetTicks64());
     restore_title_when_due(now);
@@ -563,15 +565,13 @@ void SdlWindow::run(const std::atomic<bool>& finished) {
     int timeout = frame_ms;
     if (still_frames >= kStillAfterFrames && woken != static_cast<uint32_t>(-1)) {
       watch.arm(changes_, beeps_heard, wake_count);
-      timeout = kStillWaitMs;
+      timeout = host::clock_is_virtual() ? kStillWaitMs : kNoTimeout;
     }
-    const int blink = host::next_blink_ms(host::Blink::cells_and_cursor);
-    if (blink >= 0) timeout = std::min(timeout, blink);
-    if (title_reset_at_ != 0) {
-      timeout = std::min<int>(timeout, static_cast<int>(std::max<int64_t>(1, title_reset_at_ - now)));
-    }
+    const auto at_most = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
+    if (const int blink = host::next_blink_ms(host::Blink::cells_and_cursor); blink >= 0) at_most(blink);
+    if (title_reset_at_ != 0) at_most(static_cast<int>(std::max<int64_t>(1, title_reset_at_ - now)));
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, std::max(timeout, 1)) != 0) {
+    if (SDL_WaitEventTimeout(&event, timeout < 0 ? kNoTimeout : std::max(timeout, 1)) != 0) {
       bool input = false;
       do {
         if (event.type == woken) continue;  // the picture moved: rendered at the top

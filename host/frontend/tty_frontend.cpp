@@ -27,10 +27,12 @@ namespace pc {
 namespace {
 
 constexpr int kBusyFrameMs = 16;  // while the picture changes
-// The longest sleep while still: the program wakes the front end when it passes a safe point,
-// but in virtual time a long computation passes none until it waits, and its drawing should
-// still be seen as it goes.
+// The longest sleep while still on the virtual clock: the program wakes the front end when it
+// passes a safe point, but in virtual time a long computation passes none until it waits, and its
+// drawing should still be seen as it goes. On the real clock the sleep lasts until something
+// comes (a tick's safe point at the latest while the program computes).
 constexpr int kStillFrameMs = 250;
+constexpr int kNoTimeout = -1;
 constexpr int kStillAfterFrames = 30;  // frames without a change before it counts as still
 
 // The change watch's way into poll: a byte a wake, read and dropped by the loop.
@@ -283,14 +285,15 @@ void run_tty_frontend(const std::atomic<bool>& finished) {
     int timeout = kBusyFrameMs;
     if (still_frames >= kStillAfterFrames && woken[0] >= 0) {
       watch.arm(seen, beeps_heard, wake_count);
-      timeout = kStillFrameMs;
+      timeout = host::clock_is_virtual() ? kStillFrameMs : kNoTimeout;
     }
-    if (const int blink = host::next_blink_ms(host::Blink::cells); blink >= 0)
-      timeout = std::min(timeout, blink);
-    if (key_pending) timeout = std::min(timeout, termkey_get_waittime(tk));
+    const auto at_most = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
+    if (const int blink = host::next_blink_ms(host::Blink::cells); blink >= 0) at_most(blink);
+    if (key_pending) at_most(termkey_get_waittime(tk));
+    if (quitting.deadline != 0) at_most(static_cast<int>(quitting.deadline - now));
     pollfd fds[3] = {
         {input_open ? in_fd : -1, POLLIN, 0}, {terminal.wake_fd(), POLLIN, 0}, {woken[0], POLLIN, 0}};
-    const int ready = poll(fds, 3, std::max(timeout, 1));
+    const int ready = poll(fds, 3, timeout < 0 ? kNoTimeout : std::max(timeout, 1));
     if (ready > 0 && (fds[2].revents & POLLIN) != 0) drain(woken[0]);
     if (ready > 0 && (fds[1].revents & POLLIN) != 0) take_terminal_events(terminal, view, tk, quitting, now);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {

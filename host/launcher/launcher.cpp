@@ -80,8 +80,9 @@ int run_operands(const std::vector<std::string>& operands, const MachineOptions&
       return 127;
     }
   } else if (const ProgramModule* module = find_program_module(program);
-             module != nullptr && !names_file_that_cannot_run(program)) {
-    // (A file of the drive by that name that cannot run is the interpreter's to report.)
+             module != nullptr && (!names_file_that_cannot_run(program) || is_this_executable(program))) {
+    // (A file of the drive by that name that cannot run is the interpreter's to report, unless
+    // it is a link to this executable named after the module, as in build/default/bin.)
     return start_first_program(*module, "C:\\" + upper(program), program, args);
   }
   std::string line = program;

@@ -4,6 +4,7 @@
 
 #include "platform/devices/audio_state.h"
 #include "platform/devices/devices_state.h"
+#include "platform/machine/host_wait.h"
 #include "platform/machine/machine.h"
 #include "platform/pc.h"
 
@@ -66,7 +67,13 @@ bool sound_available() {
 }
 
 void sound_play(bool on) {
-  devices_state(machine()).audio.active.store(on ? 1 : 0, std::memory_order_release);
+  MachineState& m = machine();
+  const uint8_t was = devices_state(m).audio.active.exchange(on ? 1 : 0, std::memory_order_acq_rel);
+  if (on && was == 0) {
+    // A front end asleep until something changes opens its sound device now.
+    m.flags.frame_wake.fetch_add(1, std::memory_order_release);
+    host_wake_word(m.flags.frame_wake);
+  }
 }
 
 uint32_t sound_write(const int16_t* frames, uint32_t count) {

@@ -180,7 +180,17 @@ void wait_for_event(uint64_t deadline, bool skip_ticks, WakeTime wake) {
     } else if (target == kNever && m.display == DisplayKind::none) {
       end_machine(124, "the program waits for ever: nothing is scheduled and no input can come");
     } else {
+      // Ticks only the BIOS would count need no wake-up either: the machine sleeps to what comes
+      // after them (a key, the tape, the time limit) and counts them from the time that passed.
+      const uint64_t beyond = std::min(deadline, process().services.tape_next_deadline(now));
+      const uint64_t limit = m.clock.timeout_clock != 0 ? std::min(beyond, m.clock.timeout_clock) : beyond;
+      // Headless, only the tape or the time limit can end such a sleep.
+      const bool past_ticks = skip_ticks && target == tick && limit > tick &&
+                              (limit != kNever || m.display != DisplayKind::none) &&
+                              process().services.skip_quiet_ticks(now);
+      if (past_ticks) target = limit;
       wait_for_input(seen, target == kNever ? kNever : target - now, wake);
+      if (past_ticks) process().services.skip_quiet_ticks(clock_now());
     }
   }
   process().next_check = 0;

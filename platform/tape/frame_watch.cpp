@@ -11,7 +11,9 @@
 // The page has no threads: there the writer writes each look as it is posted, on the one thread.
 #include "platform/tape/frame_watch.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <condition_variable>
 #include <cstdio>
@@ -47,6 +49,44 @@ uint64_t fnv(const uint8_t* p, std::size_t n, uint64_t h = kFnvBasis) {
   return h;
 }
 
+// FNV-1a of a picture, resumed from its state at the first 1 KiB block where the picture differs
+// from the last one hashed: the value of fnv() over the whole, for part of the work, as a frame of
+// an animation often leaves its upper part as it was (the intro's first change is half-way down on
+// average). A cache of the bytes themselves, so any picture comes out right.
+class PictureHasher {
+ public:
+  uint64_t hash(const uint8_t* p, std::size_t n) {
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    std::size_t same = 0;
+    if (last_.size() == n) {
+      while (same < blocks && std::memcmp(p + same * kBlock, &last_[same * kBlock], block_size(same, n)) == 0)
+        ++same;
+    } else {
+      after_block_.assign(blocks, 0);
+    }
+    uint64_t h = same == 0 ? kFnvBasis : after_block_[same - 1];
+    for (std::size_t b = same; b < blocks; ++b) {
+      h = fnv(p + b * kBlock, block_size(b, n), h);
+      after_block_[b] = h;
+    }
+    last_.assign(p, p + n);
+    return h;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1024;
+  static std::size_t block_size(std::size_t b, std::size_t n) { return std::min(kBlock, n - b * kBlock); }
+
+  std::vector<uint8_t> last_;
+  std::vector<uint64_t> after_block_;  // the hash after each block of `last_`
+};
+
+// One a process: the machine's thread uses it on the virtual clock, the writer on the real.
+PictureHasher& picture_hasher() {
+  static PictureHasher hasher;
+  return hasher;
+}
+
 // Only tells pictures apart: four independent lanes of eight bytes, several times fnv's speed.
 uint64_t quick_hash(const uint8_t* p, std::size_t n) {
   uint64_t lane[4] = {kFnvBasis, kFnvPrime, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full};
@@ -69,6 +109,8 @@ uint64_t quick_hash(const uint8_t* p, std::size_t n) {
 // line, as the renderer reads them; otherwise the picture is rendered at the look.
 struct Look {
   uint64_t frame = 0, clock = 0;
+  uint64_t pixels = 0;  // the log's hash of what is shown, once known
+  bool hashed = false;
   uint32_t number = 0;  // of the PNG file
   uint32_t dac = 0;
   bool indexed = false;  // `indices` hold what is shown
@@ -104,11 +146,14 @@ const uint8_t* bytes_of(const Look& look, std::size_t& size) {
 }
 
 void write_look(const Look& look) {
-  std::size_t size = 0;
-  const uint8_t* shown = bytes_of(look, size);
+  uint64_t pixels = look.pixels;
+  if (!look.hashed) {
+    std::size_t size = 0;
+    const uint8_t* shown = bytes_of(look, size);
+    pixels = picture_hasher().hash(shown, size);
+  }
   char details[96];
-  std::snprintf(details, sizeof details, "%" PRIu64 " p=%016" PRIx64 " d=%08x", look.frame, fnv(shown, size),
-                look.dac);
+  std::snprintf(details, sizeof details, "%" PRIu64 " p=%016" PRIx64 " d=%08x", look.frame, pixels, look.dac);
   log_event_at(look.clock, "frame", details);
 }
 
@@ -130,7 +175,12 @@ void write_look_png(Look& look, const std::string& dir, uint16_t width, uint16_t
 }
 
 // The writer thread: looks in the order taken; drained before the machine goes, and when the
-// process ends.
+// process ends. It takes them in batches, woken by the first look of a batch and then once the
+// batch is full or kBatchTime has passed, rather than at every frame: a thread woken 70 times a
+// second costs more in switches than its hashing.
+constexpr std::size_t kBatchLooks = 16;
+constexpr auto kBatchTime = std::chrono::milliseconds(50);
+
 class LookWriter {
  public:
   ~LookWriter() {
@@ -154,7 +204,10 @@ class LookWriter {
   // Returns once every look posted is written.
   void drain() {
     std::unique_lock<std::mutex> lock(mutex_);
+    flush_ = true;
+    wake_.notify_one();
     idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    flush_ = false;
   }
 
   void post(Look look, const char* dir) {
@@ -167,6 +220,7 @@ class LookWriter {
       if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
       dir_ = dir;
       queue_.push_back(std::move(look));
+      if (queue_.size() != 1 && queue_.size() != kBatchLooks) return;
     }
     wake_.notify_one();
   }
@@ -184,14 +238,17 @@ class LookWriter {
     for (;;) {
       wake_.wait(lock, [this] { return done_ || !queue_.empty(); });
       if (queue_.empty()) return;
-      Look look = std::move(queue_.front());
-      queue_.pop_front();
-      writing_ = true;
-      const std::string dir = dir_;
-      lock.unlock();
-      write_now(look, dir);
-      lock.lock();
-      writing_ = false;
+      wake_.wait_for(lock, kBatchTime, [this] { return done_ || flush_ || queue_.size() >= kBatchLooks; });
+      while (!queue_.empty()) {
+        Look look = std::move(queue_.front());
+        queue_.pop_front();
+        writing_ = true;
+        const std::string dir = dir_;
+        lock.unlock();
+        write_now(look, dir);
+        lock.lock();
+        writing_ = false;
+      }
       idle_.notify_all();
     }
   }
@@ -201,7 +258,7 @@ class LookWriter {
   std::deque<Look> queue_;
   std::vector<Look> spare_;
   std::string dir_;
-  bool done_ = false, writing_ = false;
+  bool done_ = false, writing_ = false, flush_ = false;
   std::thread thread_;
 };
 
@@ -233,13 +290,23 @@ void frame_watch_step(uint64_t now) {
   const bool deferred = !clock_is_virtual();
   const bool with_png = w.shots_dir[0] != 0;
   Look look = deferred ? writer().take_spare() : Look{};
-  take_look(m, look, deferred && with_png);
+  const uint8_t* shown = deferred ? nullptr : shown_packed_pixels(m);
   std::size_t size = 0;
-  const uint8_t* shown = bytes_of(look, size);
-  const uint64_t pixels = deferred ? quick_hash(shown, size) : fnv(shown, size);
+  if (shown != nullptr) {
+    look.indexed = true;  // hashed where they are: the line needs no copy of them
+    size = static_cast<std::size_t>(video_state(m).width) * video_state(m).height;
+  } else {
+    take_look(m, look, deferred && with_png);
+    shown = bytes_of(look, size);
+  }
+  const uint64_t pixels = deferred ? quick_hash(shown, size) : picture_hasher().hash(shown, size);
   const std::span<const uint8_t, 768> colours = dac_colours(m);
   const uint32_t dac = static_cast<uint32_t>(fnv(colours.data(), colours.size()));
   if (w.seen && pixels == w.pixels && dac == w.dac) return;
+  if (!deferred) {
+    look.pixels = pixels;  // fnv already: the line takes it as it is
+    look.hashed = true;
+  }
   w.seen = 1;
   w.pixels = pixels;
   w.dac = dac;

@@ -166,6 +166,8 @@ std::string closest_known(std::string_view word) {
       best_distance = d;
     }
   }
+  // The break key is known only as Ctrl+Break: name the word that is taken.
+  if (!has_modifiers && best == "Break") return "Ctrl+Break";
   return std::string(prefix) + std::string(best);
 }
 

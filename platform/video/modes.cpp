@@ -151,11 +151,21 @@ void set_registers(MachineState& m, const ModeInfo& mode) {
   v.attr_index = 0x20;
 }
 
+// Blank cells in grey on black, in one pass over the 32 KiB (text memory lies inside the megabyte:
+// B0000h or B8000h).
+void blank_text_memory(MachineState& m, uint32_t base) {
+  uint8_t* cells = &m.memory[base];
+  for (uint32_t i = 0; i < 0x8000; i += 2) {
+    cells[i] = ' ';
+    cells[i + 1] = 0x07;
+  }
+}
+
 void clear_memory(MachineState& m) {
   VideoState& v = video_state(m);
   switch (v.kind) {
     case VideoKind::text:
-      for (uint32_t a = v.text_base; a < v.text_base + 0x8000; a += 2) set_mem16(m, a, 0x0720);
+      blank_text_memory(m, v.text_base);
       break;
     case VideoKind::cga4:
     case VideoKind::cga2:

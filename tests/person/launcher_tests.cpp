@@ -45,6 +45,16 @@ TEST(Launcher, ExitCodesAndOptionErrors) {
   }
 }
 
+// In the folder of the built programs a module's name is also a link to pc: it runs the module.
+TEST(Launcher, AModuleNamedInTheFolderOfItsLinkRuns) {
+  ScratchDir dir("launcher-own-link");
+  dir.write("tape", "quit\n");
+  const PcRun run = bh_test::run_pc(
+      {"--display=none", "--clock=virtual", "--keys=" + dir.file("tape"), "demo"}, bh_test::bin_dir());
+  EXPECT_EQ(run.exit_code, 130) << run.err;
+  EXPECT_EQ(run.err.find("not a program"), std::string::npos) << run.err;
+}
+
 // A mistake gets one line: what is wrong and where the rest is told, never the whole usage.
 TEST(Launcher, AMistakeIsOneLineNamingTheHelp) {
   ScratchDir dir("launcher-one-line");
@@ -115,8 +125,9 @@ TEST(KeyTape, NamesWithoutRegardToCase) {
 
 TEST(KeyTape, UnknownNameNamesTheClosestKnown) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Hoem", "'Home'"},   {"Ctrl+Hoem", "'Ctrl+Home'"}, {"Escpe", "'Escape'"},     {"quiet", "'quit'"},
-      {"PgDown", "'PgDn'"}, {"Entr", "'Enter'"},          {"alt+f100", "'alt+F10'"},
+      {"Hoem", "'Home'"},        {"Ctrl+Hoem", "'Ctrl+Home'"}, {"Escpe", "'Escape'"},
+      {"quiet", "'quit'"},       {"PgDown", "'PgDn'"},         {"Entr", "'Enter'"},
+      {"alt+f100", "'alt+F10'"}, {"Break", "'Ctrl+Break'"},  // the break key is a tape word with Ctrl+ only
   };
   for (const auto& [word, closest] : cases) {
     ScratchDir dir("tape-closest");

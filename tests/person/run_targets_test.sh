@@ -14,3 +14,10 @@ for target in $targets; do
   fi
 done
 echo "./run builds: $targets"
+# The program ./run starts is one DOS finds on the disk (NAME.COM, NAME.EXE or NAME.BAT).
+program=$(grep -E '^exec .*pc"? ' "$source_dir/run" | tail -1 | awk '{print $NF}')
+if ! ls "$build_dir/disk" | grep -qiE "^$program\.(com|exe|bat)$"; then
+  echo "./run starts '$program', which the disk in $build_dir/disk does not hold"
+  exit 1
+fi
+echo "./run starts: $program"

@@ -100,8 +100,11 @@ pageTest('intro', 'the intro\'s frames in order', async () => {
   assert.equal(await driver.waitForEnd(page), 0);
   const got = frames(await page.evaluate(() => new TextDecoder().decode(window.Module.FS.readFile('/output/events.log'))));
   assert.deepEqual(got, want);
+  // On the virtual clock the browser gets a turn (and the page draws) each 12 ms the machine
+  // computes, so how many frames are drawn follows the host's speed: more than the first shows
+  // the page drew while the intro ran.
   const state = await page.evaluate(() => window.Module.pageState());
-  assert.ok(state.framesDrawn > 10, 'the page drew the frames: ' + state.framesDrawn);
+  assert.ok(state.framesDrawn > 2, 'the page drew the frames: ' + state.framesDrawn);
   await page.close();
 });
 

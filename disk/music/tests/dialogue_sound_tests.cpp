@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The issue started as a person starts it, in the window with a sound device that writes to a file
-// (SDL's disk driver): the music plays while the reader is read, and "No sound" stays silent.
+// (SDL's disk driver): the music plays while the reader is read, and "No sound" stays silent
+// without a device ever opened.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -58,11 +59,12 @@ TEST(DialogueSound, TheSpeakerChoicePlaysTheModuleWhileTheReaderRuns) {
   EXPECT_GT(heard.loud_frames, 44100u / 2) << "less than half a second of the music was heard";
 }
 
+// Nothing sounds, so the window never opens its sound device: the disk driver writes no frame.
 TEST(DialogueSound, NoSoundIsSilence) {
   if (!can_run_the_window()) GTEST_SKIP() << "no X display";
   const Heard heard = run_the_issue("0");
   ASSERT_EQ(heard.exit_code, 0);
-  ASSERT_GT(heard.frames, 44100u) << "the sound device wrote less than a second";
+  EXPECT_EQ(heard.frames, 0u) << "a sound device was opened though nothing sounded";
   EXPECT_EQ(heard.loud_frames, 0u);
 }
 

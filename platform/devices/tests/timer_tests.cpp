@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/devices/devices.h"
 #include "platform/devices/devices_internal.h"
 #include "platform/devices/devices_state.h"
+#include "platform/devices/keys.h"
 #include "platform/devices/tests/device_machine.h"
 #include "platform/headless.h"
 #include "platform/machine/clock.h"
@@ -231,6 +235,53 @@ TEST_F(BiosClockTest, QuietTicksAreCountedAtOnceAndTicksWithAHookOneByOne) {
       if (hooked) {
         EXPECT_EQ(g_user_ticks, static_cast<int>(c.ticks + (c.midnight ? 0x1800B0 : 0)));
       }
+    }
+  }
+}
+
+// On the real clock, with a front end that could type.
+class RealClockWaitTest : public DeviceMachineTest {
+ protected:
+  void adjust_options(MachineOptions& o) override { o.clock = ClockMode::real; }
+};
+
+long sleeps_of_this_thread() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+TEST_F(RealClockWaitTest, AWaitForAKeySleepsThroughQuietTicksAndCountsThemAfter) {
+  // Nothing but the BIOS counts the ticks: the machine sleeps until the key and then has counted
+  // every tick of the time that passed. A program's tick hook is woken for each of them.
+  for (const bool hooked : {false, true}) {
+    release_machine();
+    ASSERT_FALSE(make_headless_machine(options_).has_value());
+    machine().display = DisplayKind::tty;
+    g_user_ticks = 0;
+    if (hooked) setvect(0x1C, count_user_tick);
+    std::thread typist([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      keyboard_push(0x1C0D);
+    });
+    const long sleeps_before = sleeps_of_this_thread();
+    Registers r;
+    do {
+      r = Registers{};
+      r.set_ah(0x01);
+      int86(0x16, r);
+    } while (r.zero());
+    const long sleeps = sleeps_of_this_thread() - sleeps_before;
+    typist.join();
+    const uint64_t now = clock_now();
+    ASSERT_GE(now, kPitHz / 2) << "the key came early";
+    const auto ticks_passed = static_cast<uint32_t>(now / 65536);
+    EXPECT_GE(tick_count() + 1, ticks_passed) << "hooked " << hooked;  // the last may be on its way
+    EXPECT_LE(tick_count(), ticks_passed) << "hooked " << hooked;
+    if (hooked) {
+      EXPECT_EQ(g_user_ticks, static_cast<int>(tick_count()));
+    } else {
+      EXPECT_LE(sleeps, 3) << "the machine woke for ticks nobody looks at";
     }
   }
 }
