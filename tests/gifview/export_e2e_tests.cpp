@@ -498,23 +498,25 @@ int run_and_end(const ScratchDir& dir, const Save& save, const Ending& ending) {
         !person_test::have_command("openbox")) {
       return -2;
     }
-    dir.write("run.sh",
-              std::string(bh_test::kShellWaitFor) +
-                  "found() { win=$(xdotool search --name 'Byte Herald 05' | tail -1); [ -n \"$win\" ]; }\n"
-                  "active() { xdotool windowactivate $win 2>/dev/null; "
-                  "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$win\" ]; }\n"
-                  "openbox >/dev/null 2>&1 &\nwm=$!\ncd " +
-                  dir.path() +
-                  "\n(env SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
-                  "ASAN_OPTIONS=detect_leaks=0 timeout 120 " +
-                  pc + "--display=sdl " + bh_test::bin_dir() +
-                  "/pixo P.IMG 2>err; echo $? > code) &\nrunner=$!\n" +
-                  // On a busy machine a key can come before the window manager or the window takes
-                  // it: the key goes again, twice a second, until the machine has ended.
-                  "last=0\nended() { [ -s code ] && return 0; now=$(date +%s%N); "
-                  "[ $((now - last)) -lt 500000000 ] && return 1; last=$now; xdotool key " +
-                  ending.detail + "; return 1; }\n" + "wait_for 60 found\nwait_for 20 active\n" + held +
-                  "wait_for 150 ended\nwait $runner\nkill $wm 2>/dev/null; true\n");
+    dir.write(
+        "run.sh",
+        std::string(bh_test::kShellWaitFor) +
+            "found() { win=$(xdotool search --name 'Byte Herald 05' | tail -1); [ -n \"$win\" ]; }\n"
+            "active() { xdotool windowactivate $win 2>/dev/null; "
+            "[ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$win\" ]; }\n"
+            "openbox >/dev/null 2>&1 &\nwm=$!\ncd " +
+            dir.path() +
+            "\n(env SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "
+            "ASAN_OPTIONS=detect_leaks=0 timeout 120 " +
+            pc + "--display=sdl " + bh_test::bin_dir() + "/pixo P.IMG 2>err; echo $? > code) &\nrunner=$!\n" +
+            // On a busy machine the window manager can miss its close key: it goes again
+            // every 3 s until the machine has ended. Ctrl+F9 is the window's own and goes
+            // once (a second one into a window being destroyed would be an X error).
+            "last=0\nended() { [ -s code ] && return 0; now=$(date +%s); "
+            "[ $((now - last)) -lt 3 ] && return 1; [ $last -gt 0 ] && [ " +
+            (ending.how == Ending::window_key ? "1" : "0") + " = 1 ] && return 1; last=$now; xdotool key " +
+            ending.detail + "; return 1; }\n" + "wait_for 60 found\nwait_for 20 active\n" + held +
+            "wait_for 150 ended\nwait $runner\nkill $wm 2>/dev/null; true\n");
     const std::string command = person_test::on_own_display(dir, "1280x1024x24") + "sh " +
                                 dir.file("run.sh") + " > " + dir.file("out") + " 2>&1";
     if (std::system(command.c_str()) != 0) return -1;

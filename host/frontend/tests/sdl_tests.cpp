@@ -429,6 +429,9 @@ TEST(SdlWindow, MouseClicksAfterTheCapturingOne) {
       // order: the first captures, the others are the program's.
       << "wait_for 60 sh -c 'ls | grep -qix ready'\n"
       << "xdotool mousemove --sync --window $win 100 100 click 1\n"
+      // As a person sees it in the title: the capture has taken hold (the pointer grabbed) before
+      // the program's clicks.
+      << "wait_for 60 sh -c \"xdotool getwindowname $win | grep -q 'mouse captured'\"\n"
       << "xdotool click 1 click 3 click 1\n"
       << "xdotool key ctrl+F10 Escape\n"
       << "wait $pc; echo $? > exit_code\n";
