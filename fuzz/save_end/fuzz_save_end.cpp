@@ -30,10 +30,11 @@
 #include "formats/program_file.h"
 #include "platform/dos/disk_faults.h"
 #include "platform/dos/dos_api.h"
+#include "platform/dos/dos_device.h"
+#include "platform/dos/dos_state.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/connect.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/pc.h"
@@ -188,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (save.ending == Ending::held_time_limit) add("hold:" + std::to_string(nth));
   if (save.ending == Ending::stray) add("stray:" + std::to_string(nth));
   if (save.ending == Ending::disk_full) add("full:" + std::to_string((nth - 1) * save.chunk + data[1] % 7));
-  pc::DosState& dos = pc::machine().dos;
+  pc::DosState& dos = pc::dos_state(pc::machine());
   if (pc::parse_fail_disk_rule(rule, dos)) fail("a rule the target made is refused", rule);
   dos.writes_done = 0;
   dos.bytes_written = 0;
