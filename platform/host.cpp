@@ -9,6 +9,7 @@
 #include "platform/devices/audio_state.h"
 #include "platform/devices/bios_data.h"
 #include "platform/devices/devices_state.h"
+#include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_state.h"
 #include "platform/machine/host_wait.h"
 #include "platform/machine/idle.h"
@@ -209,6 +210,10 @@ void request_quit(int exit_code) {
 
 bool program_waits() {
   return program_idle();
+}
+
+std::string running_program() {
+  return current_program().name;
 }
 
 uint32_t beeps() {

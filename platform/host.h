@@ -72,6 +72,9 @@ void request_quit(int exit_code);  // the machine quits: every program ends with
 
 // Whether the program waits for input and does nothing else (for a while of machine time).
 bool program_waits();
+// The DOS name of the innermost program running (empty when none), for a front end that offers
+// each program's keys first.
+std::string running_program();
 
 // Beeps of the speaker so far, for the front end to sound the new ones.
 uint32_t beeps();

@@ -14,7 +14,6 @@
 #include "host/launcher/launcher.h"
 #include "host/web/web_keys.h"
 #include "platform/cp437.h"
-#include "platform/dos/dos_internal.h"
 #include "platform/host.h"
 
 namespace {
@@ -244,7 +243,7 @@ EMSCRIPTEN_KEEPALIVE uint32_t web_pull_audio(int16_t* out, uint32_t frames) {
 // for the page's touch keys.
 EMSCRIPTEN_KEEPALIVE const char* web_program() {
   static std::string name;
-  name = g_running ? pc::current_program().name : std::string();
+  name = g_running ? host::running_program() : std::string();
   return name.c_str();
 }
 
