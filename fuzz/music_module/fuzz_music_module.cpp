@@ -31,12 +31,6 @@ namespace fs = std::filesystem;
   std::abort();
 }
 
-uint16_t largest_free() {
-  uint16_t segment = 0, largest = 0;
-  if (pc::dos_allocate(0xFFFF, segment, largest) == pc::kDosOk) pc::dos_free(segment);
-  return largest;
-}
-
 constexpr pc::ProgramModule kPrograms[] = {{"sgz33", sgz33_main}};
 
 struct FuzzMachine {
@@ -64,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static FuzzMachine fuzz;
   std::ofstream(fuzz.root / "MUSIC.MOD", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  const uint16_t before = largest_free();
+  const uint16_t before = fuzz_support::largest_free();
   int code = -1;
   if (pc::dos_exec("SGZ33.EXE", " /a /0 /q=ECHO MUSIC.MOD", code) != pc::kDosOk || code != 0)
     fail("the player did not run its program to the end");
-  if (largest_free() != before) fail("the player's memory was not given back");
+  if (fuzz_support::largest_free() != before) fail("the player's memory was not given back");
   return 0;
 }

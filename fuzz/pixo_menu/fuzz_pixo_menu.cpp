@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "formats/program_file.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "platform/devices/keys.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_device.h"
@@ -104,30 +105,13 @@ const char* tape_word(uint8_t byte) {
   return kWords[byte % (sizeof kWords / sizeof kWords[0])];
 }
 
-void drop_keys() {
-  for (;;) {
-    pc::Registers r;
-    r.ax = 0x0100;
-    pc::int86(0x16, r);
-    if (r.zero()) return;
-    r.ax = 0x0000;
-    pc::int86(0x16, r);
-  }
-}
-
-uint16_t largest_free() {
-  uint16_t segment = 0, largest = 0;
-  if (pc::dos_allocate(0xFFFF, segment, largest) == pc::kDosOk) pc::dos_free(segment);
-  return largest;
-}
-
 constexpr uint64_t kMachineSeconds = 30;
 
 constexpr pc::ProgramModule kPrograms[] = {{"pixo", pixo_main}};
 
 struct FuzzMachine {
   FuzzMachine() {
-    root = fuzz_support_scratch();
+    root = fuzz_support::scratch_folder("bh-fuzz-pixo");
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);  // the viewer's lines are not the fuzzer's
     close(null);
@@ -141,17 +125,6 @@ struct FuzzMachine {
     write_file(root / "PICS" / "NOTE.TXT", reinterpret_cast<const uint8_t*>("GIF87a"), 6);
     write_file(root / "A.GIF", nullptr, 0);
     start();
-  }
-  static fs::path fuzz_support_scratch() {
-    const fs::path made = fs::temp_directory_path() / ("bh-fuzz-pixo-" + std::to_string(getpid()));
-    fs::remove_all(made);
-    fs::create_directories(made);
-    static const fs::path removed = made;
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(removed, ec);
-    });
-    return made;
   }
   void start() {
     pc::MachineOptions options = pc::headless_options();
@@ -197,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (pc::load_tape(pc::machine(), tape, fuzz.root.string())) fail("a tape the target made is refused");
   // A slide show goes on until a key; once the keys are gone, a limit of machine time ends it.
   pc::machine().clock.timeout_clock = pc::clock_now() + kMachineSeconds * pc::kPitHz;
-  const uint16_t before = largest_free();
+  const uint16_t before = fuzz_support::largest_free();
   int code = 0;
   uint16_t error = pc::kDosOk;
   try {
@@ -208,9 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (pc::machine().flags.quit_requested.load()) {
     fuzz.restart();
   } else {
-    drop_keys();
+    fuzz_support::drop_keys();
     if (error != pc::kDosOk) fail("the viewer did not start");
-    if (largest_free() != before) fail("the viewer's memory was not given back");
+    if (fuzz_support::largest_free() != before) fail("the viewer's memory was not given back");
     // Back to text mode and the drive's root for the next input.
     pc::Registers r;
     r.ax = 0x0003;

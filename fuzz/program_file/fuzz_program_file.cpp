@@ -61,12 +61,6 @@ int expected_code(const std::string& name) {
   return 3;
 }
 
-uint16_t largest_free() {
-  uint16_t segment = 0, largest = 0;
-  if (pc::dos_allocate(0xFFFF, segment, largest) == pc::kDosOk) pc::dos_free(segment);
-  return largest;
-}
-
 struct FuzzMachine {
   FuzzMachine() {
     root = fuzz_support::scratch_folder("bh-fuzz-program-file");
@@ -97,14 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (written.empty() || !std::equal(data, data + formats::kProgramFileHeader, written.begin()))
       fail("a header the writer never makes names a module");
   }
-  const uint16_t before = largest_free();
+  const uint16_t before = fuzz_support::largest_free();
   const pc::InterruptHandler tick = pc::getvect(0x1C);
   int code = -1;
   const uint16_t error = pc::dos_exec("PROG.EXE", " a b", code);
   if (module == nullptr && error != kInvalidFormat) fail("a file that names no module was not refused");
   if (module != nullptr && (error != pc::kDosOk || code != expected_code(std::string(module->name))))
     fail("the named module did not run to its end");
-  if (largest_free() != before) fail("the child's memory was not given back");
+  if (fuzz_support::largest_free() != before) fail("the child's memory was not given back");
   if (pc::getvect(0x1C) != tick) fail("the child's vector stayed hooked");
   pc::enable();
   std::error_code ec;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "formats/program_file.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "platform/devices/keys.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_device.h"
@@ -65,23 +66,6 @@ const char* tape_word(uint8_t byte) {
   return kWords[byte % (sizeof kWords / sizeof kWords[0])];
 }
 
-void drop_keys() {
-  for (;;) {
-    pc::Registers r;
-    r.ax = 0x0100;
-    pc::int86(0x16, r);
-    if (r.zero()) return;
-    r.ax = 0x0000;
-    pc::int86(0x16, r);
-  }
-}
-
-uint16_t largest_free() {
-  uint16_t segment = 0, largest = 0;
-  if (pc::dos_allocate(0xFFFF, segment, largest) == pc::kDosOk) pc::dos_free(segment);
-  return largest;
-}
-
 // Whole pages: each page's header (numbered from 1 in each printing, one after another) with its
 // two rules, and the end of its last line. An article's line may hold CR and LF of its own (an LF
 // and the CR after it are text to the reader), so the lines themselves are not counted.
@@ -110,15 +94,9 @@ constexpr pc::ProgramModule kPrograms[] = {{"sgz34", sgz34_main}};
 
 struct FuzzMachine {
   FuzzMachine() {
-    base = fs::temp_directory_path() / ("bh-fuzz-reader-" + std::to_string(getpid()));
-    fs::remove_all(base);
+    base = fuzz_support::scratch_folder("bh-fuzz-reader");
     root = base / "c";
     fs::create_directories(root);
-    static const fs::path removed = base;
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(removed, ec);
-    });
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);  // the reader's screen text is not the fuzzer's
     close(null);
@@ -172,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (pc::load_tape(pc::machine(), tape, fuzz.base.string())) fail("a tape the target made is refused", tape);
   pc::machine().clock.timeout_clock = pc::clock_now() + kMachineSeconds * pc::kPitHz;
   const std::size_t printed_before = fuzz.printed_size();
-  const uint16_t before = largest_free();
+  const uint16_t before = fuzz_support::largest_free();
   int code = 0;
   uint16_t error = pc::kDosOk;
   try {
@@ -183,9 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (pc::machine().flags.quit_requested.load()) {
     fuzz.restart();
   } else {
-    drop_keys();
+    fuzz_support::drop_keys();
     if (error != pc::kDosOk) fail("the reader did not start");
-    if (largest_free() != before) fail("the reader's memory was not given back");
+    if (fuzz_support::largest_free() != before) fail("the reader's memory was not given back");
     std::string printed;
     {
       std::ifstream in(fuzz.base / "lpt1.prn", std::ios::binary);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "formats/program_file.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "platform/dos/disk_faults.h"
 #include "platform/dos/dos_api.h"
 #include "platform/dos/dos_device.h"
@@ -112,15 +113,9 @@ std::string read_host_file(const fs::path& path) {
 
 struct FuzzMachine {
   FuzzMachine() {
-    base = fs::temp_directory_path() / ("bh-fuzz-save-end-" + std::to_string(getpid()));
-    fs::remove_all(base);
+    base = fuzz_support::scratch_folder("bh-fuzz-save-end");
     root = base / "c";
     fs::create_directories(root);
-    static const fs::path removed = base;
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(removed, ec);
-    });
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);  // the ^C of Ctrl+Break is not the fuzzer's
     close(null);

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dos/dos_api.h"
 #include "platform/dos/dos_device.h"
 #include "platform/headless.h"
 #include "platform/machine/machine.h"
+#include "platform/pc.h"
 
 namespace fuzz_support {
 
@@ -34,6 +36,25 @@ inline void make_machine_on(const std::string& drive_c) {
   pc::MachineOptions options = pc::headless_options();
   options.drives = {{'C', drive_c}};
   if (pc::make_headless_machine(options)) std::abort();
+}
+
+// The largest block DOS can give: what a program that ended must have given back.
+inline uint16_t largest_free() {
+  uint16_t segment = 0, largest = 0;
+  if (pc::dos_allocate(0xFFFF, segment, largest) == pc::kDosOk) pc::dos_free(segment);
+  return largest;
+}
+
+// Takes the keys a run left in the keyboard buffer, so the next starts with none.
+inline void drop_keys() {
+  for (;;) {
+    pc::Registers r;
+    r.ax = 0x0100;
+    pc::int86(0x16, r);
+    if (r.zero()) return;
+    r.ax = 0x0000;
+    pc::int86(0x16, r);
+  }
 }
 
 }  // namespace fuzz_support

@@ -116,7 +116,7 @@ void run_dir(std::string_view arguments) {
   if (target.size() >= 2 && target[1] == ':') {
     const char letter = static_cast<char>(target[0] & ~0x20);
     if (letter < 'A' || letter > 'Z' || !drive_mapped(dos, static_cast<uint8_t>(letter - 'A'))) {
-      say("Invalid drive specification\r\n");
+      say(kInvalidDrive);
       return;
     }
   }

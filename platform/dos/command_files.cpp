@@ -72,6 +72,13 @@ std::string full_name(const std::string& path) {
   return dos_path_text(parsed);
 }
 
+// The command's words; none, with DOS's message said, when it was given none.
+std::vector<std::string> required_words(std::string_view arguments) {
+  std::vector<std::string> words = argument_words(arguments);
+  if (words.empty()) say("Required parameter missing\r\n");
+  return words;
+}
+
 void say_copied(unsigned count) {
   say("        " + std::to_string(count) + " file(s) copied\r\n");
 }
@@ -140,7 +147,7 @@ void copy_files(const std::vector<std::string>& words) {
     uint16_t error = 0;
     const std::vector<std::string> names = files_matching(pattern, error);
     if (error == kDosInvalidDrive) {
-      say("Invalid drive specification\r\n");
+      say(kInvalidDrive);
       return;
     }
     for (const std::string& n : names) sources.push_back(folder_part(pattern) + n);
@@ -158,7 +165,7 @@ void copy_files(const std::vector<std::string>& words) {
   std::string target = words.size() > 1 ? words[1] : (joined ? sources[0] : std::string());
   DosPath target_path;
   if (parse_dos_path(dos_state(machine()), as_pattern(target), target_path, true) == kDosInvalidDrive) {
-    say("Invalid drive specification\r\n");
+    say(kInvalidDrive);
     return;
   }
   const bool many = joined || has_wildcards(words[0]);
@@ -196,11 +203,8 @@ void run_copy(std::string_view arguments) {
     if (!text.empty() && text.back() != '+' && w.front() != '+') text += ' ';
     text += w;
   }
-  std::vector<std::string> words = argument_words(text);
-  if (words.empty()) {
-    say("Required parameter missing\r\n");
-    return;
-  }
+  std::vector<std::string> words = required_words(text);
+  if (words.empty()) return;
   if (words.size() > 2) {
     say("Too many parameters - " + words[2] + "\r\n");
     return;
@@ -225,7 +229,7 @@ void run_rename(std::string_view arguments) {
   uint16_t error = 0;
   const std::vector<std::string> names = files_matching(words[0], error);
   if (error == kDosInvalidDrive) {
-    say("Invalid drive specification\r\n");
+    say(kInvalidDrive);
     return;
   }
   bool all = !names.empty();
@@ -237,11 +241,8 @@ void run_rename(std::string_view arguments) {
 }
 
 void run_delete(std::string_view arguments) {
-  const std::vector<std::string> words = argument_words(arguments);
-  if (words.empty()) {
-    say("Required parameter missing\r\n");
-    return;
-  }
+  const std::vector<std::string> words = required_words(arguments);
+  if (words.empty()) return;
   const std::string pattern = as_pattern(words[0]);
   const std::string last = pattern.substr(folder_part(pattern).size());
   if (fcb_form(last) == std::string(11, '?')) {
@@ -252,7 +253,7 @@ void run_delete(std::string_view arguments) {
   uint16_t error = 0;
   const std::vector<std::string> names = files_matching(pattern, error);
   if (error == kDosInvalidDrive) {
-    say("Invalid drive specification\r\n");
+    say(kInvalidDrive);
     return;
   }
   if (error == kDosPathNotFound) {
@@ -269,29 +270,23 @@ void run_delete(std::string_view arguments) {
 }
 
 void run_make_directory(std::string_view arguments) {
-  const std::vector<std::string> words = argument_words(arguments);
-  if (words.empty()) {
-    say("Required parameter missing\r\n");
-    return;
-  }
+  const std::vector<std::string> words = required_words(arguments);
+  if (words.empty()) return;
   const uint16_t error = dos_mkdir(words[0]);
   if (error == kDosInvalidDrive) {
-    say("Invalid drive specification\r\n");
+    say(kInvalidDrive);
   } else if (error != kDosOk) {
     say("Unable to create directory\r\n");
   }
 }
 
 void run_remove_directory(std::string_view arguments) {
-  const std::vector<std::string> words = argument_words(arguments);
-  if (words.empty()) {
-    say("Required parameter missing\r\n");
-    return;
-  }
+  const std::vector<std::string> words = required_words(arguments);
+  if (words.empty()) return;
   const uint16_t error = dos_rmdir(words[0]);
   if (error == kDosInvalidDrive) {
-    say("Invalid drive specification\r\n");
-  } else if (error == 16) {
+    say(kInvalidDrive);
+  } else if (error == kDosCurrentDirectory) {
     say("Attempt to remove current directory - " + upper(words[0]) + "\r\n");
   } else if (error != kDosOk) {
     say("Invalid path, not directory,\r\nor directory not empty\r\n");
@@ -300,15 +295,12 @@ void run_remove_directory(std::string_view arguments) {
 
 // TYPE: a file's bytes to standard output, up to its end or an end-of-file mark (1Ah).
 void run_type(std::string_view arguments) {
-  const std::vector<std::string> words = argument_words(arguments);
-  if (words.empty()) {
-    say("Required parameter missing\r\n");
-    return;
-  }
+  const std::vector<std::string> words = required_words(arguments);
+  if (words.empty()) return;
   uint16_t handle = 0;
   const uint16_t error = dos_open(words[0], kOpenRead, handle);
   if (error == kDosInvalidDrive) {
-    say("Invalid drive specification\r\n");
+    say(kInvalidDrive);
     return;
   }
   if (error == kDosPathNotFound) {

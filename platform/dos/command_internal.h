@@ -12,6 +12,9 @@ namespace pc {
 // Standard output (the screen or where the line redirected it).
 void say(std::string_view text);
 
+// What every built-in says of a drive the machine does not have.
+inline constexpr std::string_view kInvalidDrive = "Invalid drive\r\n";
+
 // "C:\PICS" of a drive (0 = A:).
 std::string current_directory_text(uint8_t drive);
 

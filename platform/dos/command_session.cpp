@@ -127,7 +127,7 @@ void run_cd(std::string_view arguments) {
   if (target.size() == 2 && target[1] == ':') {
     const auto drive = static_cast<uint8_t>((target[0] & ~0x20) - 'A');
     if (!drive_mapped(dos_state(machine()), drive)) {
-      say("Invalid drive specification\r\n");
+      say(kInvalidDrive);
       return;
     }
     say(current_directory_text(drive) + "\r\n");
@@ -139,7 +139,7 @@ void run_cd(std::string_view arguments) {
 void run_drive_change(const std::string& name) {
   const auto drive = static_cast<uint8_t>(name[0] - 'A');
   if (name[0] < 'A' || name[0] > 'Z' || !drive_mapped(dos_state(machine()), drive)) {
-    say("Invalid drive specification\r\n");
+    say(kInvalidDrive);
     return;
   }
   dos_set_drive(drive);

@@ -26,6 +26,7 @@ enum DosError : uint16_t {
   kDosInvalidBlock = 9,
   kDosInvalidFormat = 11,  // exec: the file is no program DOS can run
   kDosInvalidDrive = 15,
+  kDosCurrentDirectory = 16,  // rmdir: the folder is a drive's current one
   kDosNoMoreFiles = 18,
   kDosWriteProtect = 19,
   kDosNotReady = 21,

@@ -42,7 +42,7 @@ uint16_t remove_folder(const std::string& path) {
   if (const uint16_t error = resolve_dos_path(dos_state(machine()), path, found, &parsed)) return error;
   if (!found.exists || !found.is_dir) return kDosPathNotFound;
   if (parsed.parts.empty()) return kDosAccessDenied;
-  if (is_current_directory(parsed)) return 16;  // the current directory
+  if (is_current_directory(parsed)) return kDosCurrentDirectory;
   struct stat st;
   if (lstat(found.entry.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDosAccessDenied;
   if (rmdir(found.entry.c_str()) != 0) return kDosAccessDenied;

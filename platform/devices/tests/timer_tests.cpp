@@ -17,6 +17,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/idle.h"
 #include "platform/machine/io_bus.h"
+#include "tests/support/wait_for.h"
 
 namespace pc {
 namespace {
@@ -260,8 +261,9 @@ TEST_F(RealClockWaitTest, AWaitForAKeySleepsThroughQuietTicksAndCountsThemAfter)
     machine().display = DisplayKind::tty;
     g_user_ticks = 0;
     if (hooked) setvect(0x1C, count_user_tick);
+    // The key comes once the program waits for it, asleep, and half a second of ticks has passed.
     std::thread typist([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      bh_test::wait_for([] { return program_idle() && clock_now() >= kPitHz / 2; });
       keyboard_push(0x1C0D);
     });
     const long sleeps_before = sleeps_of_this_thread();

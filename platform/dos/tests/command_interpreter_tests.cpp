@@ -118,7 +118,7 @@ TEST_F(Interpreter, DirOfAFolderAPatternAndNothing) {
   EXPECT_EQ(lines[6].substr(0, 17), "        2 file(s)");
   lines = lines_of(run("dir *.xyz"));
   EXPECT_EQ(lines.back(), "File not found");
-  EXPECT_EQ(run("dir a:"), "Invalid drive specification\r\n");
+  EXPECT_EQ(run("dir a:"), "Invalid drive\r\n");
 }
 
 TEST_F(Interpreter, UnknownNamesAreBadCommands) {
@@ -228,7 +228,7 @@ TEST_F(Interpreter, BuiltInsChangeDirectoriesAndDrives) {
   EXPECT_EQ(run("cd\\"), "");
   EXPECT_EQ(run("cd"), "C:\\\r\n");
   EXPECT_EQ(run("cd ..\\.."), "Invalid directory\r\n");
-  EXPECT_EQ(run("a:"), "Invalid drive specification\r\n");
+  EXPECT_EQ(run("a:"), "Invalid drive\r\n");
   EXPECT_EQ(dos_get_drive(), 2);
   EXPECT_EQ(run("echo"), "ECHO is on\r\n");
   EXPECT_EQ(run("echo."), "\r\n");

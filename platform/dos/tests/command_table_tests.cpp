@@ -106,7 +106,7 @@ TEST_F(Commands, FilesAndFoldersAnswerAsDos) {
       {"copy a.txt a.txt", "File cannot be copied onto itself\r\n        0 file(s) copied\r\n"},
       {"copy a.txt+b.txt joined.txt", "A.TXT\r\nB.TXT\r\n        1 file(s) copied\r\n"},
       {"copy a.txt + b.txt", "A.TXT\r\nB.TXT\r\n        1 file(s) copied\r\n"},  // onto A.TXT
-      {"copy a.txt q:", "Invalid drive specification\r\n"},
+      {"copy a.txt q:", "Invalid drive\r\n"},
       {"ren c.txt d.txt", ""},
       {"ren c.txt e.txt", "Duplicate file name or file not found\r\n"},
       {"ren d.txt b.txt", "Duplicate file name or file not found\r\n"},
@@ -131,7 +131,7 @@ TEST_F(Commands, FilesAndFoldersAnswerAsDos) {
       {"ren *.txt *.bak", ""},
       {"type a.bak", "hello\r\nsecond\r\n"},
       {"type joined.bak", "hello\r\nsecond\r\n"},
-      {"md q:\\x", "Invalid drive specification\r\n"},
+      {"md q:\\x", "Invalid drive\r\n"},
   };
   run_table(cases, std::size(cases));
   EXPECT_FALSE(fs::exists(root / "sub"));
