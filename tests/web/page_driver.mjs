@@ -8,6 +8,7 @@ import http from 'node:http';
 import os from 'node:os';
 import {createRequire} from 'node:module';
 import path from 'node:path';
+import {after, before, test} from 'node:test';
 
 // puppeteer-core as npm installed it for the tests (scripts/web.sh), in BH_NODE_MODULES: loaded
 // when a browser is wanted, so a test can still say it is skipped where the page is not built.
@@ -174,4 +175,36 @@ export async function waitForFile(file, seconds = 120) {
     await new Promise((r) => setTimeout(r, 50));
   }
   return false;
+}
+
+// A file of page tests: the server and the browser (its downloads into `downloads`) made before
+// them, after `setUp`, and closed after them. `pageTest(key, name, body)` is skipped while the page
+// is not built, and runs only when BH_WEB_TEST names its key (CTest runs each on its own) or
+// names none; a null key runs whatever BH_WEB_TEST says.
+export function pageSuite(downloads, setUp = async () => {}) {
+  const suite = {server: null, browser: null};
+  before(async () => {
+    if (!pageBuilt()) {
+      if (process.env.BH_WEB_REQUIRED) throw new Error('the page is not built (scripts/web.sh)');
+      return;
+    }
+    await setUp();
+    suite.server = await startServer(webDir);
+    suite.browser = await launchBrowser(downloads);
+  });
+  after(async () => {
+    if (suite.browser) await closeBrowser(suite.browser);
+    if (suite.server) suite.server.server.close();
+  });
+  suite.pageTest = (key, name, body) => {
+    if (key !== null && process.env.BH_WEB_TEST && process.env.BH_WEB_TEST !== key) return;
+    test(name, async (t) => {
+      if (!suite.server) {
+        t.skip('the page is not built (scripts/web.sh)');
+        return;
+      }
+      await body(t);
+    });
+  };
+  return suite;
 }

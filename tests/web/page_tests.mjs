@@ -6,39 +6,12 @@ import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
 
 import * as driver from './page_driver.mjs';
 
-let server = null;
-let browser = null;
 const downloads = driver.scratchDir('downloads');
-
-before(async () => {
-  if (!driver.pageBuilt()) {
-    if (process.env.BH_WEB_REQUIRED) throw new Error('the page is not built (scripts/web.sh)');
-    return;
-  }
-  server = await driver.startServer(driver.webDir);
-  browser = await driver.launchBrowser(downloads);
-});
-
-after(async () => {
-  if (browser) await driver.closeBrowser(browser);
-  if (server) server.server.close();
-});
-
-// One test of the file, BH_WEB_TEST names which (CTest runs each on its own); all without it.
-function pageTest(key, name, body) {
-  if (process.env.BH_WEB_TEST && process.env.BH_WEB_TEST !== key) return;
-  test(name, async (t) => {
-    if (!server) {
-      t.skip('the page is not built (scripts/web.sh)');
-      return;
-    }
-    await body(t);
-  });
-}
+const web = driver.pageSuite(downloads);
+const {pageTest} = web;
 
 // The page and the launcher on one tape that ends with `quit`: the page's text element and canvas
 // (scale 1) against the launcher's text dump and snapshot at its end.
@@ -49,7 +22,7 @@ async function sameAsLauncher(name, program, tape, options = {}) {
     ...(options.adapter ? ['--adapter=' + options.adapter] : []), ...program.split(' ').filter((w) => w !== ''),
   ]);
   assert.equal(native.code, 130, 'the native run ends at the tape\'s quit: ' + native.err);
-  const {page, log} = await driver.openPage(browser, server.url, driver.query({
+  const {page, log} = await driver.openPage(web.browser, web.server.url, driver.query({
     program, clock: 'virtual', keys: tape, scale: '1', ...(options.adapter ? {adapter: options.adapter} : {}),
   }));
   const code = await driver.waitForEnd(page);
@@ -94,7 +67,7 @@ pageTest('intro', 'the intro\'s frames in order', async () => {
   const frames = (text) => text.split('\n').filter((l) => / frame \d+ /.test(l)).map((l) => l.replace(/^\d+ /, ''));
   const want = frames(fs.readFileSync(path.join(dir, 'log'), 'utf8'));
   assert.ok(want.length > 100, 'the intro plays: ' + want.length + ' frames');
-  const {page} = await driver.openPage(browser, server.url, driver.query({
+  const {page} = await driver.openPage(web.browser, web.server.url, driver.query({
     program: 'SGZ32.exe SGZ30.exe', clock: 'virtual', keys: tape, frames: 'log',
   }));
   assert.equal(await driver.waitForEnd(page), 0);
@@ -111,7 +84,7 @@ pageTest('intro', 'the intro\'s frames in order', async () => {
 // The start-up dialogue with a sound card chosen starts the music player: the page's sound pulls
 // samples that are not all silence.
 pageTest('music', 'the music is not silent', async () => {
-  const {page, log} = await driver.openPage(browser, server.url, driver.query({program: 'boot'}));
+  const {page, log} = await driver.openPage(web.browser, web.server.url, driver.query({program: 'boot'}));
   await page.focus('#screen-box');
   await page.keyboard.press('Space');
   for (const key of ['2', '1', '2']) {
@@ -138,7 +111,7 @@ pageTest('own_file', 'a file given to the page is shown by the viewer', async ()
     path.join(own, 'Bodega Bay.gif'),
   ]);
   assert.equal(native.code, 130, native.err);
-  const {page, log} = await driver.openPage(browser, server.url, driver.query({program: '', adapter: 'vga', scale: '1'}));
+  const {page, log} = await driver.openPage(web.browser, web.server.url, driver.query({program: '', adapter: 'vga', scale: '1'}));
   const chooser = await page.$('#open-files');
   await chooser.uploadFile(path.join(own, 'Bodega Bay.gif'));
   await page.waitForFunction(() => window.Module.pageState().running && window.Module.pageState().width >= 320);
@@ -154,7 +127,7 @@ pageTest('own_file', 'a file given to the page is shown by the viewer', async ()
 // The viewer's GIF save (G) writes a file to C:; the page offers it, and the download is a picture.
 pageTest('saved_picture', 'a saved picture is offered as a download that Pillow reads', async () => {
   const before = new Set(fs.readdirSync(downloads));
-  const {page, log} = await driver.openPage(browser, server.url, driver.query({
+  const {page, log} = await driver.openPage(web.browser, web.server.url, driver.query({
     program: 'pixo sgz41.exe', adapter: 'vga', clock: 'virtual', keys: 'idle g idle',
   }));
   const link = await page.waitForSelector('#downloads a[download$=".GIF" i], #downloads a[download$=".gif"]');

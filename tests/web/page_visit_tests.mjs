@@ -6,40 +6,13 @@ import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
 import * as driver from './page_driver.mjs';
 
-let server = null;
-let browser = null;
 const downloads = driver.scratchDir('visit-downloads');
-
-before(async () => {
-  if (!driver.pageBuilt()) {
-    if (process.env.BH_WEB_REQUIRED) throw new Error('the page is not built (scripts/web.sh)');
-    return;
-  }
-  server = await driver.startServer(driver.webDir);
-  browser = await driver.launchBrowser(downloads);
-});
-
-after(async () => {
-  if (browser) await driver.closeBrowser(browser);
-  if (server) server.server.close();
-});
-
-// One test of the file, BH_WEB_TEST names which (CTest runs each on its own); all without it.
-function pageTest(key, name, body) {
-  if (process.env.BH_WEB_TEST && process.env.BH_WEB_TEST !== key) return;
-  test(name, async (t) => {
-    if (!server) {
-      t.skip('the page is not built (scripts/web.sh)');
-      return;
-    }
-    await body(t);
-  });
-}
+const web = driver.pageSuite(downloads);
+const {pageTest} = web;
 
 function python(script, ...args) {
   const run = spawnSync('/usr/bin/python3', ['-c', script, ...args], {encoding: 'utf8'});
@@ -66,7 +39,7 @@ async function status(page) {
 // keys.
 pageTest('phone', 'a phone reads the issue with the page\'s keys, to the DOS prompt and out', async () => {
   const dir = driver.scratchDir('phone');
-  const {page, log} = await driver.openPage(browser, server.url, '', driver.kPhone);
+  const {page, log} = await driver.openPage(web.browser, web.server.url, '', driver.kPhone);
   // Nothing of the screen is hidden, and each key is large enough for a thumb.
   const sizes = await page.evaluate(() => {
     const r = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
@@ -159,7 +132,7 @@ pageTest('phone', 'a phone reads the issue with the page\'s keys, to the DOS pro
 // The keyboard alone: Ctrl+F10 gives the keys back to the page, Tab then reaches its controls,
 // and Ctrl+C in the text screen is the browser's (a copy), not the machine's.
 pageTest('keyboard', 'the keyboard alone reaches the page\'s controls and copies the text screen', async () => {
-  const {page} = await driver.openPage(browser, server.url, driver.query({program: ''}));
+  const {page} = await driver.openPage(web.browser, web.server.url, driver.query({program: ''}));
   await page.waitForFunction(() => /C:\\>/.test(document.getElementById('text-screen').textContent));
   await page.focus('#screen-box');
   // Tab on the screen is the machine's: the focus stays.
@@ -210,7 +183,7 @@ pageTest('endings', 'the status line says why every run ended', async () => {
     [{clock: 'fast'}, /fast/],
     [{keys: 'Spcae', program: ''}, /Space/],
   ]) {
-    const {page} = await driver.openPage(browser, server.url, driver.query(options));
+    const {page} = await driver.openPage(web.browser, web.server.url, driver.query(options));
     assert.equal(await driver.waitForEnd(page), 2);
     const said = await status(page);
     assert.match(said, /exit code 2/);
@@ -220,7 +193,7 @@ pageTest('endings', 'the status line says why every run ended', async () => {
 
   // Every file the page asks for is there (its icon too).
   const missing = [];
-  const {page} = await driver.openPage(browser, server.url, driver.query({program: ''}));
+  const {page} = await driver.openPage(web.browser, web.server.url, driver.query({program: ''}));
   page.on('response', (r) => {
     if (r.status() >= 400) missing.push(r.url());
   });
@@ -240,7 +213,7 @@ pageTest('endings', 'the status line says why every run ended', async () => {
   assert.match(await status(page), /runs/);
   await page.close();
 
-  const local = await browser.browser.newPage();
+  const local = await web.browser.browser.newPage();
   await local.goto(pathToFileURL(path.join(driver.webDir, 'index.html')).href);
   await local.waitForFunction(() => /served/.test(document.getElementById('status').textContent));
   await local.close();
@@ -249,7 +222,7 @@ pageTest('endings', 'the status line says why every run ended', async () => {
 // frames=log on the real clock: the intro's frames logged in order; a recording of it offered
 // once whole, an animated GIF Pillow reads.
 pageTest('real_clock', 'the intro\'s frame log and a recording on the real clock', async () => {
-  const {page, log} = await driver.openPage(browser, server.url, driver.query({
+  const {page, log} = await driver.openPage(web.browser, web.server.url, driver.query({
     program: 'SGZ32.exe SGZ30.exe', frames: 'log',
   }));
   await page.waitForFunction(() => window.Module.pageState().framesDrawn > 5);
@@ -296,7 +269,7 @@ pageTest('printout', 'a printout is offered as UTF-8 text at the end of the prin
   const want = python('import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read().decode("cp437")' +
                       '.encode("utf-8"))', path.join(dir, 'lpt1'));
   assert.ok(want.length > 1000 && /═/.test(want), want.slice(0, 200));
-  const {page, log} = await driver.openPage(browser, server.url, driver.query({program: 'boot', clock: 'virtual',
+  const {page, log} = await driver.openPage(web.browser, web.server.url, driver.query({program: 'boot', clock: 'virtual',
     keys: tape}));
   const link = await page.waitForSelector('#downloads a[download$=".txt"][download^="printout_"]');
   assert.ok(await page.evaluate(() => window.Module.pageState().running), 'offered before the program ends');
@@ -314,7 +287,7 @@ pageTest('printout', 'a printout is offered as UTF-8 text at the end of the prin
 pageTest('slide_show', 'a slide show script runs in the viewer', async () => {
   const dir = driver.scratchDir('slides');
   fs.copyFileSync(path.join(driver.diskDir, 'colours.sld'), path.join(dir, 'show.sld'));
-  const {page, log} = await driver.openPage(browser, server.url, driver.query({program: '', adapter: 'vga'}));
+  const {page, log} = await driver.openPage(web.browser, web.server.url, driver.query({program: '', adapter: 'vga'}));
   await (await page.$('#open-files')).uploadFile(path.join(dir, 'show.sld'));
   await page.waitForFunction(() => window.Module.pageState().running &&
                              /^PIXO/.test(window.Module.UTF8ToString(window.Module._web_program())) &&
@@ -330,12 +303,12 @@ pageTest('kept_files', 'a visit\'s files stay for the next visit until removed',
   const own = path.join(dir, 'Bodega Bay.gif');
   fs.copyFileSync(path.join(driver.diskDir, 'sgz43.exe'), own);
   const address = driver.query({program: '', adapter: 'vga'});
-  let {page} = await driver.openPage(browser, server.url, address);
+  let {page} = await driver.openPage(web.browser, web.server.url, address);
   await (await page.$('#open-files')).uploadFile(own);
   await page.waitForSelector('#downloads li[data-kept="1"] a[data-path="/mine/Bodega Bay.gif"]');
   await page.close();
 
-  ({page} = await driver.openPage(browser, server.url, address));
+  ({page} = await driver.openPage(web.browser, web.server.url, address));
   const item = await page.waitForSelector('#downloads li[data-kept="1"]:has(a[data-path="/mine/Bodega Bay.gif"])');
   assert.match(await item.evaluate((li) => li.textContent), /on D:, \d{4}-\d\d-\d\d \d\d:\d\d/);
   const bytes = await page.evaluate(() => Array.from(window.Module.FS.readFile('/mine/Bodega Bay.gif').slice(0, 6)));
@@ -358,7 +331,7 @@ pageTest('kept_files', 'a visit\'s files stay for the next visit until removed',
   });
   await page.close();
 
-  ({page} = await driver.openPage(browser, server.url, address));
+  ({page} = await driver.openPage(web.browser, web.server.url, address));
   await page.waitForFunction(() => window.Module.pageState().running);
   assert.equal(await page.evaluate(() => window.Module.FS.analyzePath('/mine/Bodega Bay.gif').exists), false);
   assert.equal(await page.$('#downloads a[data-path="/mine/Bodega Bay.gif"]'), null);

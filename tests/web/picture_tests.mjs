@@ -7,45 +7,22 @@ import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
 
 import * as driver from './page_driver.mjs';
 
-let server = null;
-let browser = null;
 let pictures = null;
 
-before(async () => {
-  if (!driver.pageBuilt()) {
-    if (process.env.BH_WEB_REQUIRED) throw new Error('the page is not built (scripts/web.sh)');
-    return;
-  }
+const web = driver.pageSuite(null, async () => {
   pictures = driver.scratchDir('pictures');
   const made = spawnSync('/usr/bin/python3', [path.join(import.meta.dirname || path.dirname(new URL(import.meta.url).pathname),
     '..', 'pictures', 'make_pictures.py'), pictures], {encoding: 'utf8'});
   assert.equal(made.status, 0, made.stderr);
-  server = await driver.startServer(driver.webDir);
-  browser = await driver.launchBrowser(null);
 });
-
-after(async () => {
-  if (browser) await driver.closeBrowser(browser);
-  if (server) server.server.close();
-});
-
-function pageTest(name, body) {
-  test(name, async (t) => {
-    if (!server) {
-      t.skip('the page is not built (scripts/web.sh)');
-      return;
-    }
-    await body(t);
-  });
-}
+const pageTest = (name, body) => web.pageTest(null, name, body);
 
 // Opens the page at the DOS prompt, gives it the file, and waits until the viewer shows it.
 async function showInPage(file) {
-  const {page, log} = await driver.openPage(browser, server.url, driver.query({program: '', adapter: 'vga', scale: '1'}));
+  const {page, log} = await driver.openPage(web.browser, web.server.url, driver.query({program: '', adapter: 'vga', scale: '1'}));
   const chooser = await page.$('#open-files');
   await chooser.uploadFile(file);
   await page.waitForFunction(() => window.Module.pageState().running && window.Module.pageState().width >= 320);
@@ -96,7 +73,7 @@ for (const p of kPictures) {
 }
 
 pageTest('a broken PNG gets its reason in the status line and goes nowhere', async () => {
-  const {page, log} = await driver.openPage(browser, server.url, driver.query({program: '', adapter: 'vga'}));
+  const {page, log} = await driver.openPage(web.browser, web.server.url, driver.query({program: '', adapter: 'vga'}));
   const chooser = await page.$('#open-files');
   await chooser.uploadFile(path.join(pictures, 'broken-photo.png'));
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('broken-photo.png'));
@@ -137,7 +114,7 @@ pageTest('each picture the viewer saved is offered as a PNG too', async () => {
     for (const [kind, adapter, keys] of [['GIF', 'vga', 'idle g idle'], ['PCX', 'ega', 'idle z idle'],
       ['PIC', 'ega', 'idle p y idle'], ['SCR', 'ega', 'idle r idle'], ['HALO', 'ega', 'idle h idle'],
       ['CUT', 'ega', 'idle c idle']]) {
-      const {page} = await driver.openPage(withDownloads, server.url, driver.query({
+      const {page} = await driver.openPage(withDownloads, web.server.url, driver.query({
         program: 'pixo sgz41.exe', adapter, clock: 'virtual', keys,
       }));
       const extension = kind === 'HALO' ? 'PIC' : kind;
