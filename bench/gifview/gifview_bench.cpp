@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/host_run.h"
 #include "platform/dos/dos_device.h"
 #include "platform/headless.h"
 #include "platform/machine/machine.h"
@@ -129,21 +130,7 @@ void pixo_view(benchmark::State& state, const char* path, bool sixteen_colours) 
 
 // Runs a program in the pictures' folder with standard input and output on /dev/null; its exit code.
 int run_program(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, pictures().folder.c_str());
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return bh_bench::run_quietly(args, pictures().folder);
 }
 
 void BM_Gif2rgb_1024x768x256_process(benchmark::State& state) {

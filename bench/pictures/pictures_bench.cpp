@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/host_run.h"
 #include "formats/quantise.h"
 #include "host/convert/convert_picture.h"
 #include "host/convert/picture_decode.h"
@@ -38,20 +39,7 @@ std::string out_folder() {
 }
 
 int run_program(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return bh_bench::run_quietly(args);
 }
 
 std::optional<formats::RgbPicture> decoded(const std::string& path) {

@@ -50,6 +50,26 @@ inline HostRun run_measured(std::vector<std::string> words) {
   return run;
 }
 
+// Runs a program to its end with standard input and output on /dev/null, in `folder` when one is
+// given; its exit code, or -1 when it could not start or did not exit.
+inline int run_quietly(std::vector<std::string> words, const std::string& folder = "") {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The peak resident memory of a process of its own, in MB, read from the kernel (VmHWM) as it
 // exits, through ptrace's exit stop. The rusage of a spawned child is no measure of it: the
 // child's peak counts the memory of the process it was forked or spawned from until it executed
