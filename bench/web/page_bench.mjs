@@ -115,10 +115,10 @@ function browserCpu(b) {
   return total;
 }
 
-// The credits of the start-up dialogue wait for Space: the whole browser's CPU over five seconds
-// of that, and the page's main thread alone (its tasks' time).
-async function pageIdle(b, server) {
-  const page = await open(b, server, {program: 'boot'});
+// A program waiting for a key over five seconds: the page's main thread alone (its tasks' time)
+// and the whole browser's CPU, as shares of a core.
+async function idleShare(b, server, program) {
+  const page = await open(b, server, {program});
   await page.waitForFunction(() => window.Module._web_idle() === 1);
   const session = await page.createCDPSession();
   await session.send('Performance.enable');
@@ -133,23 +133,16 @@ async function pageIdle(b, server) {
   return {mainThread: used / wall, browser: cpu / wall};
 }
 
+// The credits of the start-up dialogue wait for Space, with the cursor blinking.
+function pageIdle(b, server) {
+  return idleShare(b, server, 'boot');
+}
+
 // A program waiting for a key with nothing to blink and no timer of its own (the still graphics
 // picture of frontend_picture): the page's main thread should sleep until a key (under 0.5% of a
 // core), as the native machine makes no wake-up at all then.
 async function pageStillIdle(b, server) {
-  const page = await open(b, server, {program: 'frontend_picture'});
-  await page.waitForFunction(() => window.Module._web_idle() === 1);
-  const session = await page.createCDPSession();
-  await session.send('Performance.enable');
-  const busy = async () => {
-    const {metrics} = await session.send('Performance.getMetrics');
-    return metrics.find((m) => m.name === 'TaskDuration').value;
-  };
-  const before = await busy(), t0 = Date.now();
-  await page.waitForFunction((end) => Date.now() >= end, {polling: 1000}, t0 + 5000);
-  const used = await busy() - before, wall = (Date.now() - t0) / 1000;
-  await page.close();
-  return used / wall;
+  return (await idleShare(b, server, 'frontend_picture')).mainThread;
 }
 
 // The same wait in the native launcher (headless, the real clock): its CPU time over its run.
